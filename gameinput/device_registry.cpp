@@ -1,0 +1,89 @@
+#include "device_registry.h"
+
+#include "extension.h"
+#include "log.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+std::string DeviceIdToHex(const APP_LOCAL_DEVICE_ID& id) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(sizeof(id.value) * 2);
+    for (const std::uint8_t byte : id.value) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0F]);
+    }
+    return text;
+}
+
+void OnDeviceCallback(GameInputCallbackToken /*callbackToken*/, void* context, IGameInputDevice* device,
+                      std::uint64_t /*timestamp*/, GameInputDeviceStatus currentStatus,
+                      GameInputDeviceStatus /*previousStatus*/) {
+    auto* extension = static_cast<WrapperExtension*>(context);
+    // Called from inside GameInput: nothing may escape into it either.
+    try {
+        extension->HandleDeviceChange(device, currentStatus);
+    } catch (...) {
+        extension->LogUnexpectedFailure();
+    }
+}
+
+std::int32_t WrapperExtension::LowestFreeIndex() const {
+    std::set<std::int32_t> used;
+    for (const DeviceEntry& entry : devices) {
+        used.insert(entry.index);
+    }
+    std::int32_t index = 0;
+    while (used.count(index) != 0) {
+        ++index;
+    }
+    return index;
+}
+
+void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDeviceStatus currentStatus) {
+    const GameInputDeviceInfo* info = nullptr;
+    const GameInputResult result = device->GetDeviceInfo(&info);
+    if (result < 0) {
+        Log("Device callback: failed to obtain device info, ignoring device (" + FormatResultCode(result) + ")",
+            LogLevel::Error);
+        return;
+    }
+    std::string idText = DeviceIdToHex(info->deviceId);
+    const auto registered = std::find_if(devices.begin(), devices.end(),
+                                         [&](const DeviceEntry& entry) { return entry.idText == idText; });
+
+    if ((currentStatus & GameInputDeviceConnected) != 0) {
+        if (registered != devices.end()) {
+            return;  // already known, as after a new registration's enumeration
+        }
+        DeviceEntry entry;
+        entry.idText = std::move(idText);
+        // A device without a name still needs one for log lines and reports.
+        entry.displayName = info->displayName != nullptr ? info->displayName : "";
+        entry.index = LowestFreeIndex();
+        const std::string line = "Device index " + std::to_string(entry.index) + " connected: '" +
+                                 entry.displayName + "' (" + entry.idText + ")";
+        devices.reserve(devices.size() + 1);  // the reference below is taken only once nothing can fail
+        device->AddRef();
+        entry.device = device;
+        devices.push_back(std::move(entry));
+        Log(line, LogLevel::Info);
+        return;
+    }
+
+    if (registered == devices.end()) {
+        return;  // never registered, or its connection was ignored
+    }
+    Log("Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
+            "' (" + registered->idText + ")",
+        LogLevel::Info);
+    if (registered->reported) {
+        SendEvent("gamepad-disconnected",
+                  {{"index", MessageValue::Number(static_cast<double>(registered->index))}});
+    }
+    IGameInputDevice* held = registered->device;
+    devices.erase(registered);
+    held->Release();
+}

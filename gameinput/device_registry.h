@@ -1,0 +1,24 @@
+// The registry of connected gamepads: one entry per gamepad, in order of
+// registration, each with the lowest index free when it connected.
+#pragma once
+
+#include "platform/gameinput_interface.h"
+
+#include <cstdint>
+#include <string>
+
+struct DeviceEntry {
+    IGameInputDevice* device = nullptr;  // one reference, taken on entry and released on removal
+    std::string idText;                   // the registry's key
+    std::string displayName;
+    std::int32_t index = 0;
+    bool reported = false;                // set by the first poll that read the gamepad
+};
+
+// 64 lowercase hexadecimal digits, high nibble first.
+std::string DeviceIdToHex(const APP_LOCAL_DEVICE_ID& id);
+
+// Registered as GameInput's device callback; the context is the extension.
+void OnDeviceCallback(GameInputCallbackToken callbackToken, void* context, IGameInputDevice* device,
+                      std::uint64_t timestamp, GameInputDeviceStatus currentStatus,
+                      GameInputDeviceStatus previousStatus);

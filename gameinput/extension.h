@@ -1,0 +1,53 @@
+// The module's one object: it implements what the host calls and holds all
+// state for the life of the process.
+#pragma once
+
+#include "device_registry.h"
+#include "message_bridge.h"
+#include "platform/gameinput_interface.h"
+#include "platform/host_interface.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+inline constexpr char kComponentName[] = "zarvel-gameinput";
+inline constexpr std::int32_t kStartupOption = 2;
+
+class WrapperExtension final : public IExtension {
+public:
+    explicit WrapperExtension(IWrapperHost* host) : host(host) {}
+
+    // IExtension. No failure leaves these: the host may be built with another
+    // compiler and runtime, and an exception crossing into it ends its process.
+    void Shutdown() override;
+    void HandlePageMessage(const char* messageId, std::uint64_t paramCount, const MessageParam* params,
+                           double asyncId) override;
+    void SetHostHandle(void* handle) override;
+    void OnHostNotification() override;
+
+    void Log(std::string_view text, LogLevel level);
+    void SendReply(const ParamMap& params, double asyncId);
+    void SendEvent(const char* messageId, const ParamMap& params);
+
+    void StartInput(double asyncId);
+    void StopInput();
+    void HandleDeviceChange(IGameInputDevice* device, GameInputDeviceStatus currentStatus);
+    std::int32_t LowestFreeIndex() const;
+    void PollGamepadState();
+
+    // Logs what escaped an operation, at the boundary where it must stop.
+    void LogUnexpectedFailure() noexcept;
+
+    const std::vector<DeviceEntry>& Devices() const { return devices; }
+
+private:
+    void DispatchPageMessage(const char* messageId, double asyncId);
+
+    IWrapperHost* const host;
+    void* hostHandle = nullptr;
+    IGameInput* gameInput = nullptr;
+    IGameInputDispatcher* dispatcher = nullptr;
+    GameInputCallbackToken deviceCallbackToken = 0;
+    std::vector<DeviceEntry> devices;
+};

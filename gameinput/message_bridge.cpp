@@ -1,0 +1,55 @@
+#include "message_bridge.h"
+
+#include "extension.h"
+
+#include <cstring>
+#include <string_view>
+
+std::vector<NamedMessageParam> BuildParamArray(const ParamMap& params) {
+    std::vector<NamedMessageParam> records(params.size(), NamedMessageParam{});
+    std::size_t at = 0;
+    for (const auto& [name, value] : params) {
+        NamedMessageParam& record = records[at++];
+        record.name = name.c_str();
+        record.type = value.type;
+        switch (value.type) {
+        case MessageParamType::Boolean:
+        case MessageParamType::Number:
+            record.number = value.number;
+            break;
+        case MessageParamType::String:
+            record.text = value.text.c_str();
+            break;
+        }
+    }
+    return records;
+}
+
+namespace {
+
+void Send(IWrapperHost& host, const char* messageId, const ParamMap& params, double asyncId) {
+    const std::vector<NamedMessageParam> records = BuildParamArray(params);
+    host.SendPageMessage(messageId, records.size(), records.empty() ? nullptr : records.data(), asyncId);
+}
+
+constexpr std::string_view kInit = "init";
+constexpr std::string_view kPollGamepadState = "poll-gamepad-state";
+constexpr double kEventAsyncId = -1.0;
+
+}  // namespace
+
+void WrapperExtension::SendReply(const ParamMap& params, double asyncId) { Send(*host, "", params, asyncId); }
+
+void WrapperExtension::SendEvent(const char* messageId, const ParamMap& params) {
+    Send(*host, messageId, params, kEventAsyncId);
+}
+
+void WrapperExtension::DispatchPageMessage(const char* messageId, double asyncId) {
+    const std::string_view id(messageId, std::strlen(messageId));
+    if (id == kInit) {
+        StartInput(asyncId);
+    } else if (id == kPollGamepadState) {
+        PollGamepadState();
+    }
+    // Any other id is not ours to answer.
+}

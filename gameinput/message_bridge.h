@@ -1,0 +1,48 @@
+// The module's end of the page channel: parameter values of outgoing
+// messages and their records for the host.
+#pragma once
+
+#include "platform/host_interface.h"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct MessageValue {
+    MessageParamType type = MessageParamType::Boolean;
+    double number = 0.0;
+    std::string text;
+
+    static MessageValue Boolean(bool value) { return {MessageParamType::Boolean, value ? 1.0 : 0.0, {}}; }
+    static MessageValue Number(double value) { return {MessageParamType::Number, value, {}}; }
+    static MessageValue String(std::string value) { return {MessageParamType::String, 0.0, std::move(value)}; }
+};
+
+// Named parameters in ascending unsigned byte order of their names (the order
+// of std::string's comparison). Built from a list of pairs in which the first
+// of a repeated name wins.
+class ParamMap {
+public:
+    using Entries = std::map<std::string, MessageValue>;
+
+    ParamMap() = default;
+    ParamMap(std::initializer_list<std::pair<std::string, MessageValue>> pairs) {
+        for (const auto& pair : pairs) {
+            entries_.emplace(pair.first, pair.second);  // keeps an earlier entry of the same name
+        }
+    }
+
+    Entries::const_iterator begin() const { return entries_.begin(); }
+    Entries::const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+private:
+    Entries entries_;
+};
+
+// One record per entry, in the map's order, pointing into the map's names and
+// texts: valid only while the map is unchanged.
+std::vector<NamedMessageParam> BuildParamArray(const ParamMap& params);

@@ -1,0 +1,63 @@
+// One poll: let GameInput deliver its device changes, read every registered
+// gamepad once, and answer the page with one report.
+#include "extension.h"
+#include "gamepad_encoding.h"
+#include "log.h"
+
+namespace {
+
+constexpr std::uint64_t kDispatchBudgetMicroseconds = 1000;
+
+// The reading of one gamepad's turn, released when the turn ends, whatever
+// ended it.
+class HeldReading {
+public:
+    HeldReading() = default;
+    HeldReading(const HeldReading&) = delete;
+    HeldReading& operator=(const HeldReading&) = delete;
+    ~HeldReading() {
+        if (reading_ != nullptr) {
+            IGameInputReading* held = reading_;
+            reading_ = nullptr;
+            held->Release();
+        }
+    }
+    IGameInputReading** Out() { return &reading_; }
+    IGameInputReading* operator->() const { return reading_; }
+
+private:
+    IGameInputReading* reading_ = nullptr;
+};
+
+}  // namespace
+
+void WrapperExtension::PollGamepadState() {
+    JsonValue gamepads = JsonValue::array();
+    // Before a successful "init", or after shutdown, there is nothing to read,
+    // but the page still gets its one answer per poll.
+    if (gameInput != nullptr && dispatcher != nullptr) {
+        dispatcher->Dispatch(kDispatchBudgetMicroseconds);  // device callbacks run here, and only here
+        const std::size_t count = devices.size();
+        for (std::size_t at = 0; at < count; ++at) {
+            DeviceEntry& entry = devices[at];
+            HeldReading reading;
+            const GameInputResult result =
+                gameInput->GetCurrentReading(GameInputKindGamepad, entry.device, reading.Out());
+            if (result < 0) {
+                Log("GetCurrentReading() failed for device '" + entry.displayName + "' (" +
+                        FormatResultCode(result) + ")",
+                    LogLevel::Error);
+            } else {
+                GameInputGamepadState state;
+                if (!reading->GetGamepadState(&state)) {
+                    Log("GetGamepadState() not available for device '" + entry.displayName + "'", LogLevel::Error);
+                } else {
+                    entry.reported = true;
+                    gamepads.push_back(EncodeGamepad(entry, state));
+                }
+            }
+        }
+    }
+    const JsonValue document = {{"gamepads", std::move(gamepads)}};
+    SendEvent("input-update", {{"data", MessageValue::String(ToJsonText(document))}});
+}

@@ -1,0 +1,73 @@
+// The test side of the GameInput stand-in: scripts devices, connections and
+// failures, and reads back the calls the module made and the references it
+// holds. Plain types only, so that it crosses the library boundary of the
+// stand-in safely in both builds.
+#pragma once
+
+#include "platform/gameinput_interface.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(_WIN32)
+#if defined(FAKE_GAMEINPUT_BUILDING)
+#define FAKE_GAMEINPUT_API extern "C" __declspec(dllexport)
+#else
+#define FAKE_GAMEINPUT_API extern "C" __declspec(dllimport)
+#endif
+#else
+#define FAKE_GAMEINPUT_API extern "C" __attribute__((visibility("default")))
+#endif
+
+enum class FakeOperation : std::int32_t {
+    GameInputInitialize,
+    CreateDispatcher,
+    RegisterDeviceCallback,
+    GetDeviceInfo,
+    GetCurrentReading,
+    GetGamepadState,  // a negative result makes it answer false
+};
+
+using FakeDevice = int;
+
+class FakeGameInputControl {
+public:
+    // Forgets devices, scripted results, calls and accounts. Objects handed
+    // out earlier stay allocated (an old extension may still hold them) but
+    // no longer count.
+    virtual void Reset() = 0;
+
+    // A gamepad known to the runtime but not yet connected. displayName may be null.
+    virtual FakeDevice AddDevice(const char* label, const std::uint8_t (&id)[32], const char* displayName) = 0;
+    virtual void SetDisplayName(FakeDevice device, const char* displayName) = 0;
+    // Connected now; registered callbacks hear of it at the next Dispatch, and
+    // a later registration's enumeration finds it.
+    virtual void Connect(FakeDevice device) = 0;
+    // Gone now; registered callbacks get currentStatus at the next Dispatch.
+    virtual void Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) = 0;
+    virtual void SetState(FakeDevice device, const GameInputGamepadState& state) = 0;
+
+    // 0 succeeds; a negative code fails the operation from now on.
+    virtual void SetResult(FakeOperation operation, GameInputResult result) = 0;
+    virtual void SetDeviceResult(FakeDevice device, FakeOperation operation, GameInputResult result) = 0;
+
+    // Every call the module made, in order, as text such as "A.AddRef".
+    virtual std::size_t CallCount() const = 0;
+    virtual const char* Call(std::size_t at) const = 0;
+    virtual void ClearCalls() = 0;
+
+    // References the module holds, as "label=count" separated by spaces, for
+    // every object with a count other than zero; "" when it holds none.
+    virtual const char* HeldReferences() const = 0;
+    // Releases of an object the module held no reference to, and calls on a
+    // released object, as text; an empty list when none happened.
+    virtual std::size_t FaultCount() const = 0;
+    virtual const char* Fault(std::size_t at) const = 0;
+    virtual std::size_t PendingCallbacks() const = 0;
+
+protected:
+    ~FakeGameInputControl() = default;
+};
+
+FAKE_GAMEINPUT_API FakeGameInputControl* GetFakeGameInputControl();
+using GetFakeGameInputControlFunction = FakeGameInputControl* (*)();

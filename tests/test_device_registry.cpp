@@ -1,0 +1,171 @@
+// Connections and disconnections keep the registry; indices are the lowest free.
+#include "device_registry.h"
+#include "module_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class RegistryTest : public ModuleTest {
+protected:
+    // The registry as the page sees it: the last report's gamepads as "id:index", in order.
+    std::string RegistryInReport() {
+        Poll();
+        const auto reports = Reports();
+        if (reports.empty()) return "(no report)";
+        std::string text;
+        const nlohmann::json report = nlohmann::json::parse(reports.back());
+        for (const auto& pad : report["gamepads"]) {
+            text += (text.empty() ? "" : " ") + pad["id"].get<std::string>() + ":" + std::to_string(pad["index"].get<int>());
+        }
+        return text;
+    }
+
+    std::string Connected(int index, const char* name, std::uint8_t fill) {
+        return "[GameInput] Device index " + std::to_string(index) + " connected: '" + name + "' (" + IdText(fill) + ")";
+    }
+    std::string Disconnected(int index, const char* name, std::uint8_t fill) {
+        return "[GameInput] Device index " + std::to_string(index) + " disconnected: '" + name + "' (" + IdText(fill) +
+               ")";
+    }
+};
+
+TEST_F(RegistryTest, EachGamepadTakesTheLowestFreeIndexAndJoinsAtTheEnd) {
+    const char* names[] = {"A", "B", "C", "D", "E", "F", "G"};
+    for (std::uint8_t i = 0; i < 7; ++i) AddPad(names[i], static_cast<std::uint8_t>(0xa0 + i), names[i]);
+    Init();
+    const struct {
+        bool connect;
+        FakeDevice pad;
+        const char* registry;
+        int index;  // in the step's log line
+    } steps[] = {
+        {true, 0, "A:0", 0},
+        {true, 1, "A:0 B:1", 1},
+        {false, 0, "B:1", 0},
+        {true, 2, "B:1 C:0", 0},  // takes the freed index, behind B
+        {true, 3, "B:1 C:0 D:2", 2},
+        {true, 4, "B:1 C:0 D:2 E:3", 3},
+        {false, 3, "B:1 C:0 E:3", 2},
+        {true, 5, "B:1 C:0 E:3 F:2", 2},  // 0, 1 and 3 in use: 2
+        {true, 6, "B:1 C:0 E:3 F:2 G:4", 4},  // then 4
+    };
+    for (const auto& step : steps) {
+        Clear();
+        if (step.connect) {
+            fake->Connect(step.pad);
+        } else {
+            fake->Disconnect(step.pad, 0);
+        }
+        const std::uint8_t fill = static_cast<std::uint8_t>(0xa0 + step.pad);
+        EXPECT_EQ(RegistryInReport(), step.registry);
+        ASSERT_FALSE(host->LogLines().empty()) << step.registry;
+        EXPECT_EQ(host->LogLines()[0], step.connect ? Connected(step.index, names[step.pad], fill)
+                                                    : Disconnected(step.index, names[step.pad], fill));
+    }
+}
+
+TEST_F(RegistryTest, ADisconnectionIsLoggedThenAnnouncedWhenReportedThenReleased) {
+    const FakeDevice a = AddPad("A", 0x0a, "Pad A");
+    fake->Connect(a);
+    Init();
+    Poll();  // A reports state
+    Clear();
+    fake->Disconnect(a, 0);
+    Poll();
+    EXPECT_EQ(host->Described(), (Lines{
+                                     "HostLog(0, \"" + Disconnected(0, "Pad A", 0x0a) + "\")",
+                                     "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=0], -1)",
+                                     R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))",
+                                 }));
+    EXPECT_LE(host->calls[1].stamp, FakeCallAt("A.Release")) << "announced before the reference went";
+    EXPECT_EQ(Held(), "gameInput1=1 dispatcher1=1");
+}
+
+TEST_F(RegistryTest, AGamepadThatNeverReportedLeavesWithoutAnnouncement) {
+    const FakeDevice a = AddPad("A", 0x0a, "Pad A");
+    fake->SetDeviceResult(a, FakeOperation::GetCurrentReading, -5);
+    fake->Connect(a);
+    Init();
+    Poll();  // its reading fails, so it never reported
+    Clear();
+    fake->Disconnect(a, 0);
+    Poll();
+    EXPECT_EQ(host->Messages(), (Lines{R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))"}));
+    EXPECT_EQ(host->LogLines(), (Lines{Disconnected(0, "Pad A", 0x0a)}));
+    EXPECT_EQ(Held(), "gameInput1=1 dispatcher1=1");
+}
+
+TEST_F(RegistryTest, TheConnectedBitAloneDecides) {
+    const FakeDevice a = AddPad("A", 0x0a, "A");
+    const FakeDevice b = AddPad("B", 0x0b, "B");
+    fake->Connect(a);
+    fake->Connect(b);
+    Init();
+    Clear();
+    fake->Disconnect(a, GameInputDeviceConnected | 0x6);  // still connected: ignored, already registered
+    fake->Disconnect(b, 0xFFFFFFFE);                        // every bit but connected: a disconnection
+    EXPECT_EQ(RegistryInReport(), "A:0");
+    EXPECT_EQ(host->LogLines(), (Lines{Disconnected(1, "B", 0x0b)}));
+}
+
+TEST_F(RegistryTest, RepeatedConnectionsAndUnknownDisconnectionsChangeNothing) {
+    const FakeDevice a = AddPad("A", 0x0a, "A");
+    const FakeDevice stranger = AddPad("S", 0x05, "S");
+    fake->Connect(a);
+    Init();
+    Clear();
+    fake->Connect(a);
+    fake->Disconnect(stranger, 0);
+    EXPECT_EQ(RegistryInReport(), "A:0");
+    EXPECT_EQ(host->LogLines(), Lines{});
+    EXPECT_EQ(Held(), "A=1 gameInput1=1 dispatcher1=1") << "one reference, taken once";
+}
+
+TEST_F(RegistryTest, DeviceInformationNotToBeHadIgnoresTheCallback) {
+    const FakeDevice a = AddPad("A", 0x0a, "A");
+    const FakeDevice b = AddPad("B", 0x0b, "B");
+    fake->Connect(a);
+    Init();
+    fake->SetDeviceResult(a, FakeOperation::GetDeviceInfo, static_cast<GameInputResult>(0x80004005));
+    fake->SetDeviceResult(b, FakeOperation::GetDeviceInfo, static_cast<GameInputResult>(0x80004005));
+    Clear();
+    fake->Disconnect(a, 0);  // stays registered
+    fake->Connect(b);        // never registered
+    EXPECT_EQ(RegistryInReport(), "A:0");
+    const std::string line = "[GameInput] Device callback: failed to obtain device info, ignoring device (-2147467259)";
+    EXPECT_EQ(host->LogLines(), (Lines{line, line}));
+    EXPECT_EQ(Held(), "A=1 gameInput1=1 dispatcher1=1");
+}
+
+TEST_F(RegistryTest, ADeviceWithoutADisplayNameGetsTheEmptyName) {
+    fake->Connect(AddPad("A", 0x0a, nullptr));
+    Init();
+    EXPECT_EQ(host->LogLines().at(1), Connected(0, "", 0x0a));
+    EXPECT_EQ(RegistryInReport(), ":0");
+}
+
+TEST_F(RegistryTest, ADisconnectionIsMatchedByTheIdTheDeviceGivesNow) {
+    // Another device object with the same id counts as the same gamepad.
+    const FakeDevice first = AddPad("A", 0x0a, "first");
+    const FakeDevice again = AddPad("A2", 0x0a, "again");
+    fake->Connect(first);
+    Init();
+    Clear();
+    fake->Disconnect(again, 0);
+    EXPECT_EQ(RegistryInReport(), "");
+    EXPECT_EQ(host->LogLines(), (Lines{Disconnected(0, "first", 0x0a)}));
+    EXPECT_EQ(Held(), "gameInput1=1 dispatcher1=1") << "the reference taken on entry is the one released";
+}
+
+TEST(DeviceIdToHexTest, WritesEveryByteAsTwoLowercaseDigitsHighFirst) {
+    APP_LOCAL_DEVICE_ID id;
+    for (int i = 0; i < 32; ++i) id.value[i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(DeviceIdToHex(id), "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    for (auto& byte : id.value) byte = 0xAB;
+    std::string abs;
+    for (int i = 0; i < 32; ++i) abs += "ab";
+    EXPECT_EQ(DeviceIdToHex(id), abs);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// One gamepad's state as the bytes of its object in the report.
+#include "gamepad_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr const char* kReleased = R"({"pressed":false,"value":0.0})";
+constexpr const char* kPressed = R"({"pressed":true,"value":1.0})";
+
+// The expected object text, with every button released unless given.
+std::string Pad(const std::string& axes, const std::map<int, std::string>& buttons, const std::string& id, int index) {
+    std::string text = "{\"axes\":" + axes + ",\"buttons\":[";
+    for (int position = 0; position < 16; ++position) {
+        const auto given = buttons.find(position);
+        text += (position ? "," : "") + (given != buttons.end() ? given->second : std::string(kReleased));
+    }
+    return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + ",\"vibrationEffects\":[]}";
+}
+
+DeviceEntry Entry(const char* name, int index) {
+    DeviceEntry entry;
+    entry.displayName = name;
+    entry.index = index;
+    return entry;
+}
+
+std::string Encode(const DeviceEntry& entry, const GameInputGamepadState& state) {
+    return ToJsonText(EncodeGamepad(entry, state));
+}
+
+const char* kRest = "[0.0,-0.0,0.0,-0.0]";
+
+TEST(GamepadEncodingTest, StatesGiveTheseBytes) {
+    const float justBelowHalf = std::nextafter(0.5f, 0.0f);
+    const struct {
+        const char* name;
+        GameInputGamepadState state;
+        DeviceEntry entry;
+        std::string text;
+    } cases[] = {
+        {"nothing held", {}, Entry("Pad", 0), Pad(kRest, {}, "Pad", 0)},
+        {"trigger at exactly 0.5", {0, 0.5f, 0, 0, 0, 0, 0}, Entry("Pad", 0),
+         Pad(kRest, {{6, R"({"pressed":true,"value":0.5})"}}, "Pad", 0)},
+        {"trigger just below 0.5", {0, 0, justBelowHalf, 0, 0, 0, 0}, Entry("Pad", 0),
+         Pad(kRest, {{7, R"({"pressed":false,"value":0.4999999701976776})"}}, "Pad", 0)},
+        {"trigger at the float nearest 0.3", {0, 0.3f, 0, 0, 0, 0, 0}, Entry("Pad", 0),
+         Pad(kRest, {{6, R"({"pressed":false,"value":0.30000001192092896})"}}, "Pad", 0)},
+        {"triggers beyond range and NaN", {0, 1.5f, std::nanf(""), 0, 0, 0, 0}, Entry("Pad", 0),
+         Pad(kRest, {{6, R"({"pressed":true,"value":1.5})"}, {7, R"({"pressed":false,"value":null})"}}, "Pad", 0)},
+        {"Y up and down", {0, 0, 0, 0, 1.0f, 0, -1.0f}, Entry("Pad", 0), Pad("[0.0,-1.0,0.0,1.0]", {}, "Pad", 0)},
+        {"negative zero Y reads plus zero", {0, 0, 0, -0.0f, -0.0f, 0, -0.0f}, Entry("Pad", 0),
+         Pad("[-0.0,0.0,0.0,0.0]", {}, "Pad", 0)},
+        {"X unchanged, widened exactly", {0, 0, 0, -0.1f, 0, 0.75f, 0}, Entry("Pad", 0),
+         Pad("[-0.10000000149011612,-0.0,0.75,-0.0]", {}, "Pad", 0)},
+        {"bits above 0x2000 change nothing", {0xFFFFC000u, 0, 0, 0, 0, 0, 0}, Entry("Pad", 0),
+         Pad(kRest, {}, "Pad", 0)},
+        {"index written as an integer", {}, Entry("Pad", 3), Pad(kRest, {}, "Pad", 3)},
+        {"non-ASCII name unescaped", {}, Entry("Manette \xc3\xa9\xe2\x82\xac", 0),
+         Pad(kRest, {}, "Manette \xc3\xa9\xe2\x82\xac", 0)},
+        {"name with quote and control byte escaped", {}, Entry("a\"b\x01", 0), Pad(kRest, {}, "a\\\"b\\u0001", 0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Encode(c.entry, c.state), c.text) << c.name;
+    }
+}
+
+TEST(GamepadEncodingTest, EachFlagLightsItsOwnPosition) {
+    const struct {
+        std::uint32_t flag;
+        int position;
+    } rows[] = {
+        {0x0004, 0}, {0x0008, 1}, {0x0010, 2},  {0x0020, 3},  {0x0400, 4},  {0x0800, 5},  {0x0002, 8},
+        {0x0001, 9}, {0x1000, 10}, {0x2000, 11}, {0x0040, 12}, {0x0080, 13}, {0x0100, 14}, {0x0200, 15},
+    };
+    for (const auto& row : rows) {
+        GameInputGamepadState state{};
+        state.buttons = row.flag;
+        EXPECT_EQ(Encode(Entry("P", 0), state), Pad(kRest, {{row.position, kPressed}}, "P", 0)) << std::hex << row.flag;
+    }
+    GameInputGamepadState all{};
+    all.buttons = 0x3FFF;
+    std::map<int, std::string> pressed;
+    for (const auto& row : rows) pressed[row.position] = kPressed;
+    EXPECT_EQ(Encode(Entry("P", 0), all), Pad(kRest, pressed, "P", 0));
+}
+
+TEST(GamepadEncodingTest, EncodeButtonTestsTheFlagAgainstTheWord) {
+    EXPECT_EQ(ToJsonText(EncodeButton(0x5, 0x4)), kPressed);
+    EXPECT_EQ(ToJsonText(EncodeButton(0x5, 0x2)), kReleased);
+    EXPECT_EQ(ToJsonText(EncodeButton(0xFFFFFFFF, 0x80000000)), kPressed);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Page messages in (dispatch by id) and out (records, replies, events).
+#include "extension.h"
+#include "message_bridge.h"
+#include "module_fixture.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using BridgeTest = ModuleTest;
+
+TEST_F(BridgeTest, IdsThatAreNotExactlyOursRunNothing) {
+    const std::string ids[] = {
+        "", "Init", "INIT", "ini", "init ", "init\n", "initx", " init",
+        "poll-gamepad-stat", "poll-gamepad-states", "Poll-gamepad-state", "poll_gamepad_state",
+        "gamepad-disconnected", "input-update",
+    };
+    Clear();
+    for (const std::string& id : ids) {
+        extension->HandlePageMessage(id.c_str(), 0, nullptr, 1.0);
+    }
+    EXPECT_EQ(host->Described(), Lines{});
+    EXPECT_EQ(FakeCalls(*fake), Lines{});
+}
+
+TEST_F(BridgeTest, ParametersOfAnyNumberAndTypeAreNeverRead) {
+    // Records whose texts point nowhere valid: reading any of them would crash.
+    const auto* poison = reinterpret_cast<const char*>(std::uintptr_t{1});
+    const MessageParam params[] = {
+        {MessageParamType::String, 0, 0.0, poison},
+        {MessageParamType::Number, 7, std::nan(""), poison},
+        {static_cast<MessageParamType>(99), 0, 1.0, poison},
+    };
+    Init(5.0);
+    Clear();
+    extension->HandlePageMessage("poll-gamepad-state", 3, params, 42.0);
+    extension->HandlePageMessage("poll-gamepad-state", 0, nullptr, 42.0);
+    EXPECT_EQ(host->Described(), (Lines{
+                                     R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))",
+                                     R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))",
+                                 }));
+}
+
+TEST_F(BridgeTest, TheReplyToInitCarriesTheRequestsAsyncIdBitForBit) {
+    const std::uint64_t bits[] = {
+        std::bit_cast<std::uint64_t>(1.0),
+        std::bit_cast<std::uint64_t>(0.1),
+        std::bit_cast<std::uint64_t>(-1.0),
+        std::bit_cast<std::uint64_t>(-0.0),
+        std::bit_cast<std::uint64_t>(123456789.5),
+        std::bit_cast<std::uint64_t>(std::numeric_limits<double>::denorm_min()),
+        std::bit_cast<std::uint64_t>(std::numeric_limits<double>::infinity()),
+        0x7ff8000000000abcull,  // a quiet NaN with a payload
+        0xfff0000000000001ull,  // a negative signalling NaN
+    };
+    for (const std::uint64_t asyncIdBits : bits) {
+        Clear();
+        extension->HandlePageMessage("init", 0, nullptr, std::bit_cast<double>(asyncIdBits));
+        const auto messages = host->calls.back();
+        ASSERT_EQ(messages.kind, HostCall::SendPageMessage);
+        EXPECT_EQ(Describe(messages), "SendPageMessage(\"\", 1, [isOk:Boolean=1], " + DescribeNumber(asyncIdBits) + ")");
+        EXPECT_EQ(messages.asyncIdBits, asyncIdBits);
+        EXPECT_FALSE(messages.textIsNull) << "a reply's id is an empty text, not null";
+    }
+}
+
+TEST_F(BridgeTest, FailedInitIsAnsweredFalseWithANullTextRecord) {
+    fake->SetResult(FakeOperation::GameInputInitialize, -1);
+    Clear();
+    Init(0.25);
+    ASSERT_FALSE(host->calls.empty());
+    const HostCall& reply = host->calls.back();
+    EXPECT_EQ(Describe(reply), "SendPageMessage(\"\", 1, [isOk:Boolean=0], 0.25)");
+    ASSERT_EQ(reply.params.size(), 1u);
+    EXPECT_EQ(reply.params[0].type, 0);
+    EXPECT_EQ(reply.params[0].padding, 0u);
+    EXPECT_TRUE(reply.params[0].textIsNull);
+    EXPECT_EQ(reply.params[0].numberBits, 0u);
+}
+
+// Sending through the extension's own operations, as a handler does.
+class SendTest : public ::testing::Test {
+protected:
+    RecordingHost host;
+    WrapperExtension extension{&host};
+};
+
+TEST_F(SendTest, RecordsComeInAscendingByteOrderAndARepeatedNameKeepsItsFirstValue) {
+    extension.SendEvent("event", ParamMap{
+                                     {"b", MessageValue::Number(2.5)},
+                                     {"a", MessageValue::String("first")},
+                                     {"Z", MessageValue::Boolean(true)},
+                                     {"a", MessageValue::String("second")},
+                                     {"\xc3\xa9", MessageValue::Boolean(false)},
+                                     {"ab", MessageValue::Number(-0.0)},
+                                 });
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(Describe(host.calls[0]),
+              "SendPageMessage(\"event\", 5, [Z:Boolean=1, a:String=\"first\", ab:Number=-0, b:Number=2.5, "
+              "\xc3\xa9:Boolean=0], -1)");
+    for (const RecordedParam& param : host.calls[0].params) {
+        EXPECT_EQ(param.padding, 0u) << param.name;
+        if (param.type == 2) {
+            EXPECT_EQ(param.numberBits, 0u) << param.name;
+        } else {
+            EXPECT_TRUE(param.textIsNull) << param.name;
+        }
+    }
+}
+
+TEST_F(SendTest, AnEmptyMapIsSentWithCountZeroAndNoArray) {
+    extension.SendEvent("nothing", ParamMap{});
+    extension.SendReply(ParamMap{}, 9.0);
+    EXPECT_EQ(host.Described(), (Lines{"SendPageMessage(\"nothing\", 0, null, -1)", "SendPageMessage(\"\", 0, null, 9)"}));
+}
+
+TEST_F(SendTest, AStringEventCarriesItsTextAndNumberZero) {
+    extension.SendEvent("input-update", ParamMap{{"data", MessageValue::String("{\"gamepads\":[]}")}});
+    ASSERT_EQ(host.calls.size(), 1u);
+    const RecordedParam& param = host.calls[0].params.at(0);
+    EXPECT_EQ(param.name, "data");
+    EXPECT_EQ(param.type, 2);
+    EXPECT_EQ(param.numberBits, 0u);
+    EXPECT_EQ(param.text, "{\"gamepads\":[]}");
+    EXPECT_EQ(host.calls[0].asyncIdBits, std::bit_cast<std::uint64_t>(-1.0));
+}
+
+TEST(BuildParamArrayTest, RecordsPointIntoTheMapsNamesAndTexts) {
+    const ParamMap params{{"s", MessageValue::String("text")}, {"n", MessageValue::Number(3.0)}};
+    const std::vector<NamedMessageParam> records = BuildParamArray(params);
+    ASSERT_EQ(records.size(), 2u);
+    std::size_t at = 0;
+    for (const auto& [name, value] : params) {
+        EXPECT_EQ(records[at].name, name.c_str()) << "no copy of the name";
+        EXPECT_EQ(records[at].text, value.type == MessageParamType::String ? value.text.c_str() : nullptr);
+        ++at;
+    }
+    EXPECT_EQ(records[0].number, 3.0);
+}
+
+}  // namespace
