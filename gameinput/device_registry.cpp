@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-std::string DeviceIdToHex(const APP_LOCAL_DEVICE_ID& id) {
+std::string DeviceIdToHex(const AppLocalDeviceId& id) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(sizeof(id.value) * 2);

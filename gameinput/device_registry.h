@@ -16,7 +16,7 @@ struct DeviceEntry {
 };
 
 // 64 lowercase hexadecimal digits, high nibble first.
-std::string DeviceIdToHex(const APP_LOCAL_DEVICE_ID& id);
+std::string DeviceIdToHex(const AppLocalDeviceId& id);
 
 // Registered as GameInput's device callback; the context is the extension.
 void OnDeviceCallback(GameInputCallbackToken callbackToken, void* context, IGameInputDevice* device,

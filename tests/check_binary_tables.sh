@@ -11,7 +11,7 @@ if [[ $kind == native ]]; then
   [[ $symbols == WrapperExtInit ]] || fail "exports other than WrapperExtInit"
 else
   dump=$(x86_64-w64-mingw32-objdump -p "$file") || fail "objdump failed"
-  exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^\s*\[/ {print $NF; next} on {on=0}' <<<"$dump")
+  exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^[ \t]*\[/ {print $NF; next} on {on=0}' <<<"$dump")
   imports=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$dump" | sort -u)
   echo "exported: $exports"
   echo "imported: $(tr '\n' ' ' <<<"$imports")"

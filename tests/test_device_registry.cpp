@@ -159,7 +159,7 @@ TEST_F(RegistryTest, ADisconnectionIsMatchedByTheIdTheDeviceGivesNow) {
 }
 
 TEST(DeviceIdToHexTest, WritesEveryByteAsTwoLowercaseDigitsHighFirst) {
-    APP_LOCAL_DEVICE_ID id;
+    AppLocalDeviceId id;
     for (int i = 0; i < 32; ++i) id.value[i] = static_cast<std::uint8_t>(i);
     EXPECT_EQ(DeviceIdToHex(id), "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
     for (auto& byte : id.value) byte = 0xAB;

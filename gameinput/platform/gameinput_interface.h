@@ -46,14 +46,16 @@ enum GameInputGamepadButtons : std::uint32_t {
     GameInputGamepadRightThumbstick = 0x00002000,
 };
 
-struct APP_LOCAL_DEVICE_ID {
+// The system's APP_LOCAL_DEVICE_ID, under a name of our own so that it never
+// collides with the Windows headers' declaration.
+struct AppLocalDeviceId {
     std::uint8_t value[32];
 };
 
 // Only deviceId and displayName are read; the rest is opaque to the module.
 struct GameInputDeviceInfo {
     std::uint8_t opaqueHead[26];
-    APP_LOCAL_DEVICE_ID deviceId;
+    AppLocalDeviceId deviceId;
     std::uint8_t opaqueMiddle[70];
     const char* displayName;
     std::uint8_t opaqueTail[120];
@@ -69,7 +71,7 @@ struct GameInputGamepadState {
     float rightThumbstickY;
 };
 
-static_assert(alignof(APP_LOCAL_DEVICE_ID) == 1);
+static_assert(alignof(AppLocalDeviceId) == 1);
 static_assert(offsetof(GameInputDeviceInfo, deviceId) == 26);
 static_assert(offsetof(GameInputDeviceInfo, displayName) == 128);
 static_assert(sizeof(GameInputDeviceInfo) == 256);

@@ -10,10 +10,15 @@ case $action in
 start)
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     mkdir -p "$WINEPREFIX"
-    "$wine/wine64" wineboot --init >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+    # Its exit status says little on a first start; the registry file says it worked.
+    "$wine/wine64" wineboot --init </dev/null >/dev/null 2>&1
+    [[ -f $WINEPREFIX/system.reg ]] || { echo "wineboot made no prefix in $WINEPREFIX"; exit 1; }
   fi
-  # Its output must not hold the pipes of whoever started the tests.
+  # The server and the services it starts (winedevice.exe) outlive the
+  # process that starts them and keep its output open: started here, with
+  # their output nowhere, no test's pipe is held open after the test ends.
   "$wine/wineserver" -p </dev/null >/dev/null 2>&1
+  "$wine/wine64" wineboot </dev/null >/dev/null 2>&1
   ;;
 stop)
   "$wine/wineserver" -k </dev/null >/dev/null 2>&1

@@ -1,0 +1,38 @@
+# Shared by the project's commands: installs missing Debian packages and
+# builds the two configurations.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# need_packages PACKAGE...: installs those that are missing (as root, or
+# through sudo); names the apt command when it cannot.
+need_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  echo "== installing ${missing[*]}"
+  local sudo=()
+  if ((EUID != 0)); then
+    command -v sudo >/dev/null || { echo "missing packages; run: apt-get install ${missing[*]}" >&2; return 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+native_packages=(cmake ninja-build g++ libgtest-dev googletest nlohmann-json3-dev binutils)
+windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest nlohmann-json3-dev)
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# build NAME [CMAKE ARGUMENTS...]: configures and builds build/NAME.
+build() {
+  local name=$1
+  shift
+  cmake -S "$root" -B "$root/build/$name" -G Ninja "$@" >/dev/null &&
+    cmake --build "$root/build/$name" -j "$jobs"
+}
+
+build_native() { build native -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_windows() { build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
