@@ -108,7 +108,6 @@ function makeGamepadEvent(type, gamepad) {
 export function connectGamepads(transport, options = {}) {
   const schedule = options.schedule ?? defaultSchedule;
   const now = options.now ?? defaultNow;
-  const warn = options.warn ?? ((...args) => console.warn(...args));
 
   // Indexed by the pads' "index"; null where no pad is connected.
   const slots = [];
@@ -125,7 +124,7 @@ export function connectGamepads(transport, options = {}) {
   function applyReport(params) {
     const result = parseReport(params ? params.data : undefined);
     if (result.error) {
-      warn(`[${COMPONENT}] skipped an input-update: ${result.error}`);
+      console.warn(`[${COMPONENT}] skipped an input-update: ${result.error}`);
       return;
     }
     const timestamp = now();
@@ -146,7 +145,7 @@ export function connectGamepads(transport, options = {}) {
   function applyDisconnect(params) {
     const index = params ? params.index : undefined;
     if (!Number.isInteger(index) || index < 0) {
-      warn(`[${COMPONENT}] skipped a gamepad-disconnected without a valid index`);
+      console.warn(`[${COMPONENT}] skipped a gamepad-disconnected without a valid index`);
       return;
     }
     const current = slots[index] ?? null;

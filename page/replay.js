@@ -99,7 +99,9 @@ export function createReplay(lines, { onLine } = {}) {
 
   async function run(t) {
     while (cursor < lines.length && lines[cursor].t <= t) {
-      const wasReply = play(lines[cursor++]);
+      const line = lines[cursor++];
+      time = Math.max(time, line.t);
+      const wasReply = play(line);
       if (wasReply) await nextTask();
     }
     time = Math.max(time, t);

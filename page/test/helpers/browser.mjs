@@ -1,0 +1,56 @@
+// Headless Chromium from the system (Debian's chromium), driven by
+// playwright-core, with a fresh profile that is removed afterwards.
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+const FLAGS = [
+  "--headless",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  try {
+    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  } catch {
+    throw new Error("chromium is not on PATH (run page/test/run.sh, which installs it)");
+  }
+}
+
+// Returns { context, newPage, close }. Browser console errors are collected
+// in `errors`, so a test can show what went wrong inside the page.
+export async function launchBrowser({ viewport = { width: 1000, height: 700 } } = {}) {
+  // run.sh sets BROWSER_TMP, so it can check that no browser outlived the run.
+  const profile = mkdtempSync(join(process.env.BROWSER_TMP ?? tmpdir(), "profile-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(),
+    headless: true,
+    args: FLAGS,
+    viewport,
+  });
+  const errors = [];
+  context.on("weberror", (e) => errors.push(String(e.error())));
+  return {
+    context,
+    errors,
+    async newPage() {
+      const page = await context.newPage();
+      page.on("console", (m) => {
+        if (m.type() === "error") errors.push(m.text());
+      });
+      return page;
+    },
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,50 @@
+// The recording the tests replay. The host simulator's golden recording wins
+// once it is committed; until then our own stand-in of the same scenario.
+import { existsSync, readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { relative } from "node:path";
+
+const PAGE_DIR = fileURLToPath(new URL("../../", import.meta.url));
+const GOLDEN = fileURLToPath(new URL("../../../hostsim/golden/default.jsonl", import.meta.url));
+const FIXTURE = fileURLToPath(new URL("../fixtures/default.jsonl", import.meta.url));
+
+export const RECORDING = existsSync(GOLDEN) ? GOLDEN : FIXTURE;
+
+// The recording's path as the viewer (page/viewer.html) resolves it.
+export const RECORDING_FROM_PAGE = relative(PAGE_DIR, RECORDING).split("\\").join("/");
+
+export function readRecording(path = RECORDING) {
+  return readFileSync(path, "utf8")
+    .split("\n")
+    .filter((l) => l.trim() !== "")
+    .map((l, i) => {
+      try {
+        return JSON.parse(l);
+      } catch (e) {
+        throw new Error(`${path}:${i + 1}: ${e.message}`);
+      }
+    });
+}
+
+const params = (m) => Object.fromEntries(m.params.map((p) => [p.name, p.value]));
+
+// The recording as the page sees it: the reply to "init", then one entry per
+// poll holding the events that came with it, the last being its input-update.
+export function toScript(lines) {
+  const init = lines.find((l) => l.kind === "page-sends" && l.id === "init");
+  if (!init) throw new Error("the recording never sends init");
+  const reply = lines.find((l) => l.kind === "message" && l.id === "" && l.asyncId === init.asyncId);
+  if (!reply) throw new Error("the recording has no reply to init");
+  const polls = [];
+  let pending = [];
+  for (const l of lines) {
+    if (l.kind !== "message" || l.id === "") continue;
+    const message = { id: l.id, params: params(l), t: l.t };
+    pending.push(message);
+    if (l.id === "input-update") {
+      polls.push({ t: l.t, messages: pending, report: JSON.parse(message.params.data).gamepads });
+      pending = [];
+    }
+  }
+  return { initReply: params(reply), polls };
+}
