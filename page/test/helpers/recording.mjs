@@ -48,3 +48,37 @@ export function toScript(lines) {
   }
   return { initReply: params(reply), polls };
 }
+
+// JSON text of a report, keeping -0 as the module writes it.
+export function reportText(report) {
+  const text = (v) => {
+    if (typeof v === "number") return Object.is(v, -0) ? "-0.0" : String(v);
+    if (v === null || typeof v !== "object") return JSON.stringify(v);
+    if (Array.isArray(v)) return `[${v.map(text).join(",")}]`;
+    return `{${Object.keys(v).sort().map((k) => `${JSON.stringify(k)}:${text(v[k])}`).join(",")}}`;
+  };
+  return text({ gamepads: report });
+}
+
+// A copy of the script whose poll number `at` reports `report` instead.
+export function withReport(script, at, report) {
+  const copy = structuredClone(script);
+  const poll = copy.polls[at];
+  poll.report = report;
+  poll.messages.find((m) => m.id === "input-update").params.data = reportText(report);
+  return copy;
+}
+
+// Landmarks of the default scenario, found in the recording rather than
+// assumed, so the tests hold for any recording of the same story.
+export function landmarks(script) {
+  const { polls } = script;
+  const left = polls.findIndex((p) => p.messages.some((m) => m.id === "gamepad-disconnected"));
+  if (left < 0) throw new Error("the recording has no gamepad-disconnected");
+  const goneIndex = polls[left].messages.find((m) => m.id === "gamepad-disconnected").params.index;
+  const goneId = polls[left - 1].report.find((p) => p.index === goneIndex)?.id;
+  const reused = polls.findIndex((p, i) => i > left && p.report.some((g) => g.index === goneIndex));
+  if (reused < 0) throw new Error(`no pad takes index ${goneIndex} again after it is freed`);
+  const both = polls.findIndex((p) => p.report.length >= 2);
+  return { left, goneIndex, goneId, reused, both };
+}
