@@ -104,7 +104,8 @@ export function createReplay(lines, { onLine } = {}) {
       const wasReply = play(line);
       if (wasReply) await nextTask();
     }
-    time = Math.max(time, t);
+    // Past the last line there is nothing left to show; the clock stops there.
+    time = Math.max(time, Math.min(t, end));
   }
 
   return {

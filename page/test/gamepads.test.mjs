@@ -153,6 +153,7 @@ describe(`getGamepads() over the recording (${RECORDING})`, () => {
       // Game code writing into a pad it kept must not reach the companion's state.
       const pad = kept.find(Boolean);
       try {
+        pad.id = "changed";
         pad.buttons[0].pressed = "changed";
         pad.axes[0] = 99;
       } catch {}

@@ -25,8 +25,9 @@ function findChromium() {
   }
 }
 
-// Returns { context, newPage, close }. Browser console errors are collected
-// in `errors`, so a test can show what went wrong inside the page.
+// Returns { context, errors, newPage, close }. Errors inside pages (console
+// errors and uncaught exceptions) are collected in `errors` as
+// { page: <its URL>, text }, so a test can show what went wrong there.
 export async function launchBrowser({ viewport = { width: 1000, height: 700 } } = {}) {
   // run.sh sets BROWSER_TMP, so it can check that no browser outlived the run.
   const profile = mkdtempSync(join(process.env.BROWSER_TMP ?? tmpdir(), "profile-"));
@@ -37,14 +38,14 @@ export async function launchBrowser({ viewport = { width: 1000, height: 700 } } 
     viewport,
   });
   const errors = [];
-  context.on("weberror", (e) => errors.push(String(e.error())));
+  context.on("weberror", (e) => errors.push({ page: e.page()?.url(), text: String(e.error()) }));
   return {
     context,
     errors,
     async newPage() {
       const page = await context.newPage();
       page.on("console", (m) => {
-        if (m.type() === "error") errors.push(m.text());
+        if (m.type() === "error") errors.push({ page: page.url(), text: m.text() });
       });
       return page;
     },
