@@ -42,7 +42,7 @@ function readPad(raw) {
 
 // Parses the "data" text of an input-update. Returns the list of pads, or a
 // reason why the whole report has to be skipped.
-export function parseReport(text) {
+function parseReport(text) {
   if (typeof text !== "string") return { error: "data is not text" };
   let doc;
   try {
