@@ -1,0 +1,464 @@
+// The companion (gamepads.js) in headless Chromium, fed poll by poll from the
+// default recording through a scripted stand-in of the module.
+import { after, afterEach, before, beforeEach, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser } from "./helpers/browser.mjs";
+import { startServer } from "./helpers/server.mjs";
+import { RECORDING, landmarks, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
+
+const script = toScript(readRecording());
+const marks = landmarks(script);
+
+let server;
+let browser;
+let page;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+  page = await browser.newPage();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+beforeEach(async () => {
+  await page.goto(server.url("/page/test/browser/harness.html"));
+  await page.waitForFunction(() => window.harness !== undefined);
+  browser.errors.length = 0;
+});
+
+afterEach(() => {
+  assert.deepEqual(browser.errors, [], "no errors inside the page");
+});
+
+const run = (fn, arg) => page.evaluate(fn, arg);
+
+// What getGamepads() should hold for one report entry (timestamps aside).
+function asGamepad(entry) {
+  return {
+    id: entry.id,
+    index: entry.index,
+    connected: true,
+    mapping: "standard",
+    axes: entry.axes,
+    buttons: entry.buttons.map((b) => ({ pressed: b.pressed, touched: b.pressed || b.value !== 0, value: b.value })),
+    vibrationActuator: null,
+  };
+}
+
+const withoutTimestamp = (slots) => slots.map((g) => (g === null ? null : (({ timestamp, ...rest }) => rest)(g)));
+
+// Replays the protocol by hand: a pad is there from the report that first
+// lists it until the gamepad-disconnected for its index.
+function expectedSlots(polls) {
+  const present = new Map();
+  let length = 0;
+  return polls.map((poll) => {
+    for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
+    for (const entry of poll.report) {
+      present.set(entry.index, entry);
+      length = Math.max(length, entry.index + 1);
+    }
+    return Array.from({ length }, (_, i) => (present.has(i) ? asGamepad(present.get(i)) : null));
+  });
+}
+
+describe(`getGamepads() over the recording (${RECORDING})`, () => {
+  it("matches every report, indexed by the pads' index", async () => {
+    const frames = await run(async (script) => {
+      const h = await window.harness.start(script);
+      return script.polls.map(() => h.step());
+    }, script);
+    const expected = expectedSlots(script.polls);
+    frames.forEach((slots, k) => {
+      assert.deepEqual(withoutTimestamp(slots), expected[k], `after poll ${k} (t=${script.polls[k].t})`);
+    });
+  });
+
+  it("leaves a hole at a departed index until a new pad takes it", async () => {
+    const { left, goneIndex, goneId, reused } = marks;
+    const seen = await run(async ({ script, left, reused }) => {
+      const h = await window.harness.start(script);
+      const at = {};
+      for (let k = 0; k < script.polls.length; k++) {
+        const slots = h.step();
+        if ([left - 1, left, reused - 1, reused].includes(k)) at[k] = slots;
+      }
+      at.last = h.conn.getGamepads();
+      return at;
+    }, { script, left, reused });
+
+    assert.equal(seen[left - 1][goneIndex].id, goneId, "the departing pad is there before it leaves");
+    assert.equal(seen[left][goneIndex], null, "its place is empty once it has left");
+    assert.equal(seen[left].length, seen[left - 1].length, "the array keeps its places");
+    assert.equal(seen[reused - 1][goneIndex], null, "still empty right before the next pad comes");
+    const newcomer = script.polls[reused].report.find((p) => p.index === goneIndex);
+    assert.deepEqual(withoutTimestamp([seen[reused][goneIndex]])[0], asGamepad(newcomer));
+
+    // Reports list pads in registry order; getGamepads() is by index anyway.
+    const lastReport = script.polls.at(-1).report.map((p) => p.index);
+    assert.notDeepEqual(lastReport, [...lastReport].sort((a, b) => a - b), "recording ends with registry order != index order");
+    seen.last.forEach((g, i) => g && assert.equal(g.index, i));
+  });
+
+  it("keeps a pad that one report leaves out, with its last state", async () => {
+    // A poll in the two-pad stretch where the first pad moves across it, so
+    // the skipped report is visible.
+    const k = script.polls.findIndex(
+      (p, i) =>
+        i > marks.both &&
+        i + 1 < script.polls.length &&
+        p.report.length >= 2 &&
+        reportText([script.polls[i - 1].report[0]]) !== reportText([script.polls[i + 1].report[0]]) &&
+        script.polls[i + 1].report[0]?.index === p.report[0].index,
+    );
+    assert.ok(k > 0, "the recording has a poll where a pad moves while another is connected");
+    const missing = script.polls[k].report[0];
+    const gapped = withReport(script, k, script.polls[k].report.slice(1));
+
+    const got = await run(async ({ script, k, index }) => {
+      const h = await window.harness.start(script);
+      while (h.frame < k) h.step();
+      const before = h.conn.getGamepads();
+      const eventsBefore = h.events.length;
+      const during = h.step();
+      const eventsDuring = h.events.length - eventsBefore;
+      const after = h.step();
+      return { before, during, after, same: before[index] === during[index], eventsDuring };
+    }, { script: gapped, k, index: missing.index });
+
+    assert.equal(got.same, true, "the same snapshot stays in place");
+    assert.equal(got.during[missing.index].connected, true);
+    assert.equal(got.eventsDuring, 0, "no event for a missed reading");
+    assert.deepEqual(withoutTimestamp([got.after[missing.index]])[0], asGamepad(script.polls[k + 1].report[0]));
+  });
+
+  it("hands out snapshots that later reports never change", async () => {
+    // Repeat one two-pad poll, so the repeat changes nothing.
+    const k = marks.both + 10;
+    const repeated = structuredClone(script);
+    repeated.polls.splice(k + 1, 0, { ...structuredClone(script.polls[k]), t: script.polls[k].t + 1 });
+
+    const got = await run(async ({ script, k }) => {
+      const h = await window.harness.start(script);
+      while (h.frame < k + 1) h.step();
+      const kept = h.conn.getGamepads();
+      const text = JSON.stringify(kept);
+      const repeat = h.step();
+      const sameAfterRepeat = kept.map((g, i) => g === repeat[i]);
+      while (h.frame < script.polls.length) h.step();
+      // Game code writing into a pad it kept must not reach the companion's state.
+      const pad = kept.find(Boolean);
+      try {
+        pad.id = "changed";
+        pad.buttons[0].pressed = "changed";
+        pad.axes[0] = 99;
+      } catch {}
+      const current = h.conn.getGamepads()[pad.index];
+      return {
+        unchanged: JSON.stringify(kept) === text,
+        currentUntouched: current === null || (current.buttons[0].pressed !== "changed" && current.axes[0] !== 99),
+        sameAfterRepeat,
+        kept,
+        last: h.conn.getGamepads(),
+      };
+    }, { script: repeated, k });
+
+    assert.equal(got.unchanged, true, "objects handed out earlier still show their own poll");
+    assert.equal(got.currentUntouched, true, "writes into a snapshot go nowhere");
+    assert.ok(got.sameAfterRepeat.every(Boolean), "an unchanged pad keeps its object");
+    for (const g of got.kept.filter(Boolean)) {
+      assert.ok(g.timestamp <= script.polls[k].t, `timestamp ${g.timestamp} is that of a report up to poll ${k}`);
+    }
+    for (const g of got.last.filter(Boolean)) {
+      assert.ok(script.polls.some((p) => p.t === g.timestamp), `timestamp ${g.timestamp} is a report's time`);
+    }
+  });
+});
+
+describe("report shape", () => {
+  // The module's own example of one report.
+  const EXAMPLE =
+    '{"gamepads":[{"axes":[0.5,-0.25,0.0,-0.0],"buttons":[{"pressed":true,"value":1.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":true,"value":0.75},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0}],"id":"Pad","index":1,"vibrationEffects":[]}]}';
+
+  it("turns a report into a W3C-shaped Gamepad at its index", async () => {
+    const got = await run(async (data) => {
+      const h = await window.harness.start({ initReply: { isOk: true }, polls: [{ t: 42, messages: [{ id: "input-update", params: { data } }] }] });
+      return h.step();
+    }, EXAMPLE);
+    const off = { pressed: false, touched: false, value: 0 };
+    const buttons = Array.from({ length: 16 }, () => off);
+    buttons[0] = { pressed: true, touched: true, value: 1 };
+    buttons[6] = { pressed: true, touched: true, value: 0.75 };
+    assert.deepEqual(got, [
+      null,
+      { id: "Pad", index: 1, connected: true, timestamp: 42, mapping: "standard", axes: [0.5, -0.25, 0, -0], buttons, vibrationActuator: null },
+    ]);
+    assert.ok(Object.is(got[1].axes[3], -0), "negative zero survives");
+  });
+
+  const TOUCHED = [
+    { pressed: false, value: 0, touched: false },
+    { pressed: false, value: 0.3, touched: true },
+    { pressed: true, value: 1, touched: true },
+    { pressed: true, value: 0.5, touched: true },
+    { pressed: false, value: -0.2, touched: true },
+  ];
+  it("marks a button touched when it is pressed or has a value", async () => {
+    const report = [{ ...script.polls[marks.both].report[0] }];
+    report[0].buttons = Array.from({ length: 16 }, (_, i) => TOUCHED[i % TOUCHED.length]).map(({ pressed, value }) => ({ pressed, value }));
+    const data = reportText(report);
+    const pad = await run(async (data) => {
+      const h = await window.harness.start({ initReply: { isOk: true }, polls: [{ t: 1, messages: [{ id: "input-update", params: { data } }] }] });
+      return h.step().find(Boolean);
+    }, data);
+    pad.buttons.forEach((b, i) => {
+      const c = TOUCHED[i % TOUCHED.length];
+      assert.equal(b.touched, c.touched, `button ${i}: pressed ${c.pressed}, value ${c.value}`);
+    });
+  });
+});
+
+describe("events", () => {
+  it("announce arrivals and departures in order, after getGamepads() has the change", async () => {
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script);
+      while (h.frame < script.polls.length) h.step();
+      return h.events.map((e) => ({
+        type: e.type,
+        frame: e.frame,
+        gamepad: e.gamepad,
+        seenAtIndex: e.seen[e.gamepad.index],
+      }));
+    }, script);
+
+    // Expected from the recording: a pad arrives with the first report that
+    // lists its index while the index is free, and leaves with the message.
+    const expected = [];
+    const present = new Map();
+    script.polls.forEach((poll, k) => {
+      for (const m of poll.messages) {
+        if (m.id === "gamepad-disconnected" && present.has(m.params.index)) {
+          expected.push({ type: "gamepaddisconnected", frame: k + 1, index: m.params.index, id: present.get(m.params.index) });
+          present.delete(m.params.index);
+        }
+      }
+      for (const p of poll.report) {
+        if (!present.has(p.index)) expected.push({ type: "gamepadconnected", frame: k + 1, index: p.index, id: p.id });
+        present.set(p.index, p.id);
+      }
+    });
+    assert.deepEqual(
+      got.map((e) => ({ type: e.type, frame: e.frame, index: e.gamepad.index, id: e.gamepad.id })),
+      expected,
+    );
+    assert.deepEqual(
+      got.map((e) => e.type),
+      ["gamepadconnected", "gamepadconnected", "gamepaddisconnected", "gamepadconnected"],
+      "the default scenario: two arrive, one leaves, one takes its place",
+    );
+    for (const e of got) {
+      if (e.type === "gamepadconnected") {
+        assert.equal(e.gamepad.connected, true);
+        assert.deepEqual(e.seenAtIndex, e.gamepad, "getGamepads() already has the pad");
+      } else {
+        assert.equal(e.gamepad.connected, false);
+        assert.equal(e.seenAtIndex, null, "getGamepads() no longer has the pad");
+      }
+    }
+    // The departed pad is announced with the last state it reported.
+    const gone = got.find((e) => e.type === "gamepaddisconnected");
+    const last = script.polls[gone.frame - 2].report.find((p) => p.index === gone.gamepad.index);
+    assert.deepEqual({ ...gone.gamepad, connected: true, timestamp: 0 }, { ...asGamepad(last), timestamp: 0 });
+  });
+
+  it("ignores a departure of an index no report has shown", async () => {
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script);
+      h.step();
+      const before = h.conn.getGamepads();
+      h.emit("gamepad-disconnected", { index: 7 });
+      const after = h.conn.getGamepads();
+      return { events: h.events.length, same: before.length === after.length && before.every((g, i) => g === after[i]) };
+    }, script);
+    assert.equal(got.same, true);
+    assert.equal(got.events, script.polls[0].report.length, "only the first report's arrivals");
+  });
+
+  it("stop reaching a listener once it is removed", async () => {
+    const calls = await run(async (script) => {
+      const h = await window.harness.start(script);
+      const calls = [];
+      const listener = (e) => calls.push(e.gamepad.index);
+      h.conn.addEventListener("gamepadconnected", listener);
+      h.conn.removeEventListener("gamepadconnected", listener);
+      while (h.frame < script.polls.length) h.step();
+      return calls;
+    }, script);
+    assert.deepEqual(calls, []);
+  });
+});
+
+describe("init", () => {
+  it('sends "init" once, then one poll per frame', async () => {
+    const sent = await run(async (script) => {
+      const h = await window.harness.start(script);
+      for (let i = 0; i < 5; i++) h.step();
+      return h.sent;
+    }, script);
+    assert.deepEqual(sent, ["request init", ...Array(5).fill("post poll-gamepad-state")]);
+  });
+
+  const REFUSALS = [
+    { name: "isOk false", reply: { isOk: false } },
+    { name: "no isOk", reply: {} },
+    { name: "isOk not a boolean", reply: { isOk: 1 } },
+  ];
+  for (const { name, reply } of REFUSALS) {
+    it(`rejects ready and never polls when init answers ${name}`, async () => {
+      const got = await run(async (script) => {
+        const h = await window.harness.start(script);
+        // A report arriving anyway must not show up.
+        h.emit("input-update", script.polls.at(-1).messages.at(-1).params);
+        return { error: h.readyError, sent: h.sent, pending: h.pendingFrames, pads: h.conn.getGamepads(), events: h.events.length };
+      }, { ...script, initReply: reply });
+      assert.match(got.error ?? "", /init.*isOk/, `ready rejected with: ${got.error}`);
+      assert.deepEqual(got.sent, ["request init"]);
+      assert.equal(got.pending, 0, "no frame scheduled");
+      assert.deepEqual(got.pads, []);
+      assert.equal(got.events, 0);
+    });
+  }
+});
+
+describe("malformed reports", () => {
+  const good = script.polls[marks.both].report;
+  const broken = (change) => {
+    const report = structuredClone(good);
+    change(report[0]);
+    return reportText(report);
+  };
+  const CASES = [
+    { name: "text that is not JSON", data: '{"gamepads":[' },
+    { name: "no gamepads member", data: '{"pads":[]}' },
+    { name: "gamepads not an array", data: '{"gamepads":{}}' },
+    { name: "JSON null", data: "null" },
+    { name: "data not text", data: 5 },
+    { name: "no data at all", data: undefined },
+    { name: "a pad without buttons", data: broken((p) => delete p.buttons) },
+    { name: "a pad with three axes", data: broken((p) => p.axes.pop()) },
+    { name: "a pad with a fractional index", data: broken((p) => (p.index = 0.5)) },
+    { name: "one index twice", data: reportText([good[0], good[0]]) },
+  ];
+  for (const { name, data } of CASES) {
+    it(`skips ${name} with one warning`, async () => {
+      const got = await run(async ({ script, frames, data }) => {
+        const h = await window.harness.start(script);
+        while (h.frame < frames) h.step();
+        const before = h.conn.getGamepads();
+        const eventsBefore = h.events.length;
+        const stop = window.harness.captureWarnings();
+        h.emit("input-update", data === undefined ? {} : { data });
+        const warnings = stop();
+        const after = h.conn.getGamepads();
+        const next = h.step();
+        return {
+          warnings,
+          same: before.length === after.length && before.every((g, i) => g === after[i]),
+          events: h.events.length - eventsBefore,
+          nextApplied: next.some((g, i) => g !== before[i]),
+        };
+      }, { script, frames: marks.both + 1, data });
+      assert.equal(got.warnings.length, 1, `warnings: ${JSON.stringify(got.warnings)}`);
+      assert.match(got.warnings[0], /zarvel-gameinput/);
+      assert.equal(got.same, true, "nothing changed");
+      assert.equal(got.events, 0);
+      assert.equal(got.nextApplied, true, "the next good report still applies");
+    });
+  }
+});
+
+describe("install() and close()", () => {
+  it("serve navigator.getGamepads() and window events, then undo it", async () => {
+    const got = await run(async (script) => {
+      const native = Navigator.prototype.getGamepads;
+      const onWindow = [];
+      for (const type of ["gamepadconnected", "gamepaddisconnected"]) {
+        window.addEventListener(type, (e) => onWindow.push({ type, index: e.gamepad.index, isEvent: e instanceof Event }));
+      }
+      let handlerProperty = 0;
+      window.ongamepadconnected = () => handlerProperty++;
+
+      const h = await window.harness.start(script, { install: true });
+      while (h.frame < script.polls.length) h.step();
+      const ours = h.conn.getGamepads();
+      const viaNavigator = navigator.getGamepads();
+      const sameObjects = viaNavigator.length === ours.length && viaNavigator.every((g, i) => g === ours[i]);
+      const windowEvents = onWindow.length;
+
+      h.conn.close();
+      const restored = navigator.getGamepads === native && !Object.hasOwn(navigator, "getGamepads");
+      const nativeResult = Array.from(navigator.getGamepads()).every((g) => g === null);
+      const sentBefore = h.sent.length;
+      for (let i = 0; i < 3; i++) h.step();
+      h.emit("input-update", { data: '{"gamepads":[]}' });
+      h.emit("gamepad-disconnected", { index: 0 });
+      return {
+        sameObjects,
+        windowEvents,
+        ownEvents: h.events.map((e) => ({ type: e.type, index: e.gamepad.index })),
+        onWindow,
+        handlerProperty,
+        restored,
+        nativeResult,
+        postsAfterClose: h.sent.length - sentBefore,
+        eventsAfterClose: onWindow.length - windowEvents,
+        listening: h.handlers.size,
+        kept: h.conn.getGamepads().length === ours.length && h.conn.getGamepads().every((g, i) => g === ours[i]),
+      };
+    }, script);
+
+    assert.equal(got.sameObjects, true, "navigator.getGamepads() returns the companion's pads");
+    assert.deepEqual(
+      got.onWindow.map(({ type, index }) => ({ type, index })),
+      got.ownEvents,
+      "window sees the same events as the companion's own listeners",
+    );
+    assert.ok(got.onWindow.every((e) => e.isEvent));
+    assert.equal(got.handlerProperty, got.ownEvents.filter((e) => e.type === "gamepadconnected").length, "window.ongamepadconnected runs too");
+    assert.equal(got.restored, true, "navigator.getGamepads is the browser's own again");
+    assert.equal(got.nativeResult, true, "and answers as the browser does (no pads here)");
+    assert.equal(got.postsAfterClose, 0, "no poll after close()");
+    assert.equal(got.eventsAfterClose, 0, "no window event after close()");
+    assert.equal(got.listening, 0, "the transport listener is removed");
+    assert.equal(got.kept, true, "reports after close() change nothing");
+  });
+
+  it("polls on animation frames and stamps pads with performance.now() by default", async () => {
+    const got = await run(async (report) => {
+      const { connectGamepads } = await import("/page/gamepads.js");
+      let posts = 0;
+      let handler;
+      const conn = connectGamepads({
+        request: async () => ({ isOk: true }),
+        post: () => posts++,
+        listen: (h) => (handler = h),
+      });
+      await conn.ready;
+      const frame = () => new Promise((r) => requestAnimationFrame(r));
+      for (let i = 0; i < 4; i++) await frame();
+      const before = performance.now();
+      handler("input-update", { data: report });
+      const after = performance.now();
+      const pad = conn.getGamepads().find(Boolean);
+      conn.close();
+      return { posts, inRange: pad.timestamp >= before && pad.timestamp <= after };
+    }, reportText(script.polls[marks.both].report));
+    assert.ok(got.posts >= 3, `polled on frames (${got.posts} polls over 4 frames)`);
+    assert.equal(got.inRange, true);
+  });
+});
+

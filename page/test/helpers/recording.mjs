@@ -1,0 +1,84 @@
+// The recording the tests replay. The host simulator's golden recording wins
+// once it is committed; until then our own stand-in of the same scenario.
+import { existsSync, readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { relative } from "node:path";
+
+const PAGE_DIR = fileURLToPath(new URL("../../", import.meta.url));
+const GOLDEN = fileURLToPath(new URL("../../../hostsim/golden/default.jsonl", import.meta.url));
+const FIXTURE = fileURLToPath(new URL("../fixtures/default.jsonl", import.meta.url));
+
+export const RECORDING = existsSync(GOLDEN) ? GOLDEN : FIXTURE;
+
+// The recording's path as the viewer (page/viewer.html) resolves it.
+export const RECORDING_FROM_PAGE = relative(PAGE_DIR, RECORDING).split("\\").join("/");
+
+export function readRecording(path = RECORDING) {
+  return readFileSync(path, "utf8")
+    .split("\n")
+    .filter((l) => l.trim() !== "")
+    .map((l, i) => {
+      try {
+        return JSON.parse(l);
+      } catch (e) {
+        throw new Error(`${path}:${i + 1}: ${e.message}`);
+      }
+    });
+}
+
+const params = (m) => Object.fromEntries(m.params.map((p) => [p.name, p.value]));
+
+// The recording as the page sees it: the reply to "init", then one entry per
+// poll holding the events that came with it, the last being its input-update.
+export function toScript(lines) {
+  const init = lines.find((l) => l.kind === "page-sends" && l.id === "init");
+  if (!init) throw new Error("the recording never sends init");
+  const reply = lines.find((l) => l.kind === "message" && l.id === "" && l.asyncId === init.asyncId);
+  if (!reply) throw new Error("the recording has no reply to init");
+  const polls = [];
+  let pending = [];
+  for (const l of lines) {
+    if (l.kind !== "message" || l.id === "") continue;
+    const message = { id: l.id, params: params(l), t: l.t };
+    pending.push(message);
+    if (l.id === "input-update") {
+      polls.push({ t: l.t, messages: pending, report: JSON.parse(message.params.data).gamepads });
+      pending = [];
+    }
+  }
+  return { initReply: params(reply), polls };
+}
+
+// JSON text of a report, keeping -0 as the module writes it.
+export function reportText(report) {
+  const text = (v) => {
+    if (typeof v === "number") return Object.is(v, -0) ? "-0.0" : String(v);
+    if (v === null || typeof v !== "object") return JSON.stringify(v);
+    if (Array.isArray(v)) return `[${v.map(text).join(",")}]`;
+    return `{${Object.keys(v).sort().map((k) => `${JSON.stringify(k)}:${text(v[k])}`).join(",")}}`;
+  };
+  return text({ gamepads: report });
+}
+
+// A copy of the script whose poll number `at` reports `report` instead.
+export function withReport(script, at, report) {
+  const copy = structuredClone(script);
+  const poll = copy.polls[at];
+  poll.report = report;
+  poll.messages.find((m) => m.id === "input-update").params.data = reportText(report);
+  return copy;
+}
+
+// Landmarks of the default scenario, found in the recording rather than
+// assumed, so the tests hold for any recording of the same story.
+export function landmarks(script) {
+  const { polls } = script;
+  const left = polls.findIndex((p) => p.messages.some((m) => m.id === "gamepad-disconnected"));
+  if (left < 0) throw new Error("the recording has no gamepad-disconnected");
+  const goneIndex = polls[left].messages.find((m) => m.id === "gamepad-disconnected").params.index;
+  const goneId = polls[left - 1].report.find((p) => p.index === goneIndex)?.id;
+  const reused = polls.findIndex((p, i) => i > left && p.report.some((g) => g.index === goneIndex));
+  if (reused < 0) throw new Error(`no pad takes index ${goneIndex} again after it is freed`);
+  const both = polls.findIndex((p) => p.report.length >= 2);
+  return { left, goneIndex, goneId, reused, both };
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs the page tests in headless Chromium. Installs what is missing first:
+# Debian's chromium (when /usr/bin/chromium is absent) and the npm packages
+# (when page/node_modules is absent). Exits non-zero on any failure.
+set -euo pipefail
+
+PAGE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$PAGE_DIR"
+exec </dev/null
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi
+}
+
+if [ ! -x /usr/bin/chromium ]; then
+  echo "run.sh: installing chromium"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends chromium
+fi
+
+if [ ! -d node_modules ]; then
+  echo "run.sh: installing npm packages"
+  npm ci --no-audit --no-fund
+fi
+
+# Every browser profile of this run lives here, so a browser left behind can
+# be recognised by its command line and ended by its process id.
+BROWSER_TMP="$(mktemp -d "${TMPDIR:-/tmp}/page-tests.XXXXXX")"
+export BROWSER_TMP
+export CHROMIUM=/usr/bin/chromium
+
+leftovers() {
+  pgrep -f -- "$BROWSER_TMP" || true
+}
+
+cleanup() {
+  local pids
+  pids="$(leftovers)"
+  if [ -n "$pids" ]; then
+    echo "run.sh: ending browser processes left behind: $pids" >&2
+    # shellcheck disable=SC2086
+    kill $pids 2>/dev/null || true
+  fi
+  rm -rf "$BROWSER_TMP"
+}
+trap cleanup EXIT
+
+status=0
+node --test test/gamepads.test.mjs test/viewer.test.mjs || status=$?
+
+if [ -n "$(leftovers)" ]; then
+  echo "run.sh: a browser outlived the tests" >&2
+  status=1
+fi
+exit "$status"

@@ -1,0 +1,27 @@
+// Makes page/viewer-screenshot.png: the viewer replaying the default
+// recording, held at one moment (after the index reuse, both pads busy).
+//   node test/screenshot.mjs [at-ms]
+import { writeFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { launchBrowser } from "./helpers/browser.mjs";
+import { startServer } from "./helpers/server.mjs";
+import { RECORDING_FROM_PAGE } from "./helpers/recording.mjs";
+
+const at = Number(process.argv[2] ?? 4166.667);
+const out = fileURLToPath(new URL("../viewer-screenshot.png", import.meta.url));
+
+const server = await startServer();
+const browser = await launchBrowser({ viewport: { width: 920, height: 560 } });
+try {
+  const page = await browser.newPage();
+  const query = new URLSearchParams({ replay: RECORDING_FROM_PAGE, speed: "0", at: String(at) });
+  await page.goto(server.url(`/page/viewer.html?${query}`));
+  await page.waitForFunction(() => ["paused", "ended", "error"].includes(window.viewerState?.status));
+  const status = await page.evaluate(() => window.viewerState.status);
+  if (status === "error") throw new Error(await page.evaluate(() => window.viewerState.error));
+  writeFileSync(out, await page.screenshot({ fullPage: true }));
+  console.log(`wrote ${out} at t=${at} ms`);
+} finally {
+  await browser.close();
+  await server.close();
+}

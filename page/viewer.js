@@ -1,0 +1,321 @@
+// Draws every gamepad that the companion reports.
+//
+//   viewer.html?replay=<recording>[&speed=<factor>][&at=<ms>]
+// plays a host simulator recording at its own timing (speed 1 by default;
+// speed 0 holds still until window.viewerReplay.advanceTo is called), after
+// first jumping to scenario time `at` when given. Without ?replay the viewer
+// uses window.zarvelTransport, which a host page can define before loading
+// this script.
+//
+// What was drawn last is mirrored in window.viewerState, so tests and
+// developers can read it without looking at pixels.
+
+import { connectGamepads } from "./gamepads.js";
+import { createReplay, parseRecording } from "./replay.js";
+
+const SVG = "http://www.w3.org/2000/svg";
+const LOG_LINES = 8;
+
+const state = {
+  status: "loading",
+  source: null,
+  time: null,
+  pads: [],
+  events: [],
+  error: null,
+};
+window.viewerState = state;
+
+const $ = (id) => document.getElementById(id);
+
+function setStatus(status, detail) {
+  state.status = status;
+  $("status").textContent = detail ? `${status}: ${detail}` : status;
+}
+
+const logLines = [];
+function addLog(text, cls) {
+  logLines.push({ text, cls });
+  if (logLines.length > LOG_LINES) logLines.shift();
+  const box = $("log");
+  box.replaceChildren(
+    ...logLines.map(({ text, cls }) => {
+      const div = document.createElement("div");
+      div.textContent = text;
+      if (cls) div.className = cls;
+      return div;
+    }),
+  );
+}
+
+const ms = (t) => (t === null || t === undefined ? "" : `${(t / 1000).toFixed(3)} s`);
+
+// ---- drawing one pad ------------------------------------------------------
+
+function el(name, attrs, parent) {
+  const node = document.createElementNS(SVG, name);
+  for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, v);
+  if (parent) parent.appendChild(node);
+  return node;
+}
+
+function label(parent, x, y, text) {
+  const t = el("text", { x, y: y + 4 }, parent);
+  t.textContent = text;
+  return t;
+}
+
+// Buttons drawn as shapes: [position, shape, attributes, label].
+const BUTTON_SHAPES = [
+  [0, "circle", { cx: 285, cy: 146, r: 12 }, "A"],
+  [1, "circle", { cx: 311, cy: 120, r: 12 }, "B"],
+  [2, "circle", { cx: 259, cy: 120, r: 12 }, "X"],
+  [3, "circle", { cx: 285, cy: 94, r: 12 }, "Y"],
+  [4, "rect", { x: 70, y: 30, width: 80, height: 20, rx: 8 }, "LB"],
+  [5, "rect", { x: 250, y: 30, width: 80, height: 20, rx: 8 }, "RB"],
+  [8, "circle", { cx: 180, cy: 98, r: 8 }, ""],
+  [9, "circle", { cx: 220, cy: 98, r: 8 }, ""],
+  [12, "rect", { x: 152, y: 139, width: 16, height: 18, rx: 3 }, ""],
+  [13, "rect", { x: 152, y: 173, width: 16, height: 18, rx: 3 }, ""],
+  [14, "rect", { x: 134, y: 157, width: 18, height: 16, rx: 3 }, ""],
+  [15, "rect", { x: 168, y: 157, width: 18, height: 16, rx: 3 }, ""],
+];
+const TRIGGERS = [
+  [6, 20, "LT"],
+  [7, 354, "RT"],
+];
+const BAR_TOP = 16;
+const BAR_HEIGHT = 66;
+// Sticks: [button position, x axis, y axis, centre x, centre y, well radius, travel].
+const STICKS = [
+  [10, 0, 1, 125, 112, 30, 19],
+  [11, 2, 3, 240, 165, 28, 17],
+];
+
+function buildPad(index) {
+  const root = document.createElement("section");
+  root.className = "pad";
+  root.dataset.index = String(index);
+  const title = document.createElement("h2");
+  const badge = document.createElement("span");
+  badge.className = "index";
+  badge.textContent = String(index);
+  const name = document.createElement("span");
+  name.className = "id";
+  title.append(badge, name);
+  root.appendChild(title);
+
+  const svg = el("svg", { viewBox: "0 0 400 240", role: "img" });
+  root.appendChild(svg);
+  el("rect", { class: "body", x: 60, y: 58, width: 280, height: 160, rx: 70 }, svg);
+
+  const buttons = new Array(16);
+  for (const [pos, shape, attrs, text] of BUTTON_SHAPES) {
+    buttons[pos] = el(shape, { ...attrs, class: `btn face-${pos}`, "data-button": pos }, svg);
+    if (text) {
+      const x = shape === "circle" ? attrs.cx : attrs.x + attrs.width / 2;
+      const y = shape === "circle" ? attrs.cy : attrs.y + attrs.height / 2;
+      label(svg, x, y, text);
+    }
+  }
+  const bars = {};
+  for (const [pos, x, text] of TRIGGERS) {
+    el("rect", { class: "well", x, y: BAR_TOP - 2, width: 26, height: BAR_HEIGHT + 4, rx: 4 }, svg);
+    bars[pos] = el("rect", { class: "bar", x: x + 2, y: BAR_TOP + BAR_HEIGHT, width: 22, height: 0, "data-button": pos }, svg);
+    label(svg, x + 13, BAR_TOP + BAR_HEIGHT + 14, text);
+  }
+  const dots = {};
+  for (const [pos, , , cx, cy, r] of STICKS) {
+    el("circle", { class: "well", cx, cy, r }, svg);
+    dots[pos] = el("circle", { class: "dot", cx, cy, r: Math.round(r * 0.37), "data-button": pos }, svg);
+  }
+  const axesText = document.createElement("div");
+  axesText.className = "axes";
+  axesText.style.cssText = "color: var(--dim); font: 12px ui-monospace, monospace";
+  root.appendChild(axesText);
+  return { root, name, buttons, bars, dots, axesText };
+}
+
+function drawPad(view, pad) {
+  view.name.textContent = pad.id;
+  view.root.dataset.id = pad.id;
+  for (const [pos] of BUTTON_SHAPES) {
+    view.buttons[pos].setAttribute("data-pressed", String(pad.buttons[pos].pressed));
+  }
+  for (const [pos] of TRIGGERS) {
+    const v = Math.max(0, Math.min(1, pad.buttons[pos].value));
+    const bar = view.bars[pos];
+    bar.setAttribute("height", (v * BAR_HEIGHT).toFixed(1));
+    bar.setAttribute("y", (BAR_TOP + BAR_HEIGHT - v * BAR_HEIGHT).toFixed(1));
+    bar.setAttribute("data-pressed", String(pad.buttons[pos].pressed));
+    bar.setAttribute("data-value", String(pad.buttons[pos].value));
+  }
+  for (const [pos, ax, ay, cx, cy, , travel] of STICKS) {
+    const dot = view.dots[pos];
+    const x = Math.max(-1, Math.min(1, pad.axes[ax]));
+    const y = Math.max(-1, Math.min(1, pad.axes[ay]));
+    dot.setAttribute("cx", (cx + x * travel).toFixed(1));
+    dot.setAttribute("cy", (cy + y * travel).toFixed(1));
+    dot.setAttribute("data-pressed", String(pad.buttons[pos].pressed));
+  }
+  view.axesText.textContent = `axes ${pad.axes.map((a) => (a < 0 ? "" : " ") + a.toFixed(2)).join(" ")}`;
+}
+
+// ---- the companion and the frame loop -------------------------------------
+
+const views = new Map();
+let gamepads = null;
+let replay = null;
+
+function render() {
+  const pads = gamepads ? gamepads.getGamepads().filter((p) => p !== null) : [];
+  const box = $("pads");
+  for (const [index, view] of views) {
+    if (!pads.some((p) => p.index === index)) {
+      view.root.remove();
+      views.delete(index);
+    }
+  }
+  for (const pad of pads) {
+    let view = views.get(pad.index);
+    if (!view) {
+      view = buildPad(pad.index);
+      views.set(pad.index, view);
+    }
+    drawPad(view, pad);
+    // Keep the cards in index order whatever order the pads arrived in.
+    box.appendChild(view.root);
+  }
+  state.pads = pads.map((p) => ({
+    index: p.index,
+    id: p.id,
+    timestamp: p.timestamp,
+    axes: [...p.axes],
+    pressed: p.buttons.map((b) => b.pressed),
+    values: p.buttons.map((b) => b.value),
+  }));
+  if (replay) {
+    state.time = replay.time;
+    $("clock").textContent = `t = ${ms(replay.time)} / ${ms(replay.end)}`;
+  }
+}
+
+function loop() {
+  render();
+  requestAnimationFrame(loop);
+}
+
+function watch(connection) {
+  for (const type of ["gamepadconnected", "gamepaddisconnected"]) {
+    connection.addEventListener(type, (event) => {
+      const { index, id } = event.gamepad;
+      state.events.push({ type, index, id, time: replay ? replay.time : null });
+      addLog(`${replay ? ms(replay.time).padStart(9) + "  " : ""}${type} ${index} '${id}'`, "event");
+    });
+  }
+}
+
+function startCompanion(transport) {
+  gamepads = connectGamepads(transport);
+  watch(gamepads);
+  gamepads.ready.catch((e) => {
+    state.error = e.message;
+    setStatus("error", e.message);
+  });
+  window.viewerGamepads = gamepads;
+}
+
+async function startReplay(params) {
+  const url = params.get("replay");
+  const speed = params.has("speed") ? Number(params.get("speed")) : 1;
+  const at = params.has("at") ? Number(params.get("at")) : 0;
+  if (!Number.isFinite(speed) || speed < 0) throw new Error(`speed must be a number >= 0, not "${params.get("speed")}"`);
+  if (!Number.isFinite(at)) throw new Error(`at must be a time in milliseconds, not "${params.get("at")}"`);
+  state.source = url;
+  $("source").textContent = url;
+
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`could not load ${url} (${response.status})`);
+  const lines = parseRecording(await response.text());
+  replay = createReplay(lines, {
+    onLine(line) {
+      if (line.kind === "log") addLog(`${ms(line.t).padStart(9)}  ${line.text}`, line.level >= 2 ? "error" : "");
+    },
+  });
+  startCompanion(replay.transport);
+
+  let playing = false;
+  let speedNow = speed;
+  let origin = 0;
+  let wallStart = 0;
+  const settle = () => {
+    if (state.status === "error") return;
+    if (replay.done) setStatus("ended");
+    else setStatus(playing ? "playing" : "paused");
+  };
+  const tick = () => {
+    if (!playing) return;
+    const t = origin + (performance.now() - wallStart) * speedNow;
+    replay.advanceTo(t).then(() => {
+      render();
+      if (replay.done) playing = false;
+      settle();
+    });
+    if (!replay.done) requestAnimationFrame(tick);
+  };
+  const play = (factor = speed) => {
+    speedNow = factor;
+    if (factor <= 0 || replay.done) return settle();
+    origin = Math.max(replay.time, 0);
+    wallStart = performance.now();
+    playing = true;
+    settle();
+    requestAnimationFrame(tick);
+  };
+
+  window.viewerReplay = {
+    get time() {
+      return replay.time;
+    },
+    end: replay.end,
+    // Plays the recording up to scenario time t and draws the result.
+    async advanceTo(t) {
+      playing = false;
+      await replay.advanceTo(t);
+      render();
+      settle();
+      return state;
+    },
+    play,
+    pause() {
+      playing = false;
+      settle();
+    },
+  };
+
+  await replay.advanceTo(at);
+  render();
+  play(speed);
+}
+
+async function main() {
+  requestAnimationFrame(loop);
+  const params = new URLSearchParams(location.search);
+  try {
+    if (params.has("replay")) {
+      await startReplay(params);
+    } else if (window.zarvelTransport) {
+      state.source = "host";
+      $("source").textContent = "host";
+      startCompanion(window.zarvelTransport);
+      setStatus("live");
+    } else {
+      setStatus("no source", "open with ?replay=<recording.jsonl>");
+    }
+  } catch (e) {
+    state.error = e.message;
+    setStatus("error", e.message);
+  }
+}
+
+main();
