@@ -1,0 +1,84 @@
+// The virtual slots our declarations call, checked against the slot numbers
+// of the runtime's and the host's binary interfaces. Each object here is laid
+// out as such a binary object is: a pointer to a table of plain functions.
+// Each function records its slot; extra arguments in registers or on the
+// caller's stack are ignored by both x64 calling conventions.
+#include "platform/gameinput_interface.h"
+#include "platform/host_interface.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+int calledSlot = -1;
+
+template <int Slot>
+std::intptr_t RecordSlot(void*) {
+    calledSlot = Slot;
+    return 0;
+}
+
+template <std::size_t... Slots>
+constexpr std::array<void*, sizeof...(Slots)> SlotTable(std::index_sequence<Slots...>) {
+    return {reinterpret_cast<void*>(&RecordSlot<static_cast<int>(Slots)>)...};
+}
+
+template <std::size_t Count>
+struct BinaryObject {
+    static inline const std::array<void*, Count> table = SlotTable(std::make_index_sequence<Count>{});
+    const void* const* vtable = table.data();
+
+    template <typename Interface>
+    Interface* As() {
+        return reinterpret_cast<Interface*>(this);
+    }
+};
+
+template <typename Call>
+int SlotOf(Call call) {
+    calledSlot = -1;
+    call();
+    return calledSlot;
+}
+
+TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
+    BinaryObject<19> object;
+    auto* gameInput = object.As<IGameInput>();
+    auto* dispatcher = object.As<IGameInputDispatcher>();
+    auto* device = object.As<IGameInputDevice>();
+    auto* reading = object.As<IGameInputReading>();
+    GameInputCallbackToken token = 0;
+    GameInputGamepadState state{};
+    const GameInputDeviceInfo* info = nullptr;
+    IGameInputDispatcher* created = nullptr;
+
+    EXPECT_EQ(SlotOf([&] { gameInput->AddRef(); }), 1);
+    EXPECT_EQ(SlotOf([&] { gameInput->Release(); }), 2);
+    EXPECT_EQ(SlotOf([&] { gameInput->GetCurrentReading(GameInputKindGamepad, device, &reading); }), 4);
+    EXPECT_EQ(SlotOf([&] {
+                  gameInput->RegisterDeviceCallback(nullptr, GameInputKindGamepad, GameInputDeviceConnected,
+                                                    GameInputBlockingEnumeration, nullptr, nullptr, &token);
+              }),
+              8);
+    EXPECT_EQ(SlotOf([&] { gameInput->UnregisterCallback(token); }), 12);
+    EXPECT_EQ(SlotOf([&] { gameInput->CreateDispatcher(&created); }), 13);
+    EXPECT_EQ(SlotOf([&] { dispatcher->Dispatch(1000); }), 3);
+    EXPECT_EQ(SlotOf([&] { device->GetDeviceInfo(&info); }), 3);
+    EXPECT_EQ(SlotOf([&] { reading->GetGamepadState(&state); }), 18);
+    EXPECT_EQ(SlotOf([&] { reading->Release(); }), 2);
+}
+
+TEST(BinaryInterfaceTest, HostOperationsCallTheirPlacesInTheHostsTable) {
+    BinaryObject<11> object;
+    auto* host = object.As<IWrapperHost>();
+    // Places are counted from 1, slots from 0.
+    EXPECT_EQ(SlotOf([&] { host->SetComponentName("x"); }) + 1, 1);
+    EXPECT_EQ(SlotOf([&] { host->SendPageMessage("", 0, nullptr, -1.0); }) + 1, 2);
+    EXPECT_EQ(SlotOf([&] { host->SetStartupOption(2); }) + 1, 6);
+    EXPECT_EQ(SlotOf([&] { host->HostLog(LogLevel::Info, "x"); }) + 1, 11);
+}
+
+}  // namespace
