@@ -10,8 +10,10 @@ case $action in
 start)
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     mkdir -p "$WINEPREFIX"
-    # Its exit status says little on a first start; the registry file says it worked.
+    # Its exit status says little on a first start; the registry file, which
+    # the server writes when it exits, says it worked.
     "$wine/wine64" wineboot --init </dev/null >/dev/null 2>&1
+    "$wine/wineserver" -w </dev/null >/dev/null 2>&1
     [[ -f $WINEPREFIX/system.reg ]] || { echo "wineboot made no prefix in $WINEPREFIX"; exit 1; }
   fi
   # The server and the services it starts (winedevice.exe) outlive the
