@@ -1,0 +1,15 @@
+// What the simulator needs of the operating system as a console program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The folder of the running program, in UTF-8, with a trailing separator.
+std::string ProgramFolder();
+
+// The arguments after the program's name, in UTF-8.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Output exactly as written: "\n" stays one byte (no "\r\n" on Windows) and
+// UTF-8 text shows as such on a console.
+void PrepareStandardOutput();

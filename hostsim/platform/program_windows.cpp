@@ -1,0 +1,46 @@
+#include "platform/program.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+
+namespace {
+
+std::string Utf8(const wchar_t* text, int length) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, converted.data(), size, nullptr, nullptr);
+    return converted;
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    path.resize(path.find_last_of(L"\\/") + 1);
+    return Utf8(path.c_str(), static_cast<int>(path.size()));
+}
+
+std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
+    // The narrow argv holds the ANSI code page's approximation; the wide
+    // command line holds what was typed.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int at = 1; wide != nullptr && at < count; ++at) {
+        arguments.push_back(Utf8(wide[at], static_cast<int>(wcslen(wide[at]))));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+void PrepareStandardOutput() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+}

@@ -1,0 +1,447 @@
+#include "scenario.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <sstream>
+
+namespace {
+
+// Button names of the scenario format and GameInput's flags.
+struct ButtonName {
+    std::string_view name;
+    std::uint32_t flag;
+};
+constexpr ButtonName kButtons[] = {
+    {"a", GameInputGamepadA},
+    {"b", GameInputGamepadB},
+    {"x", GameInputGamepadX},
+    {"y", GameInputGamepadY},
+    {"lb", GameInputGamepadLeftShoulder},
+    {"rb", GameInputGamepadRightShoulder},
+    {"view", GameInputGamepadView},
+    {"menu", GameInputGamepadMenu},
+    {"ls", GameInputGamepadLeftThumbstick},
+    {"rs", GameInputGamepadRightThumbstick},
+    {"up", GameInputGamepadDPadUp},
+    {"down", GameInputGamepadDPadDown},
+    {"left", GameInputGamepadDPadLeft},
+    {"right", GameInputGamepadDPadRight},
+};
+
+// Which GameInput operations a scenario can make fail, and whether for all
+// devices, for one pad, or either.
+enum class Scope { Runtime, Pad, Either };
+struct OperationName {
+    std::string_view name;
+    FakeOperation operation;
+    Scope scope;
+};
+constexpr OperationName kOperations[] = {
+    {"GameInputInitialize", FakeOperation::GameInputInitialize, Scope::Runtime},
+    {"CreateDispatcher", FakeOperation::CreateDispatcher, Scope::Runtime},
+    {"RegisterDeviceCallback", FakeOperation::RegisterDeviceCallback, Scope::Runtime},
+    {"GetDeviceInfo", FakeOperation::GetDeviceInfo, Scope::Pad},
+    {"GetCurrentReading", FakeOperation::GetCurrentReading, Scope::Either},
+    {"GetGamepadState", FakeOperation::GetGamepadState, Scope::Either},
+};
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+class Parser {
+public:
+    explicit Parser(const std::string& file) : file_(file) {}
+
+    void Line(int number, std::string_view text) {
+        line_ = number;
+        std::vector<Token> tokens = Tokenize(text);
+        if (tokens.empty()) {
+            return;
+        }
+        if (ended_) {
+            Fail("a step after the end step (line " + std::to_string(endLine_) + ")");
+        }
+        const double time = Time(tokens[0]);
+        if (tokens.size() < 2) {
+            Fail("a time needs a step after it");
+        }
+        if (tokens[1].quoted) {
+            Fail("unknown step \"" + tokens[1].text + "\"");
+        }
+        const std::string step = tokens[1].text;
+        args_.assign(std::make_move_iterator(tokens.begin() + 2), std::make_move_iterator(tokens.end()));
+        usage_ = "";
+        if (step == "connect") {
+            Connect(time);
+        } else if (step == "disconnect") {
+            Disconnect(time);
+        } else if (step == "press" || step == "release") {
+            Buttons(time, step == "press");
+        } else if (step == "stick") {
+            Stick(time);
+        } else if (step == "trigger") {
+            Trigger(time);
+        } else if (step == "fail" || step == "succeed") {
+            Result(time, step == "fail");
+        } else if (step == "send") {
+            Send(time);
+        } else if (step == "end") {
+            Usage("end", 0, 0);
+            scenario_.endMs = time;
+            ended_ = true;
+            endLine_ = line_;
+        } else {
+            Fail("unknown step '" + step + "'");
+        }
+    }
+
+    Scenario Finish() {
+        if (!ended_) {
+            throw ScenarioError(file_, 0, "no end step: the scenario's last step is 'TIME end'");
+        }
+        return std::move(scenario_);
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& message) const { throw ScenarioError(file_, line_, message); }
+
+    std::vector<Token> Tokenize(std::string_view text) const {
+        std::vector<Token> tokens;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const char c = text[at];
+            if (c == ' ' || c == '\t') {
+                ++at;
+            } else if (c == '#') {
+                break;
+            } else if (c == '"') {
+                Token token{{}, true};
+                for (++at;; ++at) {
+                    if (at == text.size()) {
+                        Fail("a quoted text without its closing '\"'");
+                    }
+                    if (text[at] == '"') {
+                        break;
+                    }
+                    if (text[at] == '\\') {
+                        if (at + 1 == text.size() || (text[at + 1] != '"' && text[at + 1] != '\\')) {
+                            Fail("in a quoted text only \\\" and \\\\ are escapes");
+                        }
+                        ++at;
+                    }
+                    token.text.push_back(text[at]);
+                }
+                ++at;
+                tokens.push_back(std::move(token));
+            } else {
+                const std::size_t end = text.find_first_of(" \t#\"", at);
+                tokens.push_back({std::string(text.substr(at, end - at)), false});
+                at = end == std::string_view::npos ? text.size() : end;
+            }
+        }
+        return tokens;
+    }
+
+    double Time(const Token& token) {
+        const std::optional<double> time = token.quoted ? std::nullopt : ParseDecimal(token.text);
+        if (!time || *time < 0.0) {
+            Fail("malformed time '" + token.text + "' (milliseconds from the start, such as 500 or 1250.5)");
+        }
+        if (*time < lastTime_) {
+            Fail("time " + token.text + " comes before the previous step's " + lastTimeText_);
+        }
+        lastTime_ = *time;
+        lastTimeText_ = token.text;
+        return *time;
+    }
+
+    // Checks the argument count against the step's form, which the message shows.
+    void Usage(const char* usage, std::size_t least, std::size_t most) {
+        usage_ = usage;
+        if (args_.size() < least || args_.size() > most) {
+            Fail(std::string("wrong arguments; the step is: ") + usage);
+        }
+    }
+
+    double Number(const Token& token, const char* what, double low, double high) const {
+        const std::optional<double> value = token.quoted ? std::nullopt : ParseDecimal(token.text);
+        if (!value) {
+            Fail("malformed number '" + token.text + "' for " + what);
+        }
+        if (*value < low || *value > high) {
+            std::ostringstream range;
+            range << low << " to " << high;
+            Fail(std::string(what) + " " + token.text + " is outside " + range.str());
+        }
+        return *value;
+    }
+
+    // A 32-bit value written as 0x followed by hexadecimal digits, or in decimal.
+    std::optional<std::int64_t> Integer(const std::string& text) const {
+        std::int64_t value = 0;
+        const bool hex = text.starts_with("0x") || text.starts_with("0X");
+        const char* first = text.data() + (hex ? 2 : 0);
+        const char* last = text.data() + text.size();
+        if (first == last || (hex && (last - first > 8 || *first == '-'))) {
+            return std::nullopt;
+        }
+        const auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
+        if (error != std::errc() || end != last) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::size_t KnownPad(const Token& token) const {
+        const auto found = padIndex_.find(token.text);
+        if (found == padIndex_.end()) {
+            Fail("unknown pad '" + token.text + "' (a pad is named by its first connect step)");
+        }
+        return found->second;
+    }
+
+    Side StickOrTrigger(const Token& token, const char* what) const {
+        if (!token.quoted && token.text == "left") return Side::Left;
+        if (!token.quoted && token.text == "right") return Side::Right;
+        Fail(std::string(what) + " is 'left' or 'right', not '" + token.text + "'");
+    }
+
+    double Over(std::size_t at) const {
+        if (args_.size() <= at) {
+            return 0.0;
+        }
+        if (args_.size() != at + 2 || args_[at].quoted || args_[at].text != "over") {
+            Fail(std::string("wrong arguments; the step is: ") + usage_);
+        }
+        return Number(args_[at + 1], "a duration", 0.0, std::numeric_limits<double>::max());
+    }
+
+    void Add(double time, StepAction action) { scenario_.steps.push_back({time, line_, std::move(action)}); }
+
+    void Connect(double time) {
+        Usage("connect PAD [ID [\"NAME\"]] (the ID, 64 hexadecimal digits, at the pad's first connection only)", 1, 3);
+        const Token& label = args_[0];
+        const auto known = padIndex_.find(label.text);
+        if (known != padIndex_.end()) {
+            const PadDefinition& pad = scenario_.pads[known->second];
+            if (args_.size() > 1) {
+                Fail("pad '" + label.text + "' is known from line " + std::to_string(pad.line) +
+                     "; connect it again without id or name");
+            }
+            if (connected_[known->second]) {
+                Fail("pad '" + label.text + "' is already connected");
+            }
+            connected_[known->second] = true;
+            return Add(time, ConnectStep{known->second});
+        }
+        if (args_.size() < 2) {
+            Fail("the first connection of pad '" + label.text + "' needs its device id (64 hexadecimal digits)");
+        }
+        PadDefinition pad;
+        pad.label = label.text;
+        pad.line = line_;
+        pad.id = DeviceId(args_[1]);
+        for (const PadDefinition& other : scenario_.pads) {
+            if (other.id == pad.id) {
+                Fail("pad '" + other.label + "' (line " + std::to_string(other.line) + ") has that device id already");
+            }
+        }
+        if (args_.size() == 3) {
+            pad.displayName = args_[2].text;
+        }
+        padIndex_.emplace(pad.label, scenario_.pads.size());
+        scenario_.pads.push_back(std::move(pad));
+        connected_.push_back(true);
+        Add(time, ConnectStep{scenario_.pads.size() - 1});
+    }
+
+    std::array<std::uint8_t, 32> DeviceId(const Token& token) const {
+        std::array<std::uint8_t, 32> id{};
+        const std::string& text = token.text;
+        const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (token.quoted || text.size() != 64 || !std::all_of(text.begin(), text.end(), isHex)) {
+            Fail("malformed device id '" + text + "' (64 hexadecimal digits)");
+        }
+        for (std::size_t i = 0; i < id.size(); ++i) {
+            std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, id[i], 16);
+        }
+        return id;
+    }
+
+    void Disconnect(double time) {
+        Usage("disconnect PAD [STATUS]", 1, 2);
+        const std::size_t pad = KnownPad(args_[0]);
+        if (!connected_[pad]) {
+            Fail("pad '" + args_[0].text + "' is not connected");
+        }
+        GameInputDeviceStatus status = 0;
+        if (args_.size() == 2) {
+            const std::optional<std::int64_t> value = args_[1].quoted ? std::nullopt : Integer(args_[1].text);
+            if (!value || *value < 0 || *value > 0xFFFFFFFF) {
+                Fail("malformed device status '" + args_[1].text + "' (such as 0 or 0x00000010)");
+            }
+            status = static_cast<GameInputDeviceStatus>(*value);
+            if ((status & GameInputDeviceConnected) != 0) {
+                Fail("a disconnection's status cannot hold the connected flag 0x1");
+            }
+        }
+        connected_[pad] = false;
+        Add(time, DisconnectStep{pad, status});
+    }
+
+    void Buttons(double time, bool pressed) {
+        Usage(pressed ? "press PAD BUTTON... (a b x y lb rb view menu ls rs up down left right)"
+                      : "release PAD BUTTON... (a b x y lb rb view menu ls rs up down left right)",
+              2, std::numeric_limits<std::size_t>::max());
+        const std::size_t pad = KnownPad(args_[0]);
+        std::uint32_t buttons = 0;
+        for (std::size_t at = 1; at < args_.size(); ++at) {
+            const auto found = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                            [&](const ButtonName& b) { return b.name == args_[at].text; });
+            if (found == std::end(kButtons) || args_[at].quoted) {
+                Fail("unknown button '" + args_[at].text + "' (a b x y lb rb view menu ls rs up down left right)");
+            }
+            buttons |= found->flag;
+        }
+        Add(time, ButtonsStep{pad, buttons, pressed});
+    }
+
+    void Stick(double time) {
+        Usage("stick PAD left|right X Y [over MS] (X and Y from -1 to 1, Y up)", 4, 6);
+        const std::size_t pad = KnownPad(args_[0]);
+        const Side side = StickOrTrigger(args_[1], "a stick");
+        const double x = Number(args_[2], "a stick's X", -1.0, 1.0);
+        const double y = Number(args_[3], "a stick's Y", -1.0, 1.0);
+        Add(time, StickStep{pad, side, x, y, Over(4)});
+    }
+
+    void Trigger(double time) {
+        Usage("trigger PAD left|right VALUE [over MS] (VALUE from 0 to 1)", 3, 5);
+        const std::size_t pad = KnownPad(args_[0]);
+        const Side side = StickOrTrigger(args_[1], "a trigger");
+        const double value = Number(args_[2], "a trigger's value", 0.0, 1.0);
+        Add(time, TriggerStep{pad, side, value, Over(3)});
+    }
+
+    void Result(double time, bool fails) {
+        if (fails) {
+            Usage("fail OPERATION CODE [PAD] (CODE negative, such as 0x80004005)", 2, 3);
+        } else {
+            Usage("succeed OPERATION [PAD]", 1, 2);
+        }
+        const auto found = std::find_if(std::begin(kOperations), std::end(kOperations),
+                                        [&](const OperationName& o) { return o.name == args_[0].text; });
+        if (found == std::end(kOperations) || args_[0].quoted) {
+            Fail("unknown operation '" + args_[0].text +
+                 "' (GameInputInitialize CreateDispatcher RegisterDeviceCallback GetDeviceInfo GetCurrentReading "
+                 "GetGamepadState)");
+        }
+        GameInputResult result = 0;
+        if (fails) {
+            const std::optional<std::int64_t> value = args_[1].quoted ? std::nullopt : Integer(args_[1].text);
+            if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > 0xFFFFFFFF) {
+                Fail("malformed result code '" + args_[1].text + "' (such as 0x80004005 or -2147467259)");
+            }
+            result = static_cast<GameInputResult>(static_cast<std::uint32_t>(*value));
+            if (result >= 0) {
+                Fail("result code " + args_[1].text + " is a success; a failure is negative (0x80000000 and up)");
+            }
+        }
+        const std::size_t padAt = fails ? 2 : 1;
+        std::optional<std::size_t> pad;
+        if (args_.size() > padAt) {
+            pad = KnownPad(args_[padAt]);
+        }
+        if (pad && found->scope == Scope::Runtime) {
+            Fail(std::string(found->name) + " is not a device's operation; name no pad");
+        }
+        if (!pad && found->scope == Scope::Pad) {
+            Fail(std::string(found->name) + " is a device's operation; name the pad");
+        }
+        Add(time, ResultStep{found->operation, result, pad});
+    }
+
+    void Send(double time) {
+        Usage("send MESSAGE_ID [ASYNC_ID] (ASYNC_ID -1 by default)", 1, 2);
+        double asyncId = -1.0;
+        if (args_.size() == 2) {
+            asyncId = Number(args_[1], "an async id", std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::max());
+        }
+        Add(time, SendStep{args_[0].text, asyncId});
+    }
+
+    const std::string& file_;
+    int line_ = 0;
+    std::vector<Token> args_;
+    const char* usage_ = "";
+    Scenario scenario_;
+    std::map<std::string, std::size_t> padIndex_;
+    std::vector<bool> connected_;
+    double lastTime_ = 0.0;
+    std::string lastTimeText_;
+    bool ended_ = false;
+    int endLine_ = 0;
+};
+
+std::string Where(const std::string& file, int line) {
+    return line > 0 ? file + ":" + std::to_string(line) : file;
+}
+
+}  // namespace
+
+ScenarioError::ScenarioError(const std::string& file, int line, const std::string& message)
+    : std::runtime_error(Where(file, line) + ": " + message) {}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+    double value = 0.0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != last || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+Scenario ParseScenario(std::string_view text, const std::string& fileName) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    Parser parser(fileName);
+    int number = 0;
+    while (!text.empty() || number == 0) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        parser.Line(++number, line);
+    }
+    return parser.Finish();
+}
+
+Scenario LoadScenario(const std::string& path) {
+    // The path is UTF-8; on Windows it must reach the wide file functions as such.
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code error;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(file, error)) {
+        in.open(file, std::ios::binary);
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        throw ScenarioError(path, 0, "cannot read the scenario file");
+    }
+    return ParseScenario(text, path);
+}

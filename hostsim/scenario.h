@@ -1,0 +1,92 @@
+// A scenario: the gamepads, GameInput's failures and the page's extra
+// messages of one run, as timed steps read from a text file. The format is
+// described in hostsim/README.md.
+#pragma once
+
+#include "fakes/fake_gameinput_control.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct PadDefinition {
+    std::string label;                      // the scenario's name for it, also the stand-in's label
+    std::array<std::uint8_t, 32> id{};
+    std::optional<std::string> displayName;  // none: GameInput reports no name
+    int line = 0;                           // where it was first connected
+};
+
+enum class Side { Left, Right };
+
+struct ConnectStep {
+    std::size_t pad;
+};
+struct DisconnectStep {
+    std::size_t pad;
+    GameInputDeviceStatus status;  // the status GameInput reports after the change
+};
+struct ButtonsStep {
+    std::size_t pad;
+    std::uint32_t buttons;  // GameInputGamepadButtons flags
+    bool pressed;
+};
+// Sticks and triggers move to their target in a straight line over `overMs`
+// (0: at once). Stick Y points up, as GameInput reports it.
+struct StickStep {
+    std::size_t pad;
+    Side side;
+    double x;
+    double y;
+    double overMs;
+};
+struct TriggerStep {
+    std::size_t pad;
+    Side side;
+    double value;
+    double overMs;
+};
+// A GameInput operation answers `result` from now on (0: succeeds again),
+// for every device or for one pad.
+struct ResultStep {
+    FakeOperation operation;
+    GameInputResult result;
+    std::optional<std::size_t> pad;
+};
+struct SendStep {
+    std::string messageId;
+    double asyncId;
+};
+
+using StepAction = std::variant<ConnectStep, DisconnectStep, ButtonsStep, StickStep, TriggerStep, ResultStep, SendStep>;
+
+struct Step {
+    double timeMs;
+    int line;
+    StepAction action;
+};
+
+struct Scenario {
+    std::vector<PadDefinition> pads;
+    std::vector<Step> steps;  // in time order
+    double endMs = 0.0;
+};
+
+// What is wrong with a scenario file, as "FILE:LINE: message" (or
+// "FILE: message" for what concerns the whole file).
+class ScenarioError : public std::runtime_error {
+public:
+    ScenarioError(const std::string& file, int line, const std::string& message);
+};
+
+Scenario ParseScenario(std::string_view text, const std::string& fileName);
+// Reads and parses the whole file; throws ScenarioError when it cannot be read.
+Scenario LoadScenario(const std::string& path);
+
+// A finite decimal number such as 500, -0.25 or 1250.5; none for anything else.
+std::optional<double> ParseDecimal(std::string_view text);

@@ -1,0 +1,153 @@
+// Bad input stops the simulator before it loads the module: one line on the
+// error stream naming the file and line, exit status 2, nothing on the output.
+#include "scenario.h"
+#include "simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr char kIdA[] = "256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd8216ab3fc";
+constexpr char kIdB[] = "4a93dc256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd821";
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunWith(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunHostSimulator(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string ScenarioFile(const std::string& name, const std::string& text) {
+    const std::filesystem::path folder = HOSTSIM_SCRATCH;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / name;
+    std::ofstream(file, std::ios::binary) << text;
+    const std::u8string path = file.u8string();
+    return std::string(path.begin(), path.end());
+}
+
+struct BadLine {
+    const char* what;
+    std::string text;  // the whole scenario; the bad line is the one named
+    int line;          // 0: the error concerns the whole file
+    std::string message;
+};
+
+void PrintTo(const BadLine& bad, std::ostream* os) { *os << bad.what; }
+
+// Pad A is connected at line 1 of every case.
+std::string WithPadA(const std::string& rest) { return std::string("0 connect A ") + kIdA + " \"Pad\"\n" + rest; }
+
+const BadLine kBadLines[] = {
+    {"unknown step", WithPadA("100 jump A\n200 end\n"), 2, "unknown step 'jump'"},
+    {"malformed time", WithPadA("1O0 press A a\n200 end\n"), 2,
+     "malformed time '1O0' (milliseconds from the start, such as 500 or 1250.5)"},
+    {"negative time", WithPadA("-5 press A a\n200 end\n"), 2,
+     "malformed time '-5' (milliseconds from the start, such as 500 or 1250.5)"},
+    {"time out of order", WithPadA("100 press A a\n99.5 release A a\n200 end\n"), 3,
+     "time 99.5 comes before the previous step's 100"},
+    {"unknown pad", WithPadA("100 press Q a\n200 end\n"), 2,
+     "unknown pad 'Q' (a pad is named by its first connect step)"},
+    {"unknown button", WithPadA("100 press A a start\n200 end\n"), 2,
+     "unknown button 'start' (a b x y lb rb view menu ls rs up down left right)"},
+    {"malformed number", WithPadA("100 stick A left 0.5 O.5\n200 end\n"), 2, "malformed number 'O.5' for a stick's Y"},
+    {"number out of range", WithPadA("100 trigger A right 1.5 over 20\n200 end\n"), 2,
+     "a trigger's value 1.5 is outside 0 to 1"},
+    {"missing argument", WithPadA("100 stick A left 0.5\n200 end\n"), 2,
+     "wrong arguments; the step is: stick PAD left|right X Y [over MS] (X and Y from -1 to 1, Y up)"},
+    {"malformed duration", WithPadA("100 trigger A left 1 over soon\n200 end\n"), 2,
+     "malformed number 'soon' for a duration"},
+    {"malformed device id", WithPadA(std::string("100 connect B ") + (kIdB + 1) + " \"Pad B\"\n200 end\n"), 2,
+     std::string("malformed device id '") + (kIdB + 1) + "' (64 hexadecimal digits)"},
+    {"first connection without id", WithPadA("100 connect B\n200 end\n"), 2,
+     "the first connection of pad 'B' needs its device id (64 hexadecimal digits)"},
+    {"device id taken", WithPadA(std::string("100 connect B ") + kIdA + "\n200 end\n"), 2,
+     "pad 'A' (line 1) has that device id already"},
+    {"unterminated name", WithPadA(std::string("100 connect B ") + kIdB + " \"Pad B\n200 end\n"), 2,
+     "a quoted text without its closing '\"'"},
+    {"connected twice", WithPadA("100 connect A\n200 end\n"), 2, "pad 'A' is already connected"},
+    {"disconnected twice", WithPadA("100 disconnect A\n150 disconnect A\n200 end\n"), 3, "pad 'A' is not connected"},
+    {"status with the connected flag", WithPadA("100 disconnect A 0x11\n200 end\n"), 2,
+     "a disconnection's status cannot hold the connected flag 0x1"},
+    {"unknown operation", WithPadA("100 fail GetState 0x80004005 A\n200 end\n"), 2,
+     "unknown operation 'GetState' (GameInputInitialize CreateDispatcher RegisterDeviceCallback GetDeviceInfo "
+     "GetCurrentReading GetGamepadState)"},
+    {"result code that succeeds", WithPadA("100 fail CreateDispatcher 0x00000001\n200 end\n"), 2,
+     "result code 0x00000001 is a success; a failure is negative (0x80000000 and up)"},
+    {"malformed result code", WithPadA("100 fail CreateDispatcher 0x800040051\n200 end\n"), 2,
+     "malformed result code '0x800040051' (such as 0x80004005 or -2147467259)"},
+    {"device operation without pad", WithPadA("100 fail GetDeviceInfo -2147467259\n200 end\n"), 2,
+     "GetDeviceInfo is a device's operation; name the pad"},
+    {"runtime operation with pad", WithPadA("100 fail GameInputInitialize 0x80004005 A\n200 end\n"), 2,
+     "GameInputInitialize is not a device's operation; name no pad"},
+    {"step after the end", WithPadA("200 end\n\n300 press A a\n"), 4, "a step after the end step (line 2)"},
+    {"no end", WithPadA("100 press A a  # and then?\n"), 0, "no end step: the scenario's last step is 'TIME end'"},
+};
+
+class BadScenarioLine : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadScenarioLine, StopsBeforeTheModuleWithFileAndLine) {
+    const BadLine& bad = GetParam();
+    const std::string path = ScenarioFile("bad.scenario", bad.text);
+    const Outcome run = RunWith({"--json", "--fast", path});
+    const std::string where = bad.line > 0 ? path + ":" + std::to_string(bad.line) : path;
+    EXPECT_EQ(run.status, kBadInput);
+    EXPECT_EQ(run.err, where + ": " + bad.message + "\n");
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadScenarioLine, ::testing::ValuesIn(kBadLines),
+                         [](const ::testing::TestParamInfo<BadLine>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+TEST(BadScenarioFile, MissingFileIsNamed) {
+    const std::string path = ScenarioFile("present.scenario", "0 end\n") + ".missing";
+    const Outcome run = RunWith({path});
+    EXPECT_EQ(run.status, kBadInput);
+    EXPECT_EQ(run.err, path + ": cannot read the scenario file\n");
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(BadCommandLine, IsNamedWithTheUsage) {
+    const std::string path = ScenarioFile("good.scenario", "0 end\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--rate", "0", path}, "--rate takes 1 to 1000 polls per second, not '0'"},
+        {{path, "--rate"}, "--rate needs a number of polls per second"},
+        {{"--slow", path}, "unknown option '--slow'"},
+        {{path, path}, "one scenario file at a time ('" + path + "' and '" + path + "')"},
+    };
+    for (const auto& bad : cases) {
+        const Outcome run = RunWith(bad.arguments);
+        EXPECT_EQ(run.status, kBadInput) << bad.message;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "hostsim: " + bad.message + "\n");
+        EXPECT_NE(run.err.find("usage: hostsim"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// The scenarios shipped for developers to run parse as they are.
+TEST(ShippedScenarios, Parse) {
+    for (const char* name : {"default.scenario", "failures.scenario", "unplug.scenario"}) {
+        EXPECT_NO_THROW(LoadScenario(std::string(HOSTSIM_SCENARIOS) + "/" + name)) << name;
+    }
+}
+
+}  // namespace
