@@ -52,6 +52,8 @@ constexpr OperationName kOperations[] = {
     {"GetGamepadState", FakeOperation::GetGamepadState, Scope::Either},
 };
 
+constexpr double kLongestScenarioMs = 86400000.0;
+
 struct Token {
     std::string text;
     bool quoted = false;
@@ -59,6 +61,8 @@ struct Token {
 
 class Parser {
 public:
+    using StepParser = void (Parser::*)(double time);
+
     explicit Parser(const std::string& file) : file_(file) {}
 
     void Line(int number, std::string_view text) {
@@ -74,34 +78,9 @@ public:
         if (tokens.size() < 2) {
             Fail("a time needs a step after it");
         }
-        if (tokens[1].quoted) {
-            Fail("unknown step \"" + tokens[1].text + "\"");
-        }
-        const std::string step = tokens[1].text;
         args_.assign(std::make_move_iterator(tokens.begin() + 2), std::make_move_iterator(tokens.end()));
         usage_ = "";
-        if (step == "connect") {
-            Connect(time);
-        } else if (step == "disconnect") {
-            Disconnect(time);
-        } else if (step == "press" || step == "release") {
-            Buttons(time, step == "press");
-        } else if (step == "stick") {
-            Stick(time);
-        } else if (step == "trigger") {
-            Trigger(time);
-        } else if (step == "fail" || step == "succeed") {
-            Result(time, step == "fail");
-        } else if (step == "send") {
-            Send(time);
-        } else if (step == "end") {
-            Usage("end", 0, 0);
-            scenario_.endMs = time;
-            ended_ = true;
-            endLine_ = line_;
-        } else {
-            Fail("unknown step '" + step + "'");
-        }
+        (this->*StepParserFor(tokens[1].text))(time);
     }
 
     Scenario Finish() {
@@ -112,6 +91,15 @@ public:
     }
 
 private:
+    // The steps of the format, each with its parser.
+    struct StepName {
+        std::string_view name;
+        StepParser parse;
+    };
+    static const StepName kSteps[];
+
+    StepParser StepParserFor(const std::string& step) const;
+
     [[noreturn]] void Fail(const std::string& message) const { throw ScenarioError(file_, line_, message); }
 
     std::vector<Token> Tokenize(std::string_view text) const {
@@ -155,6 +143,9 @@ private:
         const std::optional<double> time = token.quoted ? std::nullopt : ParseDecimal(token.text);
         if (!time || *time < 0.0) {
             Fail("malformed time '" + token.text + "' (milliseconds from the start, such as 500 or 1250.5)");
+        }
+        if (*time > kLongestScenarioMs) {
+            Fail("time " + token.text + " is beyond a day (86400000 ms), the longest a scenario runs");
         }
         if (*time < lastTime_) {
             Fail("time " + token.text + " comes before the previous step's " + lastTimeText_);
@@ -227,7 +218,7 @@ private:
 
     void Add(double time, StepAction action) { scenario_.steps.push_back({time, line_, std::move(action)}); }
 
-    void Connect(double time) {
+    void ParseConnect(double time) {
         Usage("connect PAD [ID [\"NAME\"]] (the ID, 64 hexadecimal digits, at the pad's first connection only)", 1, 3);
         const Token& label = args_[0];
         const auto known = padIndex_.find(label.text);
@@ -277,7 +268,7 @@ private:
         return id;
     }
 
-    void Disconnect(double time) {
+    void ParseDisconnect(double time) {
         Usage("disconnect PAD [STATUS]", 1, 2);
         const std::size_t pad = KnownPad(args_[0]);
         if (!connected_[pad]) {
@@ -298,7 +289,7 @@ private:
         Add(time, DisconnectStep{pad, status});
     }
 
-    void Buttons(double time, bool pressed) {
+    void ParseButtons(double time, bool pressed) {
         Usage(pressed ? "press PAD BUTTON... (a b x y lb rb view menu ls rs up down left right)"
                       : "release PAD BUTTON... (a b x y lb rb view menu ls rs up down left right)",
               2, std::numeric_limits<std::size_t>::max());
@@ -315,7 +306,7 @@ private:
         Add(time, ButtonsStep{pad, buttons, pressed});
     }
 
-    void Stick(double time) {
+    void ParseStick(double time) {
         Usage("stick PAD left|right X Y [over MS] (X and Y from -1 to 1, Y up)", 4, 6);
         const std::size_t pad = KnownPad(args_[0]);
         const Side side = StickOrTrigger(args_[1], "a stick");
@@ -324,7 +315,7 @@ private:
         Add(time, StickStep{pad, side, x, y, Over(4)});
     }
 
-    void Trigger(double time) {
+    void ParseTrigger(double time) {
         Usage("trigger PAD left|right VALUE [over MS] (VALUE from 0 to 1)", 3, 5);
         const std::size_t pad = KnownPad(args_[0]);
         const Side side = StickOrTrigger(args_[1], "a trigger");
@@ -332,7 +323,7 @@ private:
         Add(time, TriggerStep{pad, side, value, Over(3)});
     }
 
-    void Result(double time, bool fails) {
+    void ParseResult(double time, bool fails) {
         if (fails) {
             Usage("fail OPERATION CODE [PAD] (CODE negative, such as 0x80004005)", 2, 3);
         } else {
@@ -370,7 +361,20 @@ private:
         Add(time, ResultStep{found->operation, result, pad});
     }
 
-    void Send(double time) {
+    void ParsePress(double time) { ParseButtons(time, true); }
+    void ParseRelease(double time) { ParseButtons(time, false); }
+    void ParseFail(double time) { ParseResult(time, true); }
+    void ParseSucceed(double time) { ParseResult(time, false); }
+
+    void ParseEnd(double time) {
+        Usage("end", 0, 0);
+        scenario_.endMs = time;
+        ended_ = true;
+        endLine_ = line_;
+    }
+
+
+    void ParseSend(double time) {
         Usage("send MESSAGE_ID [ASYNC_ID] (ASYNC_ID -1 by default)", 1, 2);
         double asyncId = -1.0;
         if (args_.size() == 2) {
@@ -392,6 +396,28 @@ private:
     bool ended_ = false;
     int endLine_ = 0;
 };
+
+const Parser::StepName Parser::kSteps[] = {
+    {"connect", &Parser::ParseConnect},
+    {"disconnect", &Parser::ParseDisconnect},
+    {"press", &Parser::ParsePress},
+    {"release", &Parser::ParseRelease},
+    {"stick", &Parser::ParseStick},
+    {"trigger", &Parser::ParseTrigger},
+    {"fail", &Parser::ParseFail},
+    {"succeed", &Parser::ParseSucceed},
+    {"send", &Parser::ParseSend},
+    {"end", &Parser::ParseEnd},
+};
+
+Parser::StepParser Parser::StepParserFor(const std::string& step) const {
+    for (const StepName& known : kSteps) {
+        if (known.name == step) {
+            return known.parse;
+        }
+    }
+    Fail("unknown step '" + step + "' (connect disconnect press release stick trigger fail succeed send end)");
+}
 
 std::string Where(const std::string& file, int line) {
     return line > 0 ? file + ":" + std::to_string(line) : file;

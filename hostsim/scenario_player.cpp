@@ -28,7 +28,8 @@ void ScenarioPlayer::AddPads() {
     for (const PadDefinition& pad : scenario_.pads) {
         std::uint8_t id[32];
         std::copy(pad.id.begin(), pad.id.end(), id);
-        devices_.push_back(gameInput_.AddDevice(pad.label.c_str(), id, pad.displayName ? pad.displayName->c_str() : nullptr));
+        const char* name = pad.displayName ? pad.displayName->c_str() : nullptr;
+        devices_.push_back(gameInput_.AddDevice(pad.label.c_str(), id, name));
     }
 }
 

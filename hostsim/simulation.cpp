@@ -39,7 +39,9 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
     if (extension == nullptr) {
         return false;
     }
-    const auto send = [&](const SendStep& message) { host.DeliverPageMessage(*extension, message.messageId, message.asyncId); };
+    const auto send = [&](const SendStep& message) {
+        host.DeliverPageMessage(*extension, message.messageId, message.asyncId);
+    };
     const std::size_t polls = player.PollCount();
     for (std::size_t tick = 0; tick <= polls; ++tick) {
         if (!options.fast) {

@@ -49,11 +49,14 @@ void PrintTo(const BadLine& bad, std::ostream* os) { *os << bad.what; }
 std::string WithPadA(const std::string& rest) { return std::string("0 connect A ") + kIdA + " \"Pad\"\n" + rest; }
 
 const BadLine kBadLines[] = {
-    {"unknown step", WithPadA("100 jump A\n200 end\n"), 2, "unknown step 'jump'"},
+    {"unknown step", WithPadA("100 jump A\n200 end\n"), 2,
+     "unknown step 'jump' (connect disconnect press release stick trigger fail succeed send end)"},
     {"malformed time", WithPadA("1O0 press A a\n200 end\n"), 2,
      "malformed time '1O0' (milliseconds from the start, such as 500 or 1250.5)"},
     {"negative time", WithPadA("-5 press A a\n200 end\n"), 2,
      "malformed time '-5' (milliseconds from the start, such as 500 or 1250.5)"},
+    {"time beyond a day", WithPadA("86400000.5 end\n"), 2,
+     "time 86400000.5 is beyond a day (86400000 ms), the longest a scenario runs"},
     {"time out of order", WithPadA("100 press A a\n99.5 release A a\n200 end\n"), 3,
      "time 99.5 comes before the previous step's 100"},
     {"unknown pad", WithPadA("100 press Q a\n200 end\n"), 2,
