@@ -38,7 +38,7 @@ void ResultCollector::ReportRuns(const std::vector<Run>& runs) {
             const auto found = run.counters.find(name);
             return found != run.counters.end() ? static_cast<double>(found->second) : 0.0;
         };
-        medians_[known->second] = {run.GetAdjustedCPUTime(), counter("data_bytes"), counter("allocations")};
+        medians_[known->second] = {run.GetAdjustedRealTime(), counter("data_bytes"), counter("allocations")};
         repetitions_ = static_cast<std::size_t>(run.repetitions > 1 ? run.repetitions : 1);
     }
     ConsoleReporter::ReportRuns(runs);
@@ -51,7 +51,7 @@ Measurement ResultCollector::Median(CostKind kind, std::size_t pads) const {
 
 std::string ResultsTable(const ResultCollector& results, const std::vector<std::size_t>& padCounts, bool* met) {
     std::ostringstream out;
-    out << "Native Release build (-O3, NDEBUG), " << CpuModel() << ", g++ " << __VERSION__ << "; CPU time, median of "
+    out << "Native Release build (-O3, NDEBUG), " << CpuModel() << ", g++ " << __VERSION__ << "; time per poll, median of "
         << results.Repetitions() << " interleaved repetitions.\n\n";
     out << "| gamepads | poll (ns) | library dump alone (ns) | direct writer (ns) | poll / dump | bytes of \"data\" "
            "| heap allocations per poll |\n";
@@ -73,8 +73,8 @@ std::string ResultsTable(const ResultCollector& results, const std::vector<std::
     const double againstDump = dump4.nanoseconds > 0 ? poll4.nanoseconds / dump4.nanoseconds : 0.0;
     const double scaling = poll1.nanoseconds > 0 ? poll16.nanoseconds / poll1.nanoseconds : 0.0;
     const bool dumpMet = againstDump > 0 && againstDump <= 2.0;
-    const bool allocationsMet = poll1.allocations <= 8.0 && poll16.allocations <= 8.0 &&
-                                poll1.allocations == poll16.allocations;
+    const bool allocationsMet = poll1.nanoseconds > 0 && poll16.nanoseconds > 0 && poll1.allocations <= 8.0 &&
+                                poll16.allocations <= 8.0 && poll1.allocations == poll16.allocations;
     const bool scalingMet = scaling > 0 && scaling <= 20.0;
     const auto verdict = [](bool ok) { return ok ? "met" : "MISSED"; };
     out << "\n| target | measured | limit | |\n|---|---:|---:|---|\n";

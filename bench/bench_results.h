@@ -14,7 +14,7 @@
 enum class CostKind { Poll, LibraryDump, DirectWriter };
 
 struct Measurement {
-    double nanoseconds = 0.0;  // CPU time per poll
+    double nanoseconds = 0.0;  // wall-clock time per poll
     double dataBytes = 0.0;    // of "data", per poll
     double allocations = 0.0;  // heap allocations per poll
 };

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -103,16 +104,26 @@ void PollBenchmark(benchmark::State& state, PollScene* scene, std::size_t pads) 
     }
 }
 
+// Each step's document is dumped once untimed first: a poll dumps the
+// document it has just built, in memory the building has brought into the
+// cache, and the floor must not be slower for lack of that.
 void LibraryDumpBenchmark(benchmark::State& state, const Floors* floors) {
     std::size_t step = 0;
     std::uint64_t bytes = 0;
-    const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
-        const std::string text = Dump(floors->documents[step++ % PollScene::kSteps]);
+        const nlohmann::json& document = floors->documents[step++ % PollScene::kSteps];
+        benchmark::DoNotOptimize(Dump(document).size());
+        const auto start = std::chrono::steady_clock::now();
+        const std::string text = Dump(document);
+        const auto stop = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(text.data());
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         bytes += text.size();
     }
-    CountPerPoll(state, before, bytes);
+    const std::uint64_t before = HeapAllocations();
+    benchmark::DoNotOptimize(Dump(floors->documents.front()).size());
+    state.counters["allocations"] = static_cast<double>(HeapAllocations() - before);
+    state.counters["data_bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
 void DirectWriterBenchmark(benchmark::State& state, const Floors* floors, std::size_t pads) {
@@ -176,7 +187,8 @@ int main(int argc, char** argv) {
         results.Expect("library_dump" + suffix, CostKind::LibraryDump, pads);
         results.Expect("direct_writer" + suffix, CostKind::DirectWriter, pads);
         benchmark::RegisterBenchmark(("poll" + suffix).c_str(), PollBenchmark, &scene, pads);
-        benchmark::RegisterBenchmark(("library_dump" + suffix).c_str(), LibraryDumpBenchmark, &floors[pads]);
+        benchmark::RegisterBenchmark(("library_dump" + suffix).c_str(), LibraryDumpBenchmark, &floors[pads])
+            ->UseManualTime();
         benchmark::RegisterBenchmark(("direct_writer" + suffix).c_str(), DirectWriterBenchmark, &floors[pads], pads);
     }
     benchmark::RunSpecifiedBenchmarks(&results);

@@ -33,7 +33,8 @@ private:
 
 void WrapperExtension::PollGamepadState() {
     // Every JSON value of the poll lives in the arena, whose memory comes
-    // back in one step when the poll ends, however it ends.
+    // back in one step when the poll ends, however it ends. The document is
+    // kept, never destroyed: no failure halfway leaves a tree to tear down.
     JsonArena::Scope arena(jsonArena);
     JsonValue& document = arena.Keep<JsonValue>(JsonValue::value_t::object);
     JsonValue::array_t& gamepads =
