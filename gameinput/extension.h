@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device_registry.h"
+#include "json_arena.h"
 #include "message_bridge.h"
 #include "platform/gameinput_interface.h"
 #include "platform/host_interface.h"
@@ -50,4 +51,5 @@ private:
     IGameInputDispatcher* dispatcher = nullptr;
     GameInputCallbackToken deviceCallbackToken = 0;
     std::vector<DeviceEntry> devices;
+    JsonArena jsonArena;  // the reports' memory, kept from poll to poll
 };

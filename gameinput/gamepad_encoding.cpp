@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -48,43 +49,65 @@ constexpr float kTriggerPressedAt = 0.5f;
 // Negated on the float's sign bit, so that a Y at rest (+0.0) reads -0.0.
 float FlipSign(float value) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ 0x80000000u); }
 
-JsonValue EncodeTrigger(float value) {
+using Members = JsonValue::object_t;
+using Elements = JsonValue::array_t;
+
+// Members are added in key order, so each goes in at the map's end without a search.
+template <typename Value>
+JsonValue& AddMember(Members& members, const char* key, Value&& value) {
+    return members.emplace_hint(members.end(), key, std::forward<Value>(value))->second;
+}
+
+void FillButton(Members& button, bool pressed, double value) {
+    AddMember(button, "pressed", pressed);
+    AddMember(button, "value", value);
+}
+
+bool FlagPressed(std::uint32_t buttons, std::uint32_t flag) { return (buttons & flag) != 0; }
+
+void FillButton(Members& button, const ButtonSource& source, const GameInputGamepadState& state) {
+    switch (source.kind) {
+    case ButtonSource::Flag: {
+        const bool pressed = FlagPressed(state.buttons, source.flag);
+        return FillButton(button, pressed, pressed ? 1.0 : 0.0);
+    }
     // A NaN compares false and so is not pressed.
-    return {{"pressed", value >= kTriggerPressedAt}, {"value", static_cast<double>(value)}};
+    case ButtonSource::LeftTrigger:
+        return FillButton(button, state.leftTrigger >= kTriggerPressedAt, static_cast<double>(state.leftTrigger));
+    case ButtonSource::RightTrigger:
+        return FillButton(button, state.rightTrigger >= kTriggerPressedAt, static_cast<double>(state.rightTrigger));
+    }
 }
 
 }  // namespace
 
 JsonValue EncodeButton(std::uint32_t buttons, std::uint32_t flag) {
-    const bool pressed = (buttons & flag) != 0;
-    return {{"pressed", pressed}, {"value", pressed ? 1.0 : 0.0}};
+    JsonValue button(JsonValue::value_t::object);
+    const bool pressed = FlagPressed(buttons, flag);
+    FillButton(button.get_ref<Members&>(), pressed, pressed ? 1.0 : 0.0);
+    return button;
+}
+
+void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, JsonValue& pad) {
+    Members& members = pad.get_ref<Members&>();
+    Elements& axes = AddMember(members, "axes", JsonValue::value_t::array).get_ref<Elements&>();
+    axes.reserve(kAxisTable.size());
+    for (const AxisSource& source : kAxisTable) {
+        const float value = state.*source.field;
+        axes.emplace_back(static_cast<double>(source.negated ? FlipSign(value) : value));
+    }
+    Elements& buttons = AddMember(members, "buttons", JsonValue::value_t::array).get_ref<Elements&>();
+    buttons.reserve(kButtonTable.size());
+    for (const ButtonSource& source : kButtonTable) {
+        FillButton(buttons.emplace_back(JsonValue::value_t::object).get_ref<Members&>(), source, state);
+    }
+    AddMember(members, "id", JsonString(entry.displayName.data(), entry.displayName.size()));
+    AddMember(members, "index", static_cast<std::int64_t>(entry.index));
+    AddMember(members, "vibrationEffects", JsonValue::value_t::array);
 }
 
 JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state) {
-    JsonValue buttons = JsonValue::array();
-    for (const ButtonSource& source : kButtonTable) {
-        switch (source.kind) {
-        case ButtonSource::Flag:
-            buttons.push_back(EncodeButton(state.buttons, source.flag));
-            break;
-        case ButtonSource::LeftTrigger:
-            buttons.push_back(EncodeTrigger(state.leftTrigger));
-            break;
-        case ButtonSource::RightTrigger:
-            buttons.push_back(EncodeTrigger(state.rightTrigger));
-            break;
-        }
-    }
-    JsonValue axes = JsonValue::array();
-    for (const AxisSource& source : kAxisTable) {
-        const float value = state.*source.field;
-        axes.push_back(static_cast<double>(source.negated ? FlipSign(value) : value));
-    }
-    return {
-        {"axes", std::move(axes)},
-        {"buttons", std::move(buttons)},
-        {"id", entry.displayName},
-        {"index", static_cast<std::int64_t>(entry.index)},
-        {"vibrationEffects", JsonValue::array()},
-    };
+    JsonValue pad(JsonValue::value_t::object);
+    EncodeGamepad(entry, state, pad);
+    return pad;
 }

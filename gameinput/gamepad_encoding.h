@@ -9,4 +9,8 @@
 #include <cstdint>
 
 JsonValue EncodeButton(std::uint32_t buttons, std::uint32_t flag);
+
+// Fills `pad`, an empty object, where it lies: nothing is built twice, and a
+// failure halfway leaves a partial object for its owner to drop.
+void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, JsonValue& pad);
 JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state);

@@ -18,7 +18,7 @@ std::vector<NamedMessageParam> BuildParamArray(const ParamMap& params) {
             record.number = value.number;
             break;
         case MessageParamType::String:
-            record.text = value.text.c_str();
+            record.text = value.Text();
             break;
         }
     }

@@ -14,10 +14,15 @@ struct MessageValue {
     MessageParamType type = MessageParamType::Boolean;
     double number = 0.0;
     std::string text;
+    const char* borrowedText = nullptr;  // a String's text kept by the sender, used instead of `text`
 
     static MessageValue Boolean(bool value) { return {MessageParamType::Boolean, value ? 1.0 : 0.0, {}}; }
     static MessageValue Number(double value) { return {MessageParamType::Number, value, {}}; }
     static MessageValue String(std::string value) { return {MessageParamType::String, 0.0, std::move(value)}; }
+    // For a large text that outlives the send: it is not copied.
+    static MessageValue BorrowedString(const char* value) { return {MessageParamType::String, 0.0, {}, value}; }
+
+    const char* Text() const { return borrowedText != nullptr ? borrowedText : text.c_str(); }
 };
 
 // Named parameters in ascending unsigned byte order of their names (the order

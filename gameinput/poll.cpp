@@ -32,12 +32,20 @@ private:
 }  // namespace
 
 void WrapperExtension::PollGamepadState() {
-    JsonValue gamepads = JsonValue::array();
+    // Every JSON value of the poll lives in the arena, whose memory comes
+    // back in one step when the poll ends, however it ends. The document is
+    // kept, never destroyed: no failure halfway leaves a tree to tear down.
+    JsonArena::Scope arena(jsonArena);
+    JsonValue& document = arena.Keep<JsonValue>(JsonValue::value_t::object);
+    JsonValue::array_t& gamepads =
+        document.get_ref<JsonValue::object_t&>().emplace("gamepads", JsonValue::value_t::array).first->second
+            .get_ref<JsonValue::array_t&>();
     // Before a successful "init", or after shutdown, there is nothing to read,
     // but the page still gets its one answer per poll.
     if (gameInput != nullptr && dispatcher != nullptr) {
         dispatcher->Dispatch(kDispatchBudgetMicroseconds);  // device callbacks run here, and only here
         const std::size_t count = devices.size();
+        gamepads.reserve(count);
         for (std::size_t at = 0; at < count; ++at) {
             DeviceEntry& entry = devices[at];
             HeldReading reading;
@@ -53,11 +61,11 @@ void WrapperExtension::PollGamepadState() {
                     Log("GetGamepadState() not available for device '" + entry.displayName + "'", LogLevel::Error);
                 } else {
                     entry.reported = true;
-                    gamepads.push_back(EncodeGamepad(entry, state));
+                    EncodeGamepad(entry, state, gamepads.emplace_back(JsonValue::value_t::object));
                 }
             }
         }
     }
-    const JsonValue document = {{"gamepads", std::move(gamepads)}};
-    SendEvent("input-update", {{"data", MessageValue::String(ToJsonText(document))}});
+    const JsonString text = WriteJsonText(document);
+    SendEvent("input-update", {{"data", MessageValue::BorrowedString(text.c_str())}});
 }

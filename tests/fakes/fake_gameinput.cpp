@@ -47,27 +47,43 @@ class FakeReadingObject;
 class Runtime final : public FakeGameInputControl {
 public:
     void Record(std::string call) {
-        calls_.push_back(std::move(call));
+        if (recording_) {
+            calls_.push_back(std::move(call));
+        }
     }
     void Fault(std::string fault) { faults_.push_back(std::move(fault)); }
 
     std::uint32_t AddRef(Account& account) {
-        Record(account.label + ".AddRef");
+        if (recording_) {
+            Record(account.label + ".AddRef");
+        }
         return static_cast<std::uint32_t>(++account.held);
     }
     std::uint32_t Release(Account& account) {
-        Record(account.label + ".Release");
+        if (recording_) {
+            Record(account.label + ".Release");
+        }
         if (account.held <= 0) {
             Fault(account.label + " released with no reference held");
             return 0;
         }
         return static_cast<std::uint32_t>(--account.held);
     }
-    void Use(const Account& account, const std::string& call) {
+    // describe() gives the call's text, built only when it is kept.
+    template <typename Describe>
+    void Use(const Account& account, Describe describe) {
+        const bool afterRelease = account.checkUse && account.held <= 0;
+        if (!recording_ && !afterRelease) {
+            return;
+        }
+        const std::string call = describe();
         Record(account.label + "." + call);
-        if (account.checkUse && account.held <= 0) {
+        if (afterRelease) {
             Fault(account.label + "." + call + " called after its last release");
         }
+    }
+    void Use(const Account& account, const char* call) {
+        Use(account, [call] { return std::string(call); });
     }
     Account& NewAccount(std::string label, std::int64_t held, bool checkUse) {
         accounts_.push_back(std::make_unique<Account>());
@@ -106,6 +122,7 @@ public:
     std::size_t CallCount() const override { return calls_.size(); }
     const char* Call(std::size_t at) const override { return at < calls_.size() ? calls_[at].c_str() : ""; }
     void ClearCalls() override { calls_.clear(); }
+    void SetRecording(bool on) override { recording_ = on; }
     const char* HeldReferences() const override;
     std::size_t FaultCount() const override { return faults_.size(); }
     const char* Fault(std::size_t at) const override { return at < faults_.size() ? faults_[at].c_str() : ""; }
@@ -142,6 +159,7 @@ private:
     int gameInputs_ = 0;
     int dispatchers_ = 0;
     int readings_ = 0;
+    bool recording_ = true;
     std::size_t firstDevice_ = 0;  // devices before this one belong to an earlier Reset
     std::string scratch_;
     mutable std::string held_;
@@ -185,6 +203,7 @@ public:
     GameInputResult infoResult = 0;
     GameInputResult readingResult = 0;
     bool stateAvailable = true;
+    FakeReadingObject* spareReading = nullptr;  // handed out again while calls are not recorded
 
 private:
     Account& account_;
@@ -197,6 +216,17 @@ class FakeReadingObject final : public IGameInputReading {
 public:
     FakeReadingObject(Account& account, const GameInputGamepadState& state, bool available)
         : account_(account), state_(state), available_(available) {}
+
+    // The same object as a new reading, once the module has released it.
+    bool Reissue(const GameInputGamepadState& state, bool available) {
+        if (account_.held != 0) {
+            return false;
+        }
+        account_.held = 1;
+        state_ = state;
+        available_ = available;
+        return true;
+    }
 
     GameInputResult QueryInterface(const GameInputGuid&, void** object) override {
         *object = nullptr;
@@ -246,7 +276,7 @@ public:
     std::uint32_t AddRef() override { return TheRuntime().AddRef(account_); }
     std::uint32_t Release() override { return TheRuntime().Release(account_); }
     bool Dispatch(std::uint64_t quotaInMicroseconds) override {
-        TheRuntime().Use(account_, "Dispatch(" + std::to_string(quotaInMicroseconds) + ")");
+        TheRuntime().Use(account_, [&] { return "Dispatch(" + std::to_string(quotaInMicroseconds) + ")"; });
         TheRuntime().DispatchPending();
         return false;  // nothing left over
     }
@@ -268,8 +298,10 @@ public:
     GameInputResult GetCurrentReading(GameInputKind inputKind, IGameInputDevice* device,
                                       IGameInputReading** reading) override {
         auto* fakeDevice = static_cast<FakeDeviceObject*>(device);
-        TheRuntime().Use(account_, "GetCurrentReading(" + Hex32(inputKind) + ", " +
-                                       (device != nullptr ? fakeDevice->Label() : std::string("null")) + ")");
+        TheRuntime().Use(account_, [&] {
+            return "GetCurrentReading(" + Hex32(inputKind) + ", " +
+                   (device != nullptr ? fakeDevice->Label() : std::string("null")) + ")";
+        });
         return TheRuntime().CurrentReading(fakeDevice, reading);
     }
     void GameInputSlot5() override { Unexpected(5); }
@@ -279,18 +311,19 @@ public:
                                            GameInputDeviceStatus statusFilter, GameInputEnumerationKind enumerationKind,
                                            void* context, GameInputDeviceCallback callbackFunc,
                                            GameInputCallbackToken* callbackToken) override {
-        TheRuntime().Use(account_, "RegisterDeviceCallback(" +
-                                       std::string(device == nullptr ? "null" : "device") + ", " + Hex32(inputKind) +
-                                       ", " + Hex32(statusFilter) + ", " + std::to_string(enumerationKind) + ", " +
-                                       (context == nullptr ? "null" : "context") + ", " +
-                                       (callbackFunc == nullptr ? "null" : "callback") + ")");
+        TheRuntime().Use(account_, [&] {
+            return "RegisterDeviceCallback(" + std::string(device == nullptr ? "null" : "device") + ", " +
+                   Hex32(inputKind) + ", " + Hex32(statusFilter) + ", " + std::to_string(enumerationKind) + ", " +
+                   (context == nullptr ? "null" : "context") + ", " + (callbackFunc == nullptr ? "null" : "callback") +
+                   ")";
+        });
         return TheRuntime().Register(context, callbackFunc, callbackToken);
     }
     void GameInputSlot9() override { Unexpected(9); }
     void GameInputSlot10() override { Unexpected(10); }
     void GameInputSlot11() override { Unexpected(11); }
     bool UnregisterCallback(GameInputCallbackToken callbackToken) override {
-        TheRuntime().Use(account_, "UnregisterCallback(" + std::to_string(callbackToken) + ")");
+        TheRuntime().Use(account_, [&] { return "UnregisterCallback(" + std::to_string(callbackToken) + ")"; });
         return TheRuntime().Unregister(callbackToken);
     }
     GameInputResult CreateDispatcher(IGameInputDispatcher** dispatcher) override {
@@ -368,9 +401,16 @@ GameInputResult Runtime::CurrentReading(FakeDeviceObject* device, IGameInputRead
         return kNoInterface;
     }
     const bool available = Result(FakeOperation::GetGamepadState) >= 0 && device->stateAvailable;
+    if (!recording_ && device->spareReading != nullptr && device->spareReading->Reissue(device->state, available)) {
+        *reading = device->spareReading;
+        return 0;
+    }
     Account& account = NewAccount(NextLabel("reading", readings_), 1, true);
     auto* created = new FakeReadingObject(account, device->state, available);
     others_.emplace_back(created, [](IGameInputUnknown* o) { delete static_cast<FakeReadingObject*>(o); });
+    if (!recording_) {
+        device->spareReading = created;
+    }
     *reading = created;
     return 0;
 }
@@ -384,6 +424,9 @@ void Runtime::Notify(FakeDeviceObject* device, GameInputDeviceStatus current, Ga
 }
 
 void Runtime::DispatchPending() {
+    if (pending_.empty()) {
+        return;  // an empty deque still allocates: a quiet poll must not
+    }
     // Callbacks queued while dispatching wait for the next Dispatch.
     std::deque<Pending> due;
     due.swap(pending_);
@@ -415,6 +458,7 @@ void Runtime::Reset() {
     }
     nextToken_ = 1;
     gameInputs_ = dispatchers_ = readings_ = 0;
+    recording_ = true;
 }
 
 FakeDevice Runtime::AddDevice(const char* label, const std::uint8_t (&id)[32], const char* displayName) {

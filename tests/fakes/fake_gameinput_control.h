@@ -55,6 +55,10 @@ public:
     virtual std::size_t CallCount() const = 0;
     virtual const char* Call(std::size_t at) const = 0;
     virtual void ClearCalls() = 0;
+    // Off, no call is recorded and each gamepad hands out its released
+    // reading object again: a poll then costs the stand-in no allocation and
+    // no memory, as a benchmark needs. Faults are still kept. Reset turns it on.
+    virtual void SetRecording(bool on) = 0;
 
     // References the module holds, as "label=count" separated by spaces, for
     // every object with a count other than zero; "" when it holds none.

@@ -1,0 +1,14 @@
+// The report written byte by byte, with no JSON library: the floor of what
+// a poll's text can cost on this machine. It must match the module's text
+// exactly, numbers included, which the benchmark checks before timing.
+#pragma once
+
+#include "poll_scene.h"
+
+#include <cstddef>
+
+// Room for the report of `pads` gamepads whose names are at most 32 bytes.
+std::size_t ReportCapacity(std::size_t pads);
+
+// Writes the report at `out` and returns its end.
+char* WriteReport(char* out, const PadInput* pads, std::size_t count);

@@ -1,0 +1,77 @@
+// The module loaded as a host loads it, on the GameInput stand-in, with up
+// to sixteen gamepads whose states come from a fixed cycle: poll k of a run
+// reads step k of the cycle, so the floors can be given the same states.
+#pragma once
+
+#include "fakes/fake_gameinput_control.h"
+#include "platform/host_interface.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A host that takes only the length of the report it is sent, unless asked
+// to keep texts (to check them before anything is timed).
+class BenchHost final : public IWrapperHost {
+public:
+    std::size_t lastDataLength = 0;
+    std::size_t logLines = 0;
+    bool keepTexts = false;
+    std::string lastData;
+    std::vector<std::string> lines;
+
+    void SetComponentName(const char*) override {}
+    void SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
+                         double asyncId) override;
+    void HostPlace3() override {}
+    void HostPlace4() override {}
+    void HostPlace5() override {}
+    void SetStartupOption(std::int32_t) override {}
+    void HostPlace7() override {}
+    void HostPlace8() override {}
+    void HostPlace9() override {}
+    void HostPlace10() override {}
+    void HostLog(LogLevel level, const char* text) override;
+};
+
+// What the report says of one gamepad: its name, index and state.
+struct PadInput {
+    const char* name;
+    std::int32_t index;
+    GameInputGamepadState state;
+};
+
+class PollScene {
+public:
+    static constexpr std::size_t kMaxPads = 16;
+    static constexpr std::size_t kSteps = 64;
+
+    // Loads the module and starts its input; false with the reason in *error.
+    bool Start(std::string* error);
+
+    // Exactly the first `pads` gamepads connected, registered by the module
+    // in order (index i for gamepad i), and the module warmed up.
+    void Connect(std::size_t pads);
+    std::size_t Pads() const { return pads_; }
+
+    // The stand-in's gamepads take the states of the given step; then a poll.
+    void SetStep(std::size_t step);
+    void Poll() { extension_->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0); }
+
+    // The same states as the module is given at that step.
+    std::vector<PadInput> Inputs(std::size_t step) const;
+
+    BenchHost host;
+    FakeGameInputControl* fake = nullptr;
+    IExtension* extension() const { return extension_; }
+    std::size_t allocationsAtStart = 0;  // counted inside WrapperExtInit
+
+private:
+    IExtension* extension_ = nullptr;
+    std::array<FakeDevice, kMaxPads> devices_{};
+    std::array<std::string, kMaxPads> names_;
+    std::array<std::array<GameInputGamepadState, kMaxPads>, kSteps> states_{};  // made once: no maths in the timed loop
+    std::size_t pads_ = 0;
+};
