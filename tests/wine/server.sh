@@ -12,6 +12,8 @@ start)
     mkdir -p "$WINEPREFIX"
     # Its exit status says little on a first start; the registry file says it worked.
     "$wine/wine64" wineboot --init </dev/null >/dev/null 2>&1
+    # The server writes the registry files when it exits, seconds after wineboot.
+    "$wine/wineserver" -w </dev/null >/dev/null 2>&1
     [[ -f $WINEPREFIX/system.reg ]] || { echo "wineboot made no prefix in $WINEPREFIX"; exit 1; }
   fi
   # The server and the services it starts (winedevice.exe) outlive the
