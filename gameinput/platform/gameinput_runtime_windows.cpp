@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -66,22 +67,25 @@ std::wstring ApplicationFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-// The redistributable records its folder here; empty when it is not installed.
+// The redistributable records its folder here; empty when it is not
+// installed. Environment strings in a REG_EXPAND_SZ value are expanded.
 std::wstring RedistFolder() {
-    constexpr const wchar_t* kKey = L"SOFTWARE\\Microsoft\\GameInput";
-    constexpr const wchar_t* kValue = L"RedistDir";
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
-        return {};
+    std::wstring folder(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD size = static_cast<DWORD>(folder.size() * sizeof(wchar_t));
+        const LSTATUS status = RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\GameInput", L"RedistDir",
+                                            RRF_RT_REG_SZ, nullptr, folder.data(), &size);
+        if (status == ERROR_MORE_DATA) {
+            folder.resize(size / sizeof(wchar_t) + 1);
+            continue;
+        }
+        if (status != ERROR_SUCCESS) {
+            break;
+        }
+        folder.resize(std::wcslen(folder.c_str()));
+        return folder;
     }
-    std::wstring folder(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(folder.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_REG_SZ, nullptr, folder.data(), &size) !=
-        ERROR_SUCCESS) {
-        return {};
-    }
-    folder.resize(folder.find(L'\0'));
-    return folder;
+    return {};
 }
 
 std::wstring SystemFolder() {

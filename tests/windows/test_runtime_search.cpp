@@ -17,7 +17,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The stand-ins in runtimes/, named after their file versions.
+// The stand-ins in runtimes/, named after their file versions. A comparison
+// of only the high part, of the low part first, or of the text, picks the
+// wrong one of the first three.
 constexpr const wchar_t* kV1_2_3_4 = L"runtime-1.2.3.4.dll";
 constexpr const wchar_t* kV1_10 = L"runtime-1.10.0.0.dll";
 constexpr const wchar_t* kV1_10_0_5 = L"runtime-1.10.0.5.dll";
@@ -37,7 +39,11 @@ struct Placed {
     const wchar_t* standIn;
 };
 
-enum class RedistDir { Folder, Relative, Absent };
+// How the registry names the RedistDir folder: as a plain string, through an
+// environment string that the driver inherits, relative, or not at all.
+enum class RedistDir { Folder, Expandable, Relative, Absent };
+
+constexpr const wchar_t* kFolderVariable = L"GAMEINPUT_TEST_FOLDER";
 
 struct Layout {
     const char* name;
@@ -70,7 +76,8 @@ Lines Then(Lines lines, const Lines& more) {
 
 const Layout kLayouts[] = {
     {.name = "NewestInTheSystemFolder",
-     .placed = {{Place::App, kRedist, kV1_2_3_4}, {Place::Redist, kRedist, kV1_10}, {Place::System, kRedist, kV1_10_0_5}},
+     .placed = {{Place::App, kRedist, kV1_2_3_4}, {Place::Redist, kRedist, kV1_10},
+                {Place::System, kRedist, kV1_10_0_5}},
      .expected = Then(Succeeds(1), {"runtime <system>\\GameInputRedist.dll"})},
     {.name = "NewestBesideTheApplication",
      .placed = {{Place::App, kRedist, kV1_10_0_5}, {Place::Redist, kRedist, kV1_10},
@@ -80,6 +87,10 @@ const Layout kLayouts[] = {
      .placed = {{Place::App, kRedist, kUnversioned}, {Place::Redist, kRedist, kV1_10},
                 {Place::System, kRedist, kV1_2_3_4}},
      .expected = Then(Succeeds(1), {"runtime <redist>\\GameInputRedist.dll"})},
+    {.name = "RedistDirWithAnEnvironmentString",
+     .placed = {{Place::App, kRedist, kV1_2_3_4}, {Place::Redist, kRedist, kV1_10}},
+     .expected = Then(Succeeds(1), {"runtime <redist>\\GameInputRedist.dll"}),
+     .redistDir = RedistDir::Expandable},
     {.name = "TheSystemsOwnWhenNewest",
      .placed = {{Place::App, kRedist, kV1_2_3_4}, {Place::System, kSystemsOwn, kV1_10}},
      .expected = Then(Succeeds(1), {"runtime <system>\\GameInput.dll"})},
@@ -158,7 +169,13 @@ protected:
         for (Place place : {Place::Redist, Place::CurrentDir, Place::PathDir}) {
             CreateDirectoryW(FolderOf(place).c_str(), nullptr);
         }
-        // The driver inherits it.
+        // Whatever a run that was cut short left behind.
+        for (Place place : {Place::App, Place::Redist, Place::System, Place::CurrentDir, Place::PathDir}) {
+            for (const wchar_t* file : {kRedist, kSystemsOwn}) DeleteFileW((FolderOf(place) + file).c_str());
+        }
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kGameInputKey);
+        // The driver inherits both.
+        SetEnvironmentVariableW(kFolderVariable, OwnFolder().c_str());
         std::wstring path(32768, L'\0');
         path.resize(GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size())));
         const std::wstring planted = FolderOf(Place::PathDir);
@@ -176,13 +193,15 @@ protected:
         if (value == RedistDir::Absent) return;
         std::wstring folder = FolderOf(Place::Redist);
         folder.pop_back();  // as an installer writes it
+        if (value == RedistDir::Expandable) folder = L"%" + std::wstring(kFolderVariable) + L"%redist";
         if (value == RedistDir::Relative) folder = L".";
+        const DWORD type = value == RedistDir::Expandable ? REG_EXPAND_SZ : REG_SZ;
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameInputKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                                   nullptr),
                   ERROR_SUCCESS);
         const auto size = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
-        EXPECT_EQ(RegSetValueExW(key, L"RedistDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), size),
+        EXPECT_EQ(RegSetValueExW(key, L"RedistDir", 0, type, reinterpret_cast<const BYTE*>(folder.c_str()), size),
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
