@@ -536,11 +536,18 @@ Runtime& TheRuntime() {
 
 FAKE_GAMEINPUT_API FakeGameInputControl* GetFakeGameInputControl() { return &TheRuntime(); }
 
-#if defined(_WIN32)
-extern "C" __declspec(dllexport)
+#if defined(FAKE_GAMEINPUT_WITHOUT_ENTRY)
+// Stands in for an older runtime: the creation entry is there but not
+// exported, only an entry for an earlier API version that the module cannot use.
+#define FAKE_GAMEINPUT_ENTRY extern "C"
+extern "C" __declspec(dllexport) GameInputResult GameInputCreate(void** /*object*/) {
+    return static_cast<GameInputResult>(0x80004001);  // not implemented
+}
+#elif defined(_WIN32)
+#define FAKE_GAMEINPUT_ENTRY extern "C" __declspec(dllexport)
 #else
-extern "C" __attribute__((visibility("default")))
+#define FAKE_GAMEINPUT_ENTRY extern "C" __attribute__((visibility("default")))
 #endif
-GameInputResult GameInputInitialize(const GameInputGuid* iid, void** object) {
+FAKE_GAMEINPUT_ENTRY GameInputResult GameInputInitialize(const GameInputGuid* iid, void** object) {
     return TheRuntime().Initialize(iid, object);
 }
