@@ -15,7 +15,7 @@ TEST(RuntimeAbsentTest, InitLogsTheSystemsCodeAndAnswersFalse) {
     std::string error;
     const WrapperExtInitFunction entry = LoadModuleEntry(ProgramFolder(), &error);
     ASSERT_NE(entry, nullptr) << error;
-    IExtension* extension = entry(&host);
+    IExtension* extension = CreateExtension(entry, &host);
     ASSERT_NE(extension, nullptr);
     host.Clear();
 

@@ -53,7 +53,7 @@ protected:
         host->clock = [fake = fake] { return fake->CallCount(); };
         const WrapperExtInitFunction entry = ModuleEntry();
         ASSERT_NE(entry, nullptr);
-        extension = entry(host);
+        extension = CreateExtension(entry, host);
         ASSERT_NE(extension, nullptr);
     }
 

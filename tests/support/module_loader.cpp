@@ -61,6 +61,13 @@ WrapperExtInitFunction LoadModuleEntry(const std::string& folder, std::string* e
 #endif
 }
 
+IExtension* CreateExtension(WrapperExtInitFunction entry, IWrapperHost* host) {
+    static auto* kept = new std::vector<IExtension*>;
+    IExtension* extension = entry(host);
+    kept->push_back(extension);
+    return extension;
+}
+
 WrapperExtInitFunction ModuleEntry() {
     static std::string error;
     static const WrapperExtInitFunction entry = LoadModuleEntry(ProgramFolder(), &error);

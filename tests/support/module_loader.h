@@ -14,3 +14,7 @@ WrapperExtInitFunction LoadModuleEntry(const std::string& folder, std::string* e
 
 // The module beside the test program; fails the calling test when it is missing.
 WrapperExtInitFunction ModuleEntry();
+
+// Calls the export and, as a host does, keeps the extension for the life of the
+// process: the module never destroys it, and a leak check must see it held.
+IExtension* CreateExtension(WrapperExtInitFunction entry, IWrapperHost* host);
