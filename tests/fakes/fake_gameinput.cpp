@@ -127,6 +127,7 @@ public:
     std::size_t FaultCount() const override { return faults_.size(); }
     const char* Fault(std::size_t at) const override { return at < faults_.size() ? faults_[at].c_str() : ""; }
     std::size_t PendingCallbacks() const override { return pending_.size(); }
+    void Discard() override;
 
 private:
     struct Registration {
@@ -459,6 +460,14 @@ void Runtime::Reset() {
     nextToken_ = 1;
     gameInputs_ = dispatchers_ = readings_ = 0;
     recording_ = true;
+}
+
+void Runtime::Discard() {
+    Reset();
+    others_.clear();
+    devices_.clear();
+    accounts_.clear();  // after the objects, which refer to their accounts
+    firstDevice_ = 0;
 }
 
 FakeDevice Runtime::AddDevice(const char* label, const std::uint8_t (&id)[32], const char* displayName) {

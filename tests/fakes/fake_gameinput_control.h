@@ -69,6 +69,11 @@ public:
     virtual const char* Fault(std::size_t at) const = 0;
     virtual std::size_t PendingCallbacks() const = 0;
 
+    // As Reset, and frees every object handed out so far. Only for a caller
+    // that knows no extension will touch them again (one that destroyed its
+    // extension, or never calls an old one): long runs stay in bounded memory.
+    virtual void Discard() = 0;
+
 protected:
     ~FakeGameInputControl() = default;
 };

@@ -1,0 +1,381 @@
+#include "model.h"
+
+#include "recording_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace {
+
+constexpr int kInfo = 0;
+constexpr int kError = 2;
+
+std::string Hex32(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string IdText(int idClass) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : DeviceId(idClass)) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+std::uint64_t Bits(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when
+// malformed; *consumed is how many bytes one U+FFFD then stands for.
+std::size_t WellFormedLength(const std::string& text, std::size_t at, std::size_t* consumed) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        *consumed = 1;
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (at + i >= text.size() || byte(at + i) < low || byte(at + i) > high) {
+            *consumed = i;
+            return 0;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string JsonStringText(const std::string& bytes) {
+    std::string text = "\"";
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t consumed = 0;
+        const std::size_t length = WellFormedLength(bytes, at, &consumed);
+        if (length == 0) {
+            text += "\xef\xbf\xbd";
+            at += consumed;
+            continue;
+        }
+        if (length > 1) {
+            text.append(bytes, at, length);
+            at += length;
+            continue;
+        }
+        const char c = bytes[at++];
+        switch (c) {
+        case '"': text += "\\\""; break;
+        case '\\': text += "\\\\"; break;
+        case '\b': text += "\\b"; break;
+        case '\f': text += "\\f"; break;
+        case '\n': text += "\\n"; break;
+        case '\r': text += "\\r"; break;
+        case '\t': text += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                text += escaped;
+            } else {
+                text += c;
+            }
+        }
+    }
+    return text + "\"";
+}
+
+Model::Model(const std::vector<PoolDevice>& devices) {
+    for (const PoolDevice& pool : devices) {
+        devices_.push_back({pool.label, IdText(pool.idClass), kNames[static_cast<std::size_t>(pool.name)], pool.state});
+        accounts_.push_back({pool.label, 0});
+    }
+}
+
+std::vector<std::string> Model::TakeTranscript() {
+    std::vector<std::string> taken;
+    taken.swap(transcript_);
+    return taken;
+}
+
+std::string Model::HeldReferences() const {
+    std::string text;
+    for (const Account& account : accounts_) {
+        if (account.held != 0) text += (text.empty() ? "" : " ") + account.label + "=" + std::to_string(account.held);
+    }
+    return text;
+}
+
+int& Model::Held(const std::string& label) {
+    for (Account& account : accounts_) {
+        if (account.label == label) return account.held;
+    }
+    accounts_.push_back({label, 0});
+    return accounts_.back().held;
+}
+
+void Model::GameInputCall(const std::string& call) { transcript_.push_back("GameInput: " + call); }
+
+void Model::Log(int level, const std::string& text) {
+    HostCall call;
+    call.kind = HostCall::HostLog;
+    call.value = level;
+    call.text = "[GameInput] " + text;
+    transcript_.push_back(Describe(call));
+}
+
+namespace {
+
+HostCall Message(const char* id, std::uint64_t asyncIdBits) {
+    HostCall call;
+    call.kind = HostCall::SendPageMessage;
+    call.text = id;
+    call.paramCount = 1;
+    call.asyncIdBits = asyncIdBits;
+    return call;
+}
+
+}  // namespace
+
+void Model::SendReply(bool isOk, std::uint64_t asyncIdBits) {
+    HostCall call = Message("", asyncIdBits);
+    RecordedParam param;
+    param.name = "isOk";
+    param.type = 0;
+    param.numberBits = Bits(isOk ? 1.0 : 0.0);
+    call.params.push_back(param);
+    transcript_.push_back(Describe(call));
+}
+
+void Model::SendNumberEvent(const char* id, const char* name, double value) {
+    HostCall call = Message(id, Bits(-1.0));
+    RecordedParam param;
+    param.name = name;
+    param.type = 1;
+    param.numberBits = Bits(value);
+    call.params.push_back(param);
+    transcript_.push_back(Describe(call));
+}
+
+void Model::SendStringEvent(const char* id, const char* name, const std::string& text) {
+    HostCall call = Message(id, Bits(-1.0));
+    RecordedParam param;
+    param.name = name;
+    param.type = 2;
+    param.textIsNull = false;
+    param.text = text;
+    call.params.push_back(param);
+    transcript_.push_back(Describe(call));
+}
+
+void Model::Load() {
+    HostCall option;
+    option.kind = HostCall::SetStartupOption;
+    option.value = 2;
+    transcript_.push_back(Describe(option));
+    HostCall name;
+    name.kind = HostCall::SetComponentName;
+    name.text = "zarvel-gameinput";
+    transcript_.push_back(Describe(name));
+    Log(kInfo, "Loaded extension");
+}
+
+void Model::Apply(const Step& step) {
+    Device& device = devices_[static_cast<std::size_t>(step.device)];
+    switch (step.kind) {
+    case Step::Init: Init(step); break;
+    case Step::Poll: Poll(); break;
+    case Step::Shutdown: StopInput(); break;
+    case Step::OtherMessage: break;  // not the module's to answer
+    case Step::Connect:
+        std::erase(connected_, static_cast<std::size_t>(step.device));
+        connected_.push_back(static_cast<std::size_t>(step.device));
+        Notify(static_cast<std::size_t>(step.device), GameInputDeviceConnected);
+        break;
+    case Step::Disconnect:
+        std::erase(connected_, static_cast<std::size_t>(step.device));
+        Notify(static_cast<std::size_t>(step.device), step.status);
+        break;
+    case Step::Rename: device.name = kNames[static_cast<std::size_t>(step.name)]; break;
+    case Step::SetState: device.state = step.state; break;
+    case Step::DeviceResult:
+        switch (step.operation) {
+        case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
+        case FakeOperation::GetCurrentReading: device.readingResult = step.result; break;
+        default: device.stateAvailable = step.result >= 0; break;
+        }
+        break;
+    case Step::HostHandle:
+    case Step::HostNotification: break;  // the module only keeps the handle
+    }
+}
+
+void Model::Notify(std::size_t device, GameInputDeviceStatus status) {
+    for (const std::uint64_t token : activeTokens_) pending_.push_back({token, device, status});
+}
+
+void Model::StopInput() {
+    if (!gameInput_) return;
+    GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(deviceCallbackToken_) + ")");
+    if (std::erase(activeTokens_, deviceCallbackToken_) != 0) {
+        std::erase_if(pending_, [&](const Pending& p) { return p.token == deviceCallbackToken_; });
+    }
+    if (dispatcher_) {
+        GameInputCall(*dispatcher_ + ".Release");
+        --Held(*dispatcher_);
+        dispatcher_.reset();
+    }
+    GameInputCall(*gameInput_ + ".Release");
+    --Held(*gameInput_);
+    gameInput_.reset();
+}
+
+void Model::Init(const Step& step) {
+    StopInput();
+    const auto fail = [&](const char* what) {
+        Log(kError, std::string(what) + " (" + std::to_string(step.result) + ")");
+        SendReply(false, step.asyncIdBits);
+    };
+    GameInputCall("GameInputInitialize({20efc1c7-5d9a-43ba-b26f-b807fa48609c})");
+    if (step.failing == InitFailure::Initialize) return fail("Failed to initialize GameInput");
+    gameInput_ = "gameInput" + std::to_string(++gameInputs_);
+    Held(*gameInput_) = 1;
+
+    GameInputCall(*gameInput_ + ".CreateDispatcher");
+    if (step.failing == InitFailure::CreateDispatcher) return fail("Failed to create dispatcher");
+    dispatcher_ = "dispatcher" + std::to_string(++dispatchers_);
+    Held(*dispatcher_) = 1;
+
+    GameInputCall(*gameInput_ + ".RegisterDeviceCallback(null, 0x00040000, 0x00000001, 2, context, callback)");
+    if (step.failing == InitFailure::RegisterDeviceCallback) return fail("Failed to register device callback");
+    deviceCallbackToken_ = nextToken_++;
+    activeTokens_.push_back(deviceCallbackToken_);
+    for (const std::size_t device : std::vector<std::size_t>(connected_)) {
+        GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
+        DeviceChange(device, GameInputDeviceConnected);
+    }
+    Log(kInfo, "Successfully initialized GameInput");
+    SendReply(true, step.asyncIdBits);
+}
+
+std::int32_t Model::LowestFreeIndex() const {
+    std::int32_t index = 0;
+    while (std::any_of(registry_.begin(), registry_.end(), [&](const Entry& e) { return e.index == index; })) ++index;
+    return index;
+}
+
+void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
+    const Device& info = devices_[device];
+    GameInputCall(info.label + ".GetDeviceInfo");
+    if (info.infoResult < 0) {
+        Log(kError, "Device callback: failed to obtain device info, ignoring device (" +
+                        std::to_string(info.infoResult) + ")");
+        return;
+    }
+    const auto registered = std::find_if(registry_.begin(), registry_.end(),
+                                         [&](const Entry& entry) { return entry.idText == info.idText; });
+    if ((status & GameInputDeviceConnected) != 0) {
+        if (registered != registry_.end()) return;
+        Entry entry{device, info.idText, info.name != nullptr ? info.name : "", LowestFreeIndex(), false};
+        GameInputCall(info.label + ".AddRef");
+        ++Held(info.label);
+        registry_.push_back(entry);
+        Log(kInfo, "Device index " + std::to_string(entry.index) + " connected: '" + entry.displayName + "' (" +
+                       entry.idText + ")");
+        return;
+    }
+    if (registered == registry_.end()) return;
+    Log(kInfo, "Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
+                   "' (" + registered->idText + ")");
+    if (registered->reported) SendNumberEvent("gamepad-disconnected", "index", registered->index);
+    const std::string& holder = devices_[registered->device].label;
+    GameInputCall(holder + ".Release");
+    --Held(holder);
+    registry_.erase(registered);
+}
+
+void Model::Poll() {
+    std::string gamepads;
+    // Without GameInput running nothing is asked of it, and the page still
+    // gets its one report.
+    if (gameInput_ && dispatcher_) {
+        GameInputCall(*dispatcher_ + ".Dispatch(1000)");
+        std::deque<Pending> due;
+        due.swap(pending_);
+        for (const Pending& event : due) {
+            if (std::find(activeTokens_.begin(), activeTokens_.end(), event.token) == activeTokens_.end()) continue;
+            GameInputCall("callback(" + devices_[event.device].label + ", " + Hex32(event.status) + ")");
+            DeviceChange(event.device, event.status);
+        }
+        for (Entry& entry : registry_) {
+            const Device& device = devices_[entry.device];
+            GameInputCall(*gameInput_ + ".GetCurrentReading(0x00040000, " + device.label + ")");
+            if (device.readingResult < 0) {
+                Log(kError, "GetCurrentReading() failed for device '" + entry.displayName + "' (" +
+                                std::to_string(device.readingResult) + ")");
+                continue;
+            }
+            const std::string reading = "reading" + std::to_string(++readings_);
+            GameInputCall(reading + ".GetGamepadState");
+            if (!device.stateAvailable) {
+                Log(kError, "GetGamepadState() not available for device '" + entry.displayName + "'");
+            } else {
+                entry.reported = true;
+                gamepads += (gamepads.empty() ? "" : ",") + EncodeGamepad(entry, device.state);
+            }
+            GameInputCall(reading + ".Release");
+        }
+    }
+    SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
+}
+
+std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) const {
+    // The standard gamepad layout; positions 6 and 7 are the triggers.
+    static constexpr std::uint32_t kButtons[16] = {0x4, 0x8, 0x10, 0x20, 0x400, 0x800, 0, 0,
+                                                   0x2, 0x1, 0x1000, 0x2000, 0x40, 0x80, 0x100, 0x200};
+    const auto number = [&](int which) { return std::string(kFloats[static_cast<std::size_t>(state.floats[static_cast<std::size_t>(which)])].text); };
+    const auto negated = [&](int which) {
+        const std::string text = number(which);
+        if (text == "null") return text;
+        return text[0] == '-' ? text.substr(1) : "-" + text;
+    };
+    std::string buttons;
+    for (int position = 0; position < 16; ++position) {
+        bool pressed;
+        std::string value;
+        if (position == 6 || position == 7) {
+            const int trigger = position - 6;
+            pressed = kFloats[static_cast<std::size_t>(state.floats[static_cast<std::size_t>(trigger)])].value >= 0.5f;
+            value = number(trigger);
+        } else {
+            pressed = (state.buttons & kButtons[position]) != 0;
+            value = pressed ? "1.0" : "0.0";
+        }
+        buttons += std::string(position ? "," : "") + "{\"pressed\":" + (pressed ? "true" : "false") +
+                   ",\"value\":" + value + "}";
+    }
+    return "{\"axes\":[" + number(2) + "," + negated(3) + "," + number(4) + "," + negated(5) + "],\"buttons\":[" +
+           buttons + "],\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
+           ",\"vibrationEffects\":[]}";
+}

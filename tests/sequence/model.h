@@ -1,0 +1,95 @@
+// A reference model of what the host, the page and GameInput see when the
+// module is driven by a sequence of steps. It is written from the module's
+// contract, not from its code: registry entries in order with their indices
+// and reported flags, the log lines, the replies and events, and the
+// references held on GameInput objects. It also stands in for the GameInput
+// stand-in's side (connections, pending callbacks, tokens, object labels), so
+// that it can say which GameInput calls come, in order.
+#pragma once
+
+#include "steps.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Model {
+public:
+    explicit Model(const std::vector<PoolDevice>& devices);
+
+    void Load();  // WrapperExtInit
+    void Apply(const Step& step);
+
+    // The host's calls (as Describe gives them) and GameInput's calls (as
+    // "GameInput: ..."), in the order they happened, since the last take.
+    std::vector<std::string> TakeTranscript();
+    // As the stand-in's HeldReferences gives them.
+    std::string HeldReferences() const;
+
+private:
+    struct Device {
+        std::string label;
+        std::string idText;
+        const char* name;
+        PadState state;
+        GameInputResult infoResult = 0;
+        GameInputResult readingResult = 0;
+        bool stateAvailable = true;
+    };
+    struct Entry {
+        std::size_t device;  // the object whose reference the entry holds
+        std::string idText;
+        std::string displayName;
+        std::int32_t index;
+        bool reported;
+    };
+    struct Pending {
+        std::uint64_t token;
+        std::size_t device;
+        GameInputDeviceStatus status;
+    };
+    struct Account {
+        std::string label;
+        int held;
+    };
+
+    void Init(const Step& step);
+    void Poll();
+    void StopInput();
+    void DeviceChange(std::size_t device, GameInputDeviceStatus status);
+    void Notify(std::size_t device, GameInputDeviceStatus status);
+    std::int32_t LowestFreeIndex() const;
+    std::string EncodeGamepad(const Entry& entry, const PadState& state) const;
+
+    void Log(int level, const std::string& text);
+    void SendReply(bool isOk, std::uint64_t asyncIdBits);
+    void SendNumberEvent(const char* id, const char* name, double value);
+    void SendStringEvent(const char* id, const char* name, const std::string& text);
+    void GameInputCall(const std::string& call);
+    int& Held(const std::string& label);
+
+    std::vector<Device> devices_;
+    std::vector<Account> accounts_;  // in the order the stand-in made them
+    std::vector<std::string> transcript_;
+
+    // The stand-in's side.
+    std::vector<std::size_t> connected_;
+    std::vector<std::uint64_t> activeTokens_;
+    std::deque<Pending> pending_;
+    std::uint64_t nextToken_ = 1;
+    int gameInputs_ = 0;
+    int dispatchers_ = 0;
+    int readings_ = 0;
+
+    // The module's side.
+    std::optional<std::string> gameInput_;
+    std::optional<std::string> dispatcher_;
+    std::uint64_t deviceCallbackToken_ = 0;
+    std::vector<Entry> registry_;
+};
+
+// The text form of a name in the report: each malformed UTF-8 sequence (its
+// longest valid beginning, or one byte) becomes U+FFFD, then JSON escaping.
+std::string JsonStringText(const std::string& bytes);

@@ -1,0 +1,96 @@
+#include "module_driver.h"
+
+#include "module_loader.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The module keeps its host for the life of the process, so hosts are never
+// freed; each is emptied once its sequence is over.
+RecordingHost* NewHost() {
+    static auto* hosts = new std::vector<std::unique_ptr<RecordingHost>>;
+    if (!hosts->empty()) hosts->back()->Clear();
+    hosts->push_back(std::make_unique<RecordingHost>());
+    return hosts->back().get();
+}
+
+}  // namespace
+
+ModuleDriver::ModuleDriver(WrapperExtInitFunction entry, const std::vector<PoolDevice>& devices)
+    : fake_(GetFakeGameInputControl()), host_(NewHost()) {
+    // No earlier extension is ever called again, so what it held may go.
+    fake_->Discard();
+    for (const PoolDevice& device : devices) {
+        const std::array<std::uint8_t, 32> id = DeviceId(device.idClass);
+        std::uint8_t bytes[32];
+        std::memcpy(bytes, id.data(), sizeof bytes);
+        const FakeDevice handle = fake_->AddDevice(device.label.c_str(), bytes, kNames[static_cast<std::size_t>(device.name)]);
+        fake_->SetState(handle, device.state.ToState());
+        devices_.push_back(handle);
+    }
+    host_->clock = [fake = fake_] { return fake->CallCount(); };
+    extension_ = CreateExtension(entry, host_);
+}
+
+void ModuleDriver::Apply(const Step& step) {
+    std::vector<MessageParam> params;
+    for (const IncomingParam& incoming : step.params) {
+        MessageParam param{};
+        param.type = static_cast<MessageParamType>(incoming.type);
+        param.number = incoming.number;
+        param.text = incoming.text < 0 ? nullptr : kNames[static_cast<std::size_t>(incoming.text)];
+        params.push_back(param);
+    }
+    double asyncId;
+    std::memcpy(&asyncId, &step.asyncIdBits, sizeof asyncId);
+    const auto send = [&](const char* id) {
+        extension_->HandlePageMessage(id, params.size(), params.empty() ? nullptr : params.data(), asyncId);
+    };
+    const FakeDevice device = devices_.at(static_cast<std::size_t>(step.device));
+    switch (step.kind) {
+    case Step::Init: {
+        static const FakeOperation operations[] = {FakeOperation::GameInputInitialize, FakeOperation::GameInputInitialize,
+                                                   FakeOperation::CreateDispatcher, FakeOperation::RegisterDeviceCallback};
+        const FakeOperation failing = operations[static_cast<std::size_t>(step.failing)];
+        if (step.failing != InitFailure::None) fake_->SetResult(failing, step.result);
+        send("init");
+        fake_->SetResult(failing, 0);
+        break;
+    }
+    case Step::Poll: send("poll-gamepad-state"); break;
+    case Step::Shutdown: extension_->Shutdown(); break;
+    case Step::OtherMessage: send(step.messageId.c_str()); break;
+    case Step::Connect: fake_->Connect(device); break;
+    case Step::Disconnect: fake_->Disconnect(device, step.status); break;
+    case Step::Rename: fake_->SetDisplayName(device, kNames[static_cast<std::size_t>(step.name)]); break;
+    case Step::SetState: fake_->SetState(device, step.state.ToState()); break;
+    case Step::DeviceResult: fake_->SetDeviceResult(device, step.operation, step.result); break;
+    case Step::HostHandle: extension_->SetHostHandle(reinterpret_cast<void*>(step.handle)); break;
+    case Step::HostNotification: extension_->OnHostNotification(); break;
+    }
+}
+
+std::vector<std::string> ModuleDriver::TakeTranscript() {
+    // Each host call is stamped with the stand-in's call count, which places
+    // it among GameInput's calls.
+    std::vector<std::string> lines;
+    for (; hostSeen_ < host_->calls.size(); ++hostSeen_) {
+        const HostCall& call = host_->calls[hostSeen_];
+        for (; fakeSeen_ < call.stamp && fakeSeen_ < fake_->CallCount(); ++fakeSeen_) {
+            lines.push_back(std::string("GameInput: ") + fake_->Call(fakeSeen_));
+        }
+        lines.push_back(Describe(call));
+    }
+    for (; fakeSeen_ < fake_->CallCount(); ++fakeSeen_) {
+        lines.push_back(std::string("GameInput: ") + fake_->Call(fakeSeen_));
+    }
+    return lines;
+}
+
+std::vector<std::string> ModuleDriver::Faults() const {
+    std::vector<std::string> faults;
+    for (std::size_t i = 0; i < fake_->FaultCount(); ++i) faults.emplace_back(fake_->Fault(i));
+    return faults;
+}

@@ -1,0 +1,32 @@
+// The real side: the module loaded through its export, on a recording host,
+// with the GameInput stand-in underneath, driven by the same steps as the model.
+#pragma once
+
+#include "fakes/fake_gameinput_control.h"
+#include "platform/host_interface.h"
+#include "recording_host.h"
+#include "steps.h"
+
+#include <string>
+#include <vector>
+
+class ModuleDriver {
+public:
+    ModuleDriver(WrapperExtInitFunction entry, const std::vector<PoolDevice>& devices);
+
+    void Apply(const Step& step);
+
+    // What the host and GameInput saw since the last take, in the order it
+    // happened, in the model's form.
+    std::vector<std::string> TakeTranscript();
+    std::string HeldReferences() const { return fake_->HeldReferences(); }
+    std::vector<std::string> Faults() const;
+
+private:
+    FakeGameInputControl* fake_;
+    RecordingHost* host_;
+    IExtension* extension_;
+    std::vector<FakeDevice> devices_;
+    std::size_t hostSeen_ = 0;
+    std::size_t fakeSeen_ = 0;
+};

@@ -1,0 +1,272 @@
+#include "steps.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// splitmix64: the same numbers from a seed on every platform and compiler.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    int Below(std::size_t bound) { return static_cast<int>(Next() % bound); }
+    bool OneIn(int n) { return Below(static_cast<std::size_t>(n)) == 0; }
+    template <typename T, std::size_t N>
+    const T& Pick(const std::array<T, N>& table) { return table[static_cast<std::size_t>(Below(N))]; }
+
+private:
+    std::uint64_t state_;
+};
+
+std::uint64_t Bits(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+const std::array<GameInputResult, 5> kFailureCodes = {
+    static_cast<GameInputResult>(0x80004002), static_cast<GameInputResult>(0x80000000), -1,
+    static_cast<GameInputResult>(0x838A0001), static_cast<GameInputResult>(0x80070005)};
+
+const std::array<std::uint64_t, 10> kAsyncIds = {
+    Bits(-1.0), Bits(0.0), Bits(-0.0), Bits(1.0), Bits(2.5), Bits(1e300), Bits(-123456.789),
+    0x7ff8000000000123ull,  // a NaN with a payload: handed back bit for bit
+    0x0000000000000001ull,  // the smallest subnormal
+    Bits(std::numeric_limits<double>::infinity())};
+
+// Connected is bit 0; everything else counts for nothing.
+const std::array<GameInputDeviceStatus, 7> kDisconnectStatuses = {0, 0xFFFFFFFE, 0x2, 0x6, 0x80000000, 0x1, 0x7};
+
+const std::array<const char*, 14> kOtherIds = {
+    "", "Init", "INIT", "init ", "ini", "initx", "poll-gamepad-stat", "poll-gamepad-states", "Poll-gamepad-state",
+    "poll_gamepad_state", "\xff\xfe", "gamepad-disconnected", "input-update", " init"};
+
+PadState RandomState(Random& random) {
+    PadState state;
+    // Sometimes any bits, sometimes only the fourteen buttons, sometimes none.
+    switch (random.Below(3)) {
+    case 0: state.buttons = static_cast<std::uint32_t>(random.Next()); break;
+    case 1: state.buttons = static_cast<std::uint32_t>(random.Next()) & 0x3FFF; break;
+    default: state.buttons = 0; break;
+    }
+    for (int& value : state.floats) value = random.Below(kFloats.size());
+    return state;
+}
+
+std::vector<IncomingParam> RandomParams(Random& random) {
+    std::vector<IncomingParam> params(static_cast<std::size_t>(random.OneIn(2) ? 0 : random.Below(4)));
+    for (IncomingParam& param : params) {
+        param.type = random.OneIn(5) ? static_cast<std::int32_t>(random.Next()) : random.Below(3);
+        std::memcpy(&param.number, &kAsyncIds[static_cast<std::size_t>(random.Below(kAsyncIds.size()))], sizeof(double));
+        param.text = random.Below(kNames.size() + 1) - 1;
+    }
+    return params;
+}
+
+const char* OperationName(FakeOperation operation) {
+    switch (operation) {
+    case FakeOperation::GameInputInitialize: return "GameInputInitialize";
+    case FakeOperation::CreateDispatcher: return "CreateDispatcher";
+    case FakeOperation::RegisterDeviceCallback: return "RegisterDeviceCallback";
+    case FakeOperation::GetDeviceInfo: return "GetDeviceInfo";
+    case FakeOperation::GetCurrentReading: return "GetCurrentReading";
+    case FakeOperation::GetGamepadState: return "GetGamepadState";
+    }
+    return "?";
+}
+
+std::string AsyncText(std::uint64_t bits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
+
+std::string StateText(const PadState& state) {
+    char text[32];
+    std::snprintf(text, sizeof text, "buttons 0x%08x", static_cast<unsigned>(state.buttons));
+    std::string line = text;
+    for (int value : state.floats) line += std::string(" ") + kFloats[static_cast<std::size_t>(value)].text;
+    return line;
+}
+
+}  // namespace
+
+const std::array<ReportedFloat, 14> kFloats = {{
+    {0.0f, "0.0"},
+    {-0.0f, "-0.0"},
+    {0.5f, "0.5"},
+    {0.75f, "0.75"},
+    {1.0f, "1.0"},
+    {-1.0f, "-1.0"},
+    {0.3f, "0.30000001192092896"},
+    {0.4999999701976776f, "0.4999999701976776"},  // the float just below 0.5
+    {1e-5f, "9.999999747378752e-06"},
+    {3.0e38f, "3.0000000054977558e+38"},
+    {1.0e15f, "999999986991104.0"},
+    {std::numeric_limits<float>::quiet_NaN(), "null"},
+    {kInfinity, "null"},
+    {-kInfinity, "null"},
+}};
+
+const std::array<const char*, 13> kNames = {
+    "Pad",
+    "",
+    "Manette \xc3\xa9\xe2\x82\xac",      // non-ASCII
+    "\xf0\x9f\x8e\xae pad",              // four bytes
+    "bad \xff end",                      // a byte that starts nothing
+    "cut \xc3",                          // a sequence cut off by the end
+    "cut \xe2\x82 mid",                  // cut off by the next character
+    "\xed\xa0\x80 surrogate",            // a surrogate, not a character
+    "\xc0\xaf overlong",                 // an overlong form
+    "quote\" back\\ \b\f\n\r\t \x01\x1f\x7f",  // what JSON text must escape
+    "\x80\x80\x80",                      // continuation bytes alone
+    "\xf4\x90\x80\x80 beyond",           // beyond U+10FFFF
+    nullptr,                             // no name at all
+};
+
+GameInputGamepadState PadState::ToState() const {
+    GameInputGamepadState state{};
+    state.buttons = buttons;
+    float* fields[] = {&state.leftTrigger,      &state.rightTrigger,     &state.leftThumbstickX,
+                       &state.leftThumbstickY,  &state.rightThumbstickX, &state.rightThumbstickY};
+    for (std::size_t i = 0; i < 6; ++i) *fields[i] = kFloats[static_cast<std::size_t>(floats[i])].value;
+    return state;
+}
+
+std::array<std::uint8_t, 32> DeviceId(int idClass) {
+    std::array<std::uint8_t, 32> id{};
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        id[i] = static_cast<std::uint8_t>(static_cast<unsigned>(idClass) * 0x47u + i * 0x1du + 0x0fu);
+    }
+    return id;
+}
+
+Sequence GenerateSequence(std::uint64_t seed) {
+    Random random(seed);
+    Sequence sequence;
+    sequence.seed = seed;
+    const int deviceCount = 1 + random.Below(5);
+    for (int d = 0; d < deviceCount; ++d) {
+        PoolDevice device;
+        device.label = "D" + std::to_string(d);
+        device.idClass = random.Below(4);
+        device.name = random.Below(kNames.size());
+        device.state = RandomState(random);
+        sequence.devices.push_back(device);
+    }
+    // Some sequences never start input at all.
+    const bool inputStarts = !random.OneIn(10);
+    const int length = 1 + random.Below(48);
+    for (int s = 0; s < length; ++s) {
+        Step step;
+        step.device = random.Below(static_cast<std::size_t>(deviceCount));
+        step.asyncIdBits = kAsyncIds[static_cast<std::size_t>(random.Below(kAsyncIds.size()))];
+        step.params = RandomParams(random);
+        const int roll = random.Below(100);
+        if (roll < 24) {
+            step.kind = Step::Poll;
+        } else if (roll < 40) {
+            step.kind = Step::Connect;
+        } else if (roll < 52) {
+            step.kind = Step::Disconnect;
+            step.status = random.Pick(kDisconnectStatuses);
+        } else if (roll < 62) {
+            step.kind = inputStarts ? Step::Init : Step::Poll;
+            static const std::array<InitFailure, 6> failures = {InitFailure::None, InitFailure::None, InitFailure::None,
+                                                                InitFailure::Initialize, InitFailure::CreateDispatcher,
+                                                                InitFailure::RegisterDeviceCallback};
+            step.failing = random.Pick(failures);
+            step.result = random.Pick(kFailureCodes);
+        } else if (roll < 66) {
+            step.kind = Step::Shutdown;
+        } else if (roll < 70) {
+            step.kind = Step::OtherMessage;
+            step.messageId = random.Pick(kOtherIds);
+        } else if (roll < 75) {
+            step.kind = Step::Rename;
+            step.name = random.Below(kNames.size());
+        } else if (roll < 83) {
+            step.kind = Step::SetState;
+            step.state = RandomState(random);
+        } else if (roll < 97) {
+            step.kind = Step::DeviceResult;
+            static const std::array<FakeOperation, 3> operations = {
+                FakeOperation::GetDeviceInfo, FakeOperation::GetCurrentReading, FakeOperation::GetGamepadState};
+            step.operation = random.Pick(operations);
+            step.result = random.OneIn(2) ? 0 : random.Pick(kFailureCodes);
+        } else if (roll < 99) {
+            step.kind = Step::HostHandle;
+            step.handle = random.OneIn(2) ? 0 : static_cast<std::uintptr_t>(random.Next());
+        } else {
+            step.kind = Step::HostNotification;
+        }
+        sequence.steps.push_back(step);
+    }
+    return sequence;
+}
+
+std::string Printable(const char* bytes) {
+    if (bytes == nullptr) return "null";
+    std::string text = "\"";
+    for (const char* at = bytes; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte == '"' || byte == '\\') {
+            text += '\\';
+            text += static_cast<char>(byte);
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            text += escaped;
+        } else {
+            text += static_cast<char>(byte);
+        }
+    }
+    return text + "\"";
+}
+
+std::string DescribeDevice(const PoolDevice& device) {
+    return device.label + ": id class " + std::to_string(device.idClass) + ", name " +
+           Printable(kNames[static_cast<std::size_t>(device.name)]) + ", " + StateText(device.state);
+}
+
+std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& devices) {
+    const std::string device = devices.at(static_cast<std::size_t>(step.device)).label;
+    std::string message = "async " + AsyncText(step.asyncIdBits) + ", " + std::to_string(step.params.size()) + " params";
+    char code[16];
+    std::snprintf(code, sizeof code, "%d", static_cast<int>(step.result));
+    switch (step.kind) {
+    case Step::Init: {
+        static const char* const failing[] = {"", ", GameInputInitialize fails ", ", CreateDispatcher fails ",
+                                              ", RegisterDeviceCallback fails "};
+        const auto which = static_cast<std::size_t>(step.failing);
+        return "init (" + message + failing[which] + (which != 0 ? code : "") + ")";
+    }
+    case Step::Poll: return "poll (" + message + ")";
+    case Step::Shutdown: return "Shutdown";
+    case Step::OtherMessage: return "message " + Printable(step.messageId.c_str()) + " (" + message + ")";
+    case Step::Connect: return "connect " + device;
+    case Step::Disconnect: {
+        char status[16];
+        std::snprintf(status, sizeof status, "0x%08x", static_cast<unsigned>(step.status));
+        return "disconnect " + device + " with status " + status;
+    }
+    case Step::Rename: return "rename " + device + " to " + Printable(kNames[static_cast<std::size_t>(step.name)]);
+    case Step::SetState: return "state of " + device + ": " + StateText(step.state);
+    case Step::DeviceResult:
+        return std::string(step.result < 0 ? "fail " : "mend ") + OperationName(step.operation) + " of " + device +
+               (step.result < 0 ? std::string(" with ") + code : "");
+    case Step::HostHandle: return "SetHostHandle(" + AsyncText(step.handle) + ")";
+    case Step::HostNotification: return "OnHostNotification";
+    }
+    return "?";
+}

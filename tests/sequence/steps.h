@@ -1,0 +1,88 @@
+// The steps a sequence is made of, what they draw from, and the seeded
+// generator that makes sequences. The same steps drive the module and the model.
+#pragma once
+
+#include "fakes/fake_gameinput_control.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A float a gamepad can report and the text the page must see for it.
+struct ReportedFloat {
+    float value;
+    const char* text;
+};
+extern const std::array<ReportedFloat, 14> kFloats;
+
+// Display names as raw bytes; null is a device without a name.
+extern const std::array<const char*, 13> kNames;
+
+struct PadState {
+    std::uint32_t buttons = 0;
+    // Indices into kFloats: left trigger, right trigger, left X, left Y, right X, right Y.
+    std::array<int, 6> floats{};
+
+    GameInputGamepadState ToState() const;
+};
+
+// One gamepad the stand-in knows. Devices of the same id class share their
+// id: GameInput may hand out another object for the same gamepad.
+struct PoolDevice {
+    std::string label;
+    int idClass = 0;
+    int name = 0;
+    PadState state;
+};
+
+std::array<std::uint8_t, 32> DeviceId(int idClass);
+
+struct IncomingParam {
+    std::int32_t type = 0;  // any value, not only the three the host defines
+    double number = 0.0;
+    int text = -1;          // index into kNames; -1 for a null text
+};
+
+enum class InitFailure { None, Initialize, CreateDispatcher, RegisterDeviceCallback };
+
+struct Step {
+    enum Kind {
+        Init,
+        Poll,
+        Shutdown,
+        OtherMessage,
+        Connect,
+        Disconnect,
+        Rename,
+        SetState,
+        DeviceResult,
+        HostHandle,
+        HostNotification,
+    };
+    Kind kind = Poll;
+    int device = 0;                                         // device steps
+    GameInputDeviceStatus status = 0;                       // Disconnect
+    int name = 0;                                           // Rename
+    PadState state;                                         // SetState
+    FakeOperation operation = FakeOperation::GetDeviceInfo;  // DeviceResult
+    GameInputResult result = 0;                             // DeviceResult; Init's failing code
+    InitFailure failing = InitFailure::None;                // Init
+    std::string messageId;                                  // OtherMessage
+    std::vector<IncomingParam> params;                      // page messages
+    std::uint64_t asyncIdBits = 0;                          // page messages
+    std::uintptr_t handle = 0;                              // HostHandle
+};
+
+struct Sequence {
+    std::uint64_t seed = 0;
+    std::vector<PoolDevice> devices;
+    std::vector<Step> steps;
+};
+
+Sequence GenerateSequence(std::uint64_t seed);
+
+// For failure reports: one readable line per step or device.
+std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& devices);
+std::string DescribeDevice(const PoolDevice& device);
+std::string Printable(const char* bytes);
