@@ -1,0 +1,281 @@
+// Every heap allocation the module makes inside one operation, made to fail
+// in turn: the host's process goes on, no message leaves half built, the
+// GameInput references balance, and the next operation works.
+#include "failing_allocator.h"
+#include "fakes/fake_gameinput_control.h"
+#include "module_loader.h"
+#include "recording_host.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using allocation::Failure;
+using allocation::NotTheModule;
+
+const std::string kOutOfMemory = "[GameInput] Unexpected failure: std::bad_alloc";
+
+// The recording host, whose own allocations are not the module's.
+class Host final : public IWrapperHost {
+public:
+    RecordingHost recorded;
+
+    void SetComponentName(const char* name) override {
+        NotTheModule scope;
+        recorded.SetComponentName(name);
+    }
+    void SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
+                         double asyncId) override {
+        NotTheModule scope;
+        recorded.SendPageMessage(messageId, paramCount, params, asyncId);
+    }
+    void HostPlace3() override { recorded.HostPlace3(); }
+    void HostPlace4() override { recorded.HostPlace4(); }
+    void HostPlace5() override { recorded.HostPlace5(); }
+    void SetStartupOption(std::int32_t value) override {
+        NotTheModule scope;
+        recorded.SetStartupOption(value);
+    }
+    void HostPlace7() override { recorded.HostPlace7(); }
+    void HostPlace8() override { recorded.HostPlace8(); }
+    void HostPlace9() override { recorded.HostPlace9(); }
+    void HostPlace10() override { recorded.HostPlace10(); }
+    void HostLog(LogLevel level, const char* text) override {
+        NotTheModule scope;
+        recorded.HostLog(level, text);
+    }
+};
+
+// One extension on its own host, with the stand-in underneath.
+struct World {
+    FakeGameInputControl* fake = GetFakeGameInputControl();
+    Host* host = nullptr;
+    IExtension* extension = nullptr;
+    std::vector<FakeDevice> pads;
+
+    World() {
+        // Earlier worlds' extensions are never called again.
+        fake->Discard();
+        static auto* hosts = new std::vector<std::unique_ptr<Host>>;
+        hosts->push_back(std::make_unique<Host>());
+        host = hosts->back().get();
+        const struct {
+            const char* label;
+            std::uint8_t fill;
+            const char* name;
+        } pads_[] = {{"A", 0x0a, "Pad A"}, {"B", 0x0b, "Manette \xc3\xa9"}, {"C", 0x0c, "Pad C"}, {"D", 0x0d, "Pad D"}};
+        for (const auto& pad : pads_) {
+            std::uint8_t id[32];
+            std::memset(id, pad.fill, sizeof id);
+            pads.push_back(fake->AddDevice(pad.label, id, pad.name));
+        }
+        GameInputGamepadState held{};
+        held.buttons = GameInputGamepadA;
+        held.leftTrigger = 0.75f;
+        fake->SetState(pads[1], held);
+        fake->SetDeviceResult(pads[3], FakeOperation::GetCurrentReading, -5);  // logged at every poll
+    }
+
+    // As a host does, the extension is kept for the life of the process.
+    ~World() {
+        static auto* extensions = new std::vector<IExtension*>;
+        extensions->push_back(extension);
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    void Load() { extension = WrapperExtInit(host); }
+    void Send(const char* id, double asyncId) { extension->HandlePageMessage(id, 0, nullptr, asyncId); }
+    void Init() { Send("init", 5.0); }
+    void Poll() { Send("poll-gamepad-state", -1.0); }
+    void ConnectAll() {
+        for (const FakeDevice pad : pads) fake->Connect(pad);
+    }
+};
+
+struct Scenario {
+    const char* name;
+    void (*setUp)(World&);
+    void (*operation)(World&);
+};
+
+const Scenario kScenarios[] = {
+    {"loading", [](World&) {}, [](World& world) { world.extension = WrapperExtInit(world.host); }},
+    {"init enumerating gamepads",
+     [](World& world) {
+         world.Load();
+         world.fake->Connect(world.pads[0]);
+         world.fake->Connect(world.pads[1]);
+     },
+     [](World& world) { world.Init(); }},
+    {"init taking an earlier start down",
+     [](World& world) {
+         world.Load();
+         world.fake->Connect(world.pads[0]);
+         world.Init();
+         world.Poll();
+         world.fake->Connect(world.pads[1]);
+     },
+     [](World& world) { world.Init(); }},
+    {"poll with a connection, an announced disconnection and a failed reading",
+     [](World& world) {
+         world.Load();
+         world.fake->Connect(world.pads[0]);
+         world.fake->Connect(world.pads[1]);
+         world.fake->Connect(world.pads[3]);
+         world.Init();
+         world.Poll();  // A and B report state
+         world.fake->Connect(world.pads[2]);
+         world.fake->Disconnect(world.pads[0], 0);
+     },
+     [](World& world) { world.Poll(); }},
+};
+
+Lines Since(const World& world, std::size_t from) {
+    Lines lines;
+    const auto& calls = world.host->recorded.calls;
+    for (std::size_t i = from; i < calls.size(); ++i) lines.push_back(Describe(calls[i]));
+    return lines;
+}
+
+// A report as the page must get it: whole, in its one text form.
+::testing::AssertionResult IsWholeReport(const std::string& data) {
+    const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
+    if (report.is_discarded() || report.dump() != data) {
+        return ::testing::AssertionFailure() << "not JSON in its text form: " << data;
+    }
+    if (report.size() != 1 || !report.contains("gamepads") || !report["gamepads"].is_array()) {
+        return ::testing::AssertionFailure() << "not a report: " << data;
+    }
+    for (const auto& pad : report["gamepads"]) {
+        if (pad.size() != 5 || pad["axes"].size() != 4 || pad["buttons"].size() != 16 || !pad["id"].is_string() ||
+            !pad["index"].is_number_integer() || pad["vibrationEffects"] != nlohmann::json::array()) {
+            return ::testing::AssertionFailure() << "not a whole gamepad: " << pad.dump();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void ExpectOnlyWholeMessages(const World& world, std::size_t from, const Lines& reference) {
+    const auto& calls = world.host->recorded.calls;
+    for (std::size_t i = from; i < calls.size(); ++i) {
+        const HostCall& call = calls[i];
+        const std::string line = Describe(call);
+        if (call.kind == HostCall::SendPageMessage && call.text == "input-update") {
+            ASSERT_EQ(call.params.size(), 1u) << line;
+            EXPECT_EQ(call.params[0].name, "data");
+            EXPECT_EQ(call.asyncId(), -1.0);
+            EXPECT_TRUE(IsWholeReport(call.params[0].text));
+        } else if (call.kind == HostCall::SendPageMessage) {
+            // Log lines may differ (a gamepad whose connection failed leaves
+            // its index to the next), messages other than the report may not.
+            EXPECT_TRUE(std::find(reference.begin(), reference.end(), line) != reference.end())
+                << "a message the operation never sends when memory suffices: " << line;
+        }
+    }
+}
+
+// The next operations work, and once every gamepad has left and input has
+// stopped, no reference is held.
+void ExpectRecovery(World& world) {
+    std::size_t from = world.host->recorded.calls.size();
+    world.ConnectAll();
+    world.Init();
+    Lines calls = Since(world, from);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "HostLog(0, \"[GameInput] Successfully initialized GameInput\")");
+    EXPECT_EQ(calls.back(), "SendPageMessage(\"\", 1, [isOk:Boolean=1], 5)");
+
+    from = world.host->recorded.calls.size();
+    world.Poll();
+    const HostCall& report = world.host->recorded.calls.back();
+    EXPECT_EQ(report.text, "input-update");
+    EXPECT_TRUE(IsWholeReport(report.params.at(0).text));
+    for (const std::string& line : Since(world, from)) EXPECT_EQ(line.find("Unexpected failure"), std::string::npos) << line;
+
+    for (const FakeDevice pad : world.pads) world.fake->Disconnect(pad, 0);
+    world.Poll();
+    EXPECT_EQ(world.host->recorded.calls.back().params.at(0).text, "{\"gamepads\":[]}") << "every entry gone";
+    world.extension->Shutdown();
+    EXPECT_EQ(std::string(world.fake->HeldReferences()), "");
+}
+
+// A failure that reaches a noexcept function (a destructor, say) ends the
+// process; say in which case it did.
+std::string currentCase;
+[[noreturn]] void OnTerminate() {
+    std::fprintf(stderr, "the process ended (std::terminate) in %s\n", currentCase.c_str());
+    std::abort();
+}
+
+void ExpectNoFaults(const World& world) {
+    for (std::size_t i = 0; i < world.fake->FaultCount(); ++i) ADD_FAILURE() << "GameInput fault: " << world.fake->Fault(i);
+}
+
+TEST(AllocationFailureTest, EveryAllocationOfAnOperationMayFail) {
+    std::set_terminate(OnTerminate);
+    for (const Scenario& scenario : kScenarios) {
+        SCOPED_TRACE(scenario.name);
+        // With memory enough: what the operation does, and how many allocations it makes.
+        World reference;
+        scenario.setUp(reference);
+        const std::size_t before = reference.host->recorded.calls.size();
+        allocation::Arm(0, Failure::None);
+        scenario.operation(reference);
+        const std::size_t allocations = allocation::Disarm();
+        const Lines expected = Since(reference, before);
+        ASSERT_GT(allocations, 0u);
+
+        for (const Failure failure : {Failure::Once, Failure::FromThenOn}) {
+            for (std::size_t failAt = 1; failAt <= allocations + 1; ++failAt) {
+                currentCase = std::string(scenario.name) + ", " +
+                              (failure == Failure::Once ? "only allocation " : "allocations from ") +
+                              std::to_string(failAt) + " of " + std::to_string(allocations) + " failing";
+                SCOPED_TRACE(currentCase);
+                World world;
+                scenario.setUp(world);
+                const std::size_t from = world.host->recorded.calls.size();
+                allocation::Arm(failAt, failure);
+                try {
+                    scenario.operation(world);
+                } catch (...) {
+                    allocation::Disarm();
+                    ADD_FAILURE() << "a failure left the module";
+                }
+                allocation::Disarm();
+                ExpectNoFaults(world);
+                if (failAt > allocations) {
+                    EXPECT_FALSE(allocation::Failed());
+                    EXPECT_EQ(Since(world, from), expected) << "the count differs from one run to the next";
+                    continue;
+                }
+                ASSERT_TRUE(allocation::Failed());
+                ExpectOnlyWholeMessages(world, from, expected);
+                const Lines calls = Since(world, from);
+                if (world.extension == nullptr) {
+                    EXPECT_EQ(calls, Lines{}) << "no host call before the object exists";
+                    world.Load();
+                } else if (failure == Failure::Once) {
+                    EXPECT_EQ(std::count(calls.begin(), calls.end(), "HostLog(2, \"" + kOutOfMemory + "\")"), 1)
+                        << "the failure is logged where it is caught";
+                }
+                ExpectRecovery(world);
+                ExpectNoFaults(world);
+                if (::testing::Test::HasFailure()) return;  // one failing case tells enough
+            }
+        }
+    }
+}
+
+}  // namespace
