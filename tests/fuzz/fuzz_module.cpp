@@ -1,0 +1,263 @@
+// libFuzzer target: the input is decoded into a sequence of host calls,
+// page messages and device events for one extension on a recording host,
+// with the GameInput stand-in underneath. Besides the sanitizers' reports,
+// a finding is any step that breaks what the host, the page or GameInput
+// may rely on: a reference released twice or used after its release, a
+// reference held that no registry entry accounts for, a message other than
+// those a step may send, a report that is not whole JSON, or a failure
+// caught at the module's boundary.
+//
+// Input: a list of steps, each a byte s and what s % 12 says follows
+// (missing bytes read as zero):
+//    0 page message: id selector (0 "init", 1 "poll-gamepad-state", else a
+//      length byte and the id's bytes), parameter count (% 5) and for each a
+//      32-bit type, a double and a text (flag byte: odd for a length byte and
+//      bytes, even for null), then the 8 bytes of the async id
+//    1 new device: 32 id bytes and a name (as a parameter's text)
+//    2 connect: device byte       3 disconnect: device byte, 32-bit status
+//    4 poll                       5 Shutdown
+//    6 stand-in result: operation byte (% 6), 32-bit result
+//    7 device result: device byte, operation byte (% 3), 32-bit result
+//    8 rename: device byte, name  9 gamepad state: device byte, 28 bytes
+//   10 SetHostHandle: 8 bytes    11 OnHostNotification
+#include "extension.h"
+#include "fakes/fake_gameinput_control.h"
+#include "recording_host.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool Empty() const { return at_ >= size_; }
+    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    template <typename T>
+    T Raw() {
+        std::uint8_t bytes[sizeof(T)] = {};
+        for (std::uint8_t& byte : bytes) byte = Byte();
+        T value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    std::string Bytes(std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t byte = Byte();
+            if (byte != 0) text.push_back(static_cast<char>(byte));  // texts end at their NUL
+        }
+        return text;
+    }
+    std::optional<std::string> Text() {
+        if ((Byte() & 1) == 0) return std::nullopt;
+        return Bytes(Byte());
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+[[noreturn]] void Finding(const std::string& what) {
+    std::fprintf(stderr, "FINDING: %s\n", what.c_str());
+    std::abort();
+}
+
+void Check(bool holds, const std::string& what) {
+    if (!holds) Finding(what);
+}
+
+void CheckReport(const std::string& data) {
+    const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
+    Check(!report.is_discarded() && report.dump() == data, "report is not whole JSON in its text form: " + data);
+    Check(report.size() == 1 && report.contains("gamepads") && report["gamepads"].is_array(), "not a report: " + data);
+    for (const auto& pad : report["gamepads"]) {
+        Check(pad.size() == 5 && pad["axes"].size() == 4 && pad["buttons"].size() == 16 && pad["id"].is_string() &&
+                  pad["index"].is_number_integer() && pad["vibrationEffects"] == nlohmann::json::array(),
+              "not a whole gamepad: " + pad.dump());
+    }
+}
+
+enum class Expect { Nothing, Reply, Report };
+
+// The messages of one step: a reply alone for "init", disconnection events
+// then one report for a poll, nothing for anything else.
+void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits) {
+    std::vector<const HostCall*> messages;
+    for (std::size_t i = from; i < host.calls.size(); ++i) {
+        const HostCall& call = host.calls[i];
+        if (call.kind == HostCall::HostLog) {
+            Check(call.text.rfind("[GameInput] ", 0) == 0, "log line without its prefix: " + call.text);
+            Check(call.text.find("Unexpected failure") == std::string::npos, "caught at the boundary: " + call.text);
+        } else {
+            Check(call.kind == HostCall::SendPageMessage, "host call out of place: " + Describe(call));
+            messages.push_back(&call);
+        }
+    }
+    if (expect == Expect::Nothing) {
+        Check(messages.empty(), "a message where none belongs: " + (messages.empty() ? "" : Describe(*messages[0])));
+        return;
+    }
+    Check(!messages.empty(), "no answer");
+    const HostCall& last = *messages.back();
+    Check(last.paramCount == 1 && last.params.size() == 1 && last.params[0].padding == 0, "records: " + Describe(last));
+    if (expect == Expect::Reply) {
+        Check(messages.size() == 1 && last.text.empty() && last.params[0].name == "isOk" && last.params[0].type == 0 &&
+                  (last.params[0].number() == 1.0 || last.params[0].number() == 0.0) && last.params[0].textIsNull &&
+                  last.asyncIdBits == asyncIdBits,
+              "not the reply: " + Describe(last));
+        return;
+    }
+    Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
+              last.asyncId() == -1.0,
+          "not the report: " + Describe(last));
+    CheckReport(last.params[0].text);
+    for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
+        const HostCall& event = *messages[i];
+        Check(event.text == "gamepad-disconnected" && event.paramCount == 1 && event.params.size() == 1 &&
+                  event.params[0].name == "index" && event.params[0].type == 1 && event.asyncId() == -1.0,
+              "not a disconnection: " + Describe(event));
+    }
+}
+
+// Every device reference held belongs to one registry entry; nothing else is
+// held twice, no reading outlives its poll, and no reference went wrong.
+void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& extension) {
+    if (fake.FaultCount() != 0) Finding(std::string("GameInput fault: ") + fake.Fault(0));
+    std::size_t devicesHeld = 0;
+    const std::string held = fake.HeldReferences();
+    for (std::size_t at = 0; at < held.size();) {
+        std::size_t end = held.find(' ', at);
+        if (end == std::string::npos) end = held.size();
+        const std::string account = held.substr(at, end - at);
+        at = end + 1;
+        Check(account.size() > 2 && account.compare(account.size() - 2, 2, "=1") == 0, "held more than once: " + held);
+        Check(account.rfind("reading", 0) != 0, "a reading outlived its poll: " + held);
+        if (account[0] == 'd' && account.rfind("dispatcher", 0) != 0) ++devicesHeld;
+    }
+    Check(devicesHeld == extension.Devices().size(), "device references and registry entries differ: " + held);
+    const auto& devices = extension.Devices();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        Check(devices[i].index >= 0 && devices[i].idText.size() == 64, "entry out of shape");
+        for (std::size_t j = 0; j < i; ++j) {
+            Check(devices[i].index != devices[j].index && devices[i].idText != devices[j].idText,
+                  "two entries share an index or an id");
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input input(data, size);
+    FakeGameInputControl* fake = GetFakeGameInputControl();
+    fake->Discard();  // the last input's extension is gone
+    RecordingHost host;
+    // One extension per input, destroyed after it: a host would keep it, but
+    // the fuzzer runs many inputs in one process.
+    std::unique_ptr<WrapperExtension> extension(static_cast<WrapperExtension*>(WrapperExtInit(&host)));
+    Check(extension != nullptr, "no extension");
+    std::vector<FakeDevice> devices;
+    const auto pick = [&]() -> std::optional<FakeDevice> {
+        const std::uint8_t byte = input.Byte();
+        if (devices.empty()) return std::nullopt;
+        return devices[byte % devices.size()];
+    };
+
+    while (!input.Empty()) {
+        const std::size_t from = host.calls.size();
+        Expect expect = Expect::Nothing;
+        std::uint64_t asyncIdBits = 0;
+        switch (input.Byte() % 12) {
+        case 0: {
+            const std::uint8_t selector = input.Byte();
+            const std::string id = selector == 0 ? "init" : selector == 1 ? "poll-gamepad-state" : input.Bytes(input.Byte());
+            std::vector<std::optional<std::string>> texts;
+            std::vector<MessageParam> params(input.Byte() % 5);
+            for (MessageParam& param : params) {
+                param.type = static_cast<MessageParamType>(input.Raw<std::int32_t>());
+                param.number = input.Raw<double>();
+                texts.push_back(input.Text());
+            }
+            for (std::size_t i = 0; i < params.size(); ++i) params[i].text = texts[i] ? texts[i]->c_str() : nullptr;
+            asyncIdBits = input.Raw<std::uint64_t>();
+            double asyncId;
+            std::memcpy(&asyncId, &asyncIdBits, sizeof asyncId);
+            expect = id == "init" ? Expect::Reply : id == "poll-gamepad-state" ? Expect::Report : Expect::Nothing;
+            extension->HandlePageMessage(id.c_str(), params.size(), params.empty() ? nullptr : params.data(), asyncId);
+            break;
+        }
+        case 1: {
+            std::uint8_t id[32];
+            for (std::uint8_t& byte : id) byte = input.Byte();
+            const std::optional<std::string> name = input.Text();
+            if (devices.size() < 8) {
+                const std::string label = "d" + std::to_string(devices.size());
+                devices.push_back(fake->AddDevice(label.c_str(), id, name ? name->c_str() : nullptr));
+            }
+            break;
+        }
+        case 2:
+            if (const auto device = pick()) fake->Connect(*device);
+            break;
+        case 3: {
+            const auto device = pick();
+            const auto status = input.Raw<GameInputDeviceStatus>();
+            if (device) fake->Disconnect(*device, status);
+            break;
+        }
+        case 4:
+            expect = Expect::Report;
+            extension->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0);
+            break;
+        case 5: extension->Shutdown(); break;
+        case 6: {
+            const auto operation = static_cast<FakeOperation>(input.Byte() % 6);
+            fake->SetResult(operation, input.Raw<GameInputResult>());
+            break;
+        }
+        case 7: {
+            static const FakeOperation operations[] = {FakeOperation::GetDeviceInfo, FakeOperation::GetCurrentReading,
+                                                       FakeOperation::GetGamepadState};
+            const auto device = pick();
+            const FakeOperation operation = operations[input.Byte() % 3];
+            const auto result = input.Raw<GameInputResult>();
+            if (device) fake->SetDeviceResult(*device, operation, result);
+            break;
+        }
+        case 8: {
+            const auto device = pick();
+            const std::optional<std::string> name = input.Text();
+            if (device) fake->SetDisplayName(*device, name ? name->c_str() : nullptr);
+            break;
+        }
+        case 9: {
+            const auto device = pick();
+            const auto state = input.Raw<GameInputGamepadState>();
+            if (device) fake->SetState(*device, state);
+            break;
+        }
+        case 10: extension->SetHostHandle(reinterpret_cast<void*>(input.Raw<std::uintptr_t>())); break;
+        default: extension->OnHostNotification(); break;
+        }
+        CheckMessages(host, from, expect, asyncIdBits);
+        CheckAccount(*fake, *extension);
+    }
+    extension->Shutdown();
+    CheckAccount(*fake, *extension);
+    const std::string held = fake->HeldReferences();
+    Check(held.find("gameInput") == std::string::npos && held.find("dispatcher") == std::string::npos,
+          "GameInput still held after Shutdown: " + held);
+    return 0;
+}
