@@ -47,7 +47,7 @@ fuzz() {
     echo "fuzzing found a fault; the input is in $dir/findings/, the whole log in $dir/fuzz.log"
     return 1
   fi
-  grep -E '^stat::number_of_executed_units|^Done' "$dir/fuzz.log"
+  grep -E '^Done' "$dir/fuzz.log"
 }
 
 fuzz_tests() { build_fuzz && fuzz "$fuzz_seconds"; }

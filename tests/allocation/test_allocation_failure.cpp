@@ -128,6 +128,14 @@ const Scenario kScenarios[] = {
          world.fake->Connect(world.pads[1]);
      },
      [](World& world) { world.Init(); }},
+    {"first poll, whose report needs memory of its own",
+     [](World& world) {
+         world.Load();
+         world.fake->Connect(world.pads[0]);
+         world.fake->Connect(world.pads[1]);
+         world.Init();
+     },
+     [](World& world) { world.Poll(); }},
     {"poll with a connection, an announced disconnection and a failed reading",
      [](World& world) {
          world.Load();
