@@ -74,7 +74,8 @@ struct World {
             const char* label;
             std::uint8_t fill;
             const char* name;
-        } pads_[] = {{"A", 0x0a, "Pad A"}, {"B", 0x0b, "Manette \xc3\xa9"}, {"C", 0x0c, "Pad C"}, {"D", 0x0d, "Pad D"}};
+        } pads_[] = {{"A", 0x0a, "Pad A"}, {"B", 0x0b, "Manette \xc3\xa9"}, {"C", 0x0c, "Pad C"}, {"D", 0x0d, "Pad D"},
+                     {"E", 0x0e, "Pad E"}, {"F", 0x0f, "Pad F"}, {"G", 0x10, "Pad G"}, {"H", 0x11, "Pad H"}};
         for (const auto& pad : pads_) {
             std::uint8_t id[32];
             std::memset(id, pad.fill, sizeof id);
@@ -128,11 +129,10 @@ const Scenario kScenarios[] = {
          world.fake->Connect(world.pads[1]);
      },
      [](World& world) { world.Init(); }},
-    {"first poll, whose report needs memory of its own",
+    {"first poll, whose report of eight gamepads needs memory of its own",
      [](World& world) {
          world.Load();
-         world.fake->Connect(world.pads[0]);
-         world.fake->Connect(world.pads[1]);
+         world.ConnectAll();
          world.Init();
      },
      [](World& world) { world.Poll(); }},
