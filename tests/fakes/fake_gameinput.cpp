@@ -143,6 +143,7 @@ private:
         GameInputDeviceStatus previous;
     };
 
+    FakeDeviceObject* Find(FakeDevice device);
     void Notify(FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous);
 
     std::vector<std::unique_ptr<Account>> accounts_;
@@ -477,35 +478,48 @@ FakeDevice Runtime::AddDevice(const char* label, const std::uint8_t (&id)[32], c
     return static_cast<FakeDevice>(devices_.size() - 1 - firstDevice_);
 }
 
-#define FAKE_DEVICE(handle)                                                 \
-    if ((handle) < 0 || firstDevice_ + (handle) >= devices_.size()) return; \
-    FakeDeviceObject& object = *devices_[firstDevice_ + (handle)]
+FakeDeviceObject* Runtime::Find(FakeDevice device) {
+    if (device < 0 || firstDevice_ + static_cast<std::size_t>(device) >= devices_.size()) {
+        return nullptr;  // a handle of an earlier Reset, or none at all
+    }
+    return devices_[firstDevice_ + static_cast<std::size_t>(device)].get();
+}
 
 void Runtime::SetDisplayName(FakeDevice device, const char* displayName) {
-    FAKE_DEVICE(device);
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr) return;
+    FakeDeviceObject& object = *found;
     object.SetDisplayName(displayName);
 }
 
 void Runtime::Connect(FakeDevice device) {
-    FAKE_DEVICE(device);
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr) return;
+    FakeDeviceObject& object = *found;
     std::erase(connected_, &object);
     connected_.push_back(&object);
     Notify(&object, GameInputDeviceConnected, 0);
 }
 
 void Runtime::Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) {
-    FAKE_DEVICE(device);
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr) return;
+    FakeDeviceObject& object = *found;
     std::erase(connected_, &object);
     Notify(&object, currentStatus, GameInputDeviceConnected);
 }
 
 void Runtime::SetState(FakeDevice device, const GameInputGamepadState& state) {
-    FAKE_DEVICE(device);
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr) return;
+    FakeDeviceObject& object = *found;
     object.state = state;
 }
 
 void Runtime::SetDeviceResult(FakeDevice device, FakeOperation operation, GameInputResult result) {
-    FAKE_DEVICE(device);
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr) return;
+    FakeDeviceObject& object = *found;
     switch (operation) {
     case FakeOperation::GetDeviceInfo:
         object.infoResult = result;
@@ -520,8 +534,6 @@ void Runtime::SetDeviceResult(FakeDevice device, FakeOperation operation, GameIn
         break;
     }
 }
-
-#undef FAKE_DEVICE
 
 const char* Runtime::HeldReferences() const {
     held_.clear();
