@@ -170,9 +170,30 @@ private:
     friend class FakeGameInputObject;
 };
 
-class FakeDeviceObject final : public IGameInputDevice {
+// What every object of the stand-in shares: its account of the module's
+// references, which AddRef and Release keep, and no other interface.
+template <typename Interface>
+class Counted : public Interface {
 public:
-    FakeDeviceObject(Account& account, const std::uint8_t (&id)[32], const char* displayName) : account_(account) {
+    explicit Counted(Account& account) : account_(account) {}
+
+    GameInputResult QueryInterface(const GameInputGuid&, void** object) override {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    std::uint32_t AddRef() override { return TheRuntime().AddRef(account_); }
+    std::uint32_t Release() override { return TheRuntime().Release(account_); }
+
+protected:
+    // A slot the module has no business calling.
+    void Unexpected(int slot) { TheRuntime().Fault(account_.label + ": unexpected call of slot " + std::to_string(slot)); }
+
+    Account& account_;
+};
+
+class FakeDeviceObject final : public Counted<IGameInputDevice> {
+public:
+    FakeDeviceObject(Account& account, const std::uint8_t (&id)[32], const char* displayName) : Counted(account) {
         std::memset(&info_, 0, sizeof info_);
         std::memcpy(info_.deviceId.value, id, sizeof info_.deviceId.value);
         SetDisplayName(displayName);
@@ -183,12 +204,6 @@ public:
         info_.displayName = hasName_ ? name_.c_str() : nullptr;
     }
 
-    GameInputResult QueryInterface(const GameInputGuid&, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    std::uint32_t AddRef() override { return TheRuntime().AddRef(account_); }
-    std::uint32_t Release() override { return TheRuntime().Release(account_); }
     GameInputResult GetDeviceInfo(const GameInputDeviceInfo** info) override {
         TheRuntime().Use(account_, "GetDeviceInfo");
         if (infoResult < 0) {
@@ -208,16 +223,15 @@ public:
     FakeReadingObject* spareReading = nullptr;  // handed out again while calls are not recorded
 
 private:
-    Account& account_;
     GameInputDeviceInfo info_;
     std::string name_;
     bool hasName_ = false;
 };
 
-class FakeReadingObject final : public IGameInputReading {
+class FakeReadingObject final : public Counted<IGameInputReading> {
 public:
     FakeReadingObject(Account& account, const GameInputGamepadState& state, bool available)
-        : account_(account), state_(state), available_(available) {}
+        : Counted(account), state_(state), available_(available) {}
 
     // The same object as a new reading, once the module has released it.
     bool Reissue(const GameInputGamepadState& state, bool available) {
@@ -230,12 +244,6 @@ public:
         return true;
     }
 
-    GameInputResult QueryInterface(const GameInputGuid&, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    std::uint32_t AddRef() override { return TheRuntime().AddRef(account_); }
-    std::uint32_t Release() override { return TheRuntime().Release(account_); }
     void ReadingSlot3() override { Unexpected(3); }
     void ReadingSlot4() override { Unexpected(4); }
     void ReadingSlot5() override { Unexpected(5); }
@@ -261,41 +269,23 @@ public:
     }
 
 private:
-    void Unexpected(int slot) { TheRuntime().Fault(account_.label + ": unexpected call of slot " + std::to_string(slot)); }
-
-    Account& account_;
     GameInputGamepadState state_;
     bool available_;
 };
 
-class FakeDispatcherObject final : public IGameInputDispatcher {
+class FakeDispatcherObject final : public Counted<IGameInputDispatcher> {
 public:
-    explicit FakeDispatcherObject(Account& account) : account_(account) {}
-    GameInputResult QueryInterface(const GameInputGuid&, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    std::uint32_t AddRef() override { return TheRuntime().AddRef(account_); }
-    std::uint32_t Release() override { return TheRuntime().Release(account_); }
+    explicit FakeDispatcherObject(Account& account) : Counted(account) {}
     bool Dispatch(std::uint64_t quotaInMicroseconds) override {
         TheRuntime().Use(account_, [&] { return "Dispatch(" + std::to_string(quotaInMicroseconds) + ")"; });
         TheRuntime().DispatchPending();
         return false;  // nothing left over
     }
-
-private:
-    Account& account_;
 };
 
-class FakeGameInputObject final : public IGameInput {
+class FakeGameInputObject final : public Counted<IGameInput> {
 public:
-    explicit FakeGameInputObject(Account& account) : account_(account) {}
-    GameInputResult QueryInterface(const GameInputGuid&, void** object) override {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    std::uint32_t AddRef() override { return TheRuntime().AddRef(account_); }
-    std::uint32_t Release() override { return TheRuntime().Release(account_); }
+    explicit FakeGameInputObject(Account& account) : Counted(account) {}
     void GameInputSlot3() override { Unexpected(3); }
     GameInputResult GetCurrentReading(GameInputKind inputKind, IGameInputDevice* device,
                                       IGameInputReading** reading) override {
@@ -341,10 +331,6 @@ public:
         *dispatcher = object;
         return 0;
     }
-
-private:
-    void Unexpected(int slot) { TheRuntime().Fault(account_.label + ": unexpected call of slot " + std::to_string(slot)); }
-    Account& account_;
 };
 
 GameInputResult Runtime::Initialize(const GameInputGuid* iid, void** object) {
