@@ -2,8 +2,7 @@
 
 #include "allocation_counter.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "module_library.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,13 +11,6 @@
 #include <string_view>
 
 namespace {
-
-std::string ProgramFolder() {
-    std::vector<char> path(4096);
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    const std::string file(path.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
-    return file.substr(0, file.rfind('/') + 1);
-}
 
 // Sticks sweep circles at different speeds, triggers step through the 256
 // levels a trigger reports, buttons count: every value changes every poll,
@@ -58,15 +50,8 @@ void BenchHost::HostLog(LogLevel, const char* text) {
 }
 
 bool PollScene::Start(std::string* error) {
-    const std::string path = ProgramFolder() + GAMEINPUT_MODULE_FILE;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        *error = dlerror();
-        return false;
-    }
-    const auto entry = reinterpret_cast<WrapperExtInitFunction>(dlsym(module, "WrapperExtInit"));
+    const WrapperExtInitFunction entry = LoadModuleEntry(ModuleBesideProgram(), *error);
     if (entry == nullptr) {
-        *error = "no export WrapperExtInit in " + path;
         return false;
     }
     for (std::size_t step = 0; step < kSteps; ++step) {

@@ -1,7 +1,7 @@
 #include "simulation.h"
 
 #include "command_line.h"
-#include "platform/module_library.h"
+#include "module_library.h"
 #include "platform/program.h"
 #include "record_writer.h"
 #include "scenario.h"
@@ -79,7 +79,7 @@ int RunHostSimulator(const std::vector<std::string>& arguments, std::ostream& ou
     }
 
     std::string error;
-    const WrapperExtInitFunction entry = LoadModuleEntry(ProgramFolder() + kModuleFileName, error);
+    const WrapperExtInitFunction entry = LoadModuleEntry(ModuleBesideProgram(), error);
     if (entry == nullptr) {
         err << "hostsim: " << error << "\n";
         return kModuleUnavailable;

@@ -13,7 +13,7 @@ TEST(RuntimeAbsentTest, InitLogsTheSystemsCodeAndAnswersFalse) {
     debug_capture::Install();
     RecordingHost host;
     std::string error;
-    const WrapperExtInitFunction entry = LoadModuleEntry(ProgramFolder(), &error);
+    const WrapperExtInitFunction entry = LoadModuleEntry(ModuleBesideProgram(), error);
     ASSERT_NE(entry, nullptr) << error;
     IExtension* extension = CreateExtension(entry, &host);
     ASSERT_NE(extension, nullptr);

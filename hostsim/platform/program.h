@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-// The folder of the running program, in UTF-8, with a trailing separator.
-std::string ProgramFolder();
-
 // The arguments after the program's name, in UTF-8.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 

@@ -18,14 +18,6 @@ std::string Utf8(const wchar_t* text, int length) {
 
 }  // namespace
 
-std::string ProgramFolder() {
-    std::wstring path(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(length);
-    path.resize(path.find_last_of(L"\\/") + 1);
-    return Utf8(path.c_str(), static_cast<int>(path.size()));
-}
-
 std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
     // The narrow argv holds the ANSI code page's approximation; the wide
     // command line holds what was typed.

@@ -1,16 +1,8 @@
 // Loads the built module the way a host does and finds its export.
 #pragma once
 
+#include "module_library.h"
 #include "platform/host_interface.h"
-
-#include <string>
-
-// The folder of the running test program, with a trailing separator.
-std::string ProgramFolder();
-
-// Loads the module file from the given folder (the program's own by default)
-// and returns its WrapperExtInit, or null with the reason in *error.
-WrapperExtInitFunction LoadModuleEntry(const std::string& folder, std::string* error);
 
 // The module beside the test program; fails the calling test when it is missing.
 WrapperExtInitFunction ModuleEntry();

@@ -1,0 +1,18 @@
+// Loading the module as the host application does: by its full path, then
+// its one export by name. Shared by the tests, the host simulator and the
+// benchmark.
+#pragma once
+
+#include "platform/host_interface.h"
+
+#include <string>
+
+// The folder of the running program, in UTF-8, with a trailing separator.
+std::string ProgramFolder();
+
+// The module beside the running program, under this build's file name
+// (libzarvel-gameinput.so, zarvel-gameinput.dll).
+std::string ModuleBesideProgram();
+
+// The module's WrapperExtInit, or null with the reason in `error`.
+WrapperExtInitFunction LoadModuleEntry(const std::string& path, std::string& error);
