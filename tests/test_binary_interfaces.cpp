@@ -67,6 +67,8 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
     EXPECT_EQ(SlotOf([&] { gameInput->CreateDispatcher(&created); }), 13);
     EXPECT_EQ(SlotOf([&] { dispatcher->Dispatch(1000); }), 3);
     EXPECT_EQ(SlotOf([&] { device->GetDeviceInfo(&info); }), 3);
+    const GameInputRumbleParams rumble{};
+    EXPECT_EQ(SlotOf([&] { device->SetRumbleState(&rumble); }), 9);
     EXPECT_EQ(SlotOf([&] { reading->GetGamepadState(&state); }), 18);
     EXPECT_EQ(SlotOf([&] { reading->Release(); }), 2);
 }

@@ -52,13 +52,34 @@ struct AppLocalDeviceId {
     std::uint8_t value[32];
 };
 
-// Only deviceId and displayName are read; the rest is opaque to the module.
+// Bits of GameInputDeviceInfo::supportedRumbleMotors.
+enum GameInputRumbleMotors : std::uint32_t {
+    GameInputRumbleNone = 0x00000000,
+    GameInputRumbleLowFrequency = 0x00000001,
+    GameInputRumbleHighFrequency = 0x00000002,
+    GameInputRumbleLeftTrigger = 0x00000004,
+    GameInputRumbleRightTrigger = 0x00000008,
+};
+
+// Only the fields named here are read; the rest is opaque to the module.
 struct GameInputDeviceInfo {
-    std::uint8_t opaqueHead[26];
+    std::uint16_t vendorId;   // USB vendor id
+    std::uint16_t productId;  // USB product id
+    std::uint8_t opaqueHead[22];
     AppLocalDeviceId deviceId;
-    std::uint8_t opaqueMiddle[70];
+    std::uint8_t opaqueMiddle[42];
+    std::uint32_t supportedRumbleMotors;  // GameInputRumbleMotors bits
+    std::uint8_t opaqueBeforeName[24];
     const char* displayName;
     std::uint8_t opaqueTail[120];
+};
+
+// Motor speeds from 0 to 1; all zeros stops the rumble.
+struct GameInputRumbleParams {
+    float lowFrequency;
+    float highFrequency;
+    float leftTrigger;
+    float rightTrigger;
 };
 
 struct GameInputGamepadState {
@@ -72,12 +93,17 @@ struct GameInputGamepadState {
 };
 
 static_assert(alignof(AppLocalDeviceId) == 1);
+static_assert(offsetof(GameInputDeviceInfo, vendorId) == 0);
+static_assert(offsetof(GameInputDeviceInfo, productId) == 2);
 static_assert(offsetof(GameInputDeviceInfo, deviceId) == 26);
+static_assert(offsetof(GameInputDeviceInfo, supportedRumbleMotors) == 100);
 static_assert(offsetof(GameInputDeviceInfo, displayName) == 128);
 static_assert(sizeof(GameInputDeviceInfo) == 256);
 static_assert(sizeof(GameInputGamepadState) == 28);
 static_assert(offsetof(GameInputGamepadState, leftTrigger) == 4);
 static_assert(offsetof(GameInputGamepadState, rightThumbstickY) == 24);
+static_assert(sizeof(GameInputRumbleParams) == 16 && alignof(GameInputRumbleParams) == 4);
+static_assert(offsetof(GameInputRumbleParams, rightTrigger) == 12);
 
 // Slots 0 to 2 of every GameInput interface.
 class IGameInputUnknown {
@@ -96,6 +122,21 @@ protected:
 class IGameInputDevice : public IGameInputUnknown {
 public:
     virtual GameInputResult GetDeviceInfo(const GameInputDeviceInfo** info) = 0;  // 3
+    virtual void DeviceSlot4() = 0;
+    virtual void DeviceSlot5() = 0;
+    virtual void DeviceSlot6() = 0;
+    virtual void DeviceSlot7() = 0;
+    virtual void DeviceSlot8() = 0;
+    // The state lasts until it is changed: the runtime has no timeout.
+    virtual void SetRumbleState(const GameInputRumbleParams* params) = 0;  // 9
+    virtual void DeviceSlot10() = 0;
+    virtual void DeviceSlot11() = 0;
+    virtual void DeviceSlot12() = 0;
+    virtual void DeviceSlot13() = 0;
+    virtual void DeviceSlot14() = 0;
+    virtual void DeviceSlot15() = 0;
+    virtual void DeviceSlot16() = 0;
+    virtual void DeviceSlot17() = 0;
 };
 
 class IGameInputReading : public IGameInputUnknown {

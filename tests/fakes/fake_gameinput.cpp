@@ -213,6 +213,21 @@ public:
         return 0;
     }
 
+    void DeviceSlot4() override { Unexpected(4); }
+    void DeviceSlot5() override { Unexpected(5); }
+    void DeviceSlot6() override { Unexpected(6); }
+    void DeviceSlot7() override { Unexpected(7); }
+    void DeviceSlot8() override { Unexpected(8); }
+    void SetRumbleState(const GameInputRumbleParams* /*params*/) override { Unexpected(9); }
+    void DeviceSlot10() override { Unexpected(10); }
+    void DeviceSlot11() override { Unexpected(11); }
+    void DeviceSlot12() override { Unexpected(12); }
+    void DeviceSlot13() override { Unexpected(13); }
+    void DeviceSlot14() override { Unexpected(14); }
+    void DeviceSlot15() override { Unexpected(15); }
+    void DeviceSlot16() override { Unexpected(16); }
+    void DeviceSlot17() override { Unexpected(17); }
+
     const std::string& Label() const { return account_.label; }
     Account& account() { return account_; }
 
