@@ -2,15 +2,22 @@
 //
 // The module answers "init", then sends one "input-update" report for every
 // "poll-gamepad-state" the page posts, and "gamepad-disconnected" when a pad
-// that has reported state leaves. This file turns that traffic into objects
-// shaped like the browser's Gamepad interface, so game code can keep calling
+// that has reported state leaves; "play-effect" and "reset-effects" rumble a
+// pad. This file turns that traffic into objects shaped like the browser's
+// Gamepad interface (ids as Chrome writes them, 17 buttons, a
+// vibrationActuator), so game code and engines can keep calling
 // navigator.getGamepads() and listening for gamepadconnected.
 //
 // No dependencies, no build step: import it as an ES module.
 
 const COMPONENT = "zarvel-gameinput";
-const BUTTON_COUNT = 16;
+// A report carries the 16 buttons GameInput gives an application; the
+// standard mapping has a 17th, the home button, which GameInput keeps to
+// itself, so the companion adds it, never pressed.
+const REPORTED_BUTTONS = 16;
 const AXIS_COUNT = 4;
+const HOME_BUTTON = Object.freeze({ pressed: false, touched: false, value: 0 });
+const EFFECT_TYPES = new Set(["dual-rumble", "trigger-rumble"]);
 
 function defaultSchedule(callback) {
   return requestAnimationFrame(callback);
@@ -20,28 +27,46 @@ function defaultNow() {
   return performance.now();
 }
 
-// Reads one button object of a report; null when it is not shaped as one.
-function readButton(raw) {
-  if (raw === null || typeof raw !== "object") return null;
-  if (typeof raw.pressed !== "boolean" || typeof raw.value !== "number") return null;
-  return { pressed: raw.pressed, value: raw.value };
+const isUint16 = (v) => Number.isInteger(v) && v >= 0 && v <= 0xffff;
+const hex4 = (v) => v.toString(16).padStart(4, "0");
+
+// The id as Chrome writes it for a standard-mapped pad, so that code which
+// picks a layout from vendor and product finds them where it looks.
+function browserId(name, vendorId, productId) {
+  if (vendorId === undefined) return name;
+  return `${name} (STANDARD GAMEPAD Vendor: ${hex4(vendorId)} Product: ${hex4(productId)})`;
 }
 
-// Reads one gamepad object of a report; null when it is not shaped as one.
-function readPad(raw) {
-  if (raw === null || typeof raw !== "object") return null;
-  if (!Number.isInteger(raw.index) || raw.index < 0) return null;
-  if (typeof raw.id !== "string") return null;
-  if (!Array.isArray(raw.axes) || raw.axes.length !== AXIS_COUNT) return null;
-  if (!raw.axes.every((a) => typeof a === "number")) return null;
-  if (!Array.isArray(raw.buttons) || raw.buttons.length !== BUTTON_COUNT) return null;
-  const buttons = raw.buttons.map(readButton);
-  if (buttons.includes(null)) return null;
-  return { index: raw.index, id: raw.id, axes: raw.axes.slice(), buttons };
+// Checks one gamepad object of a report in place (it is fresh from
+// JSON.parse, so nobody else holds it); false when it is not shaped as one.
+function isPad(raw) {
+  if (raw === null || typeof raw !== "object") return false;
+  if (!Number.isInteger(raw.index) || raw.index < 0) return false;
+  if (typeof raw.id !== "string") return false;
+  // Vendor and product come together (extended report) or not at all (plain).
+  if (raw.vendorId === undefined) {
+    if (raw.productId !== undefined) return false;
+  } else if (!isUint16(raw.vendorId) || !isUint16(raw.productId)) {
+    return false;
+  }
+  const { axes, buttons, vibrationEffects } = raw;
+  if (!Array.isArray(axes) || axes.length !== AXIS_COUNT) return false;
+  for (let i = 0; i < AXIS_COUNT; i++) if (typeof axes[i] !== "number") return false;
+  if (!Array.isArray(buttons) || buttons.length !== REPORTED_BUTTONS) return false;
+  for (let i = 0; i < REPORTED_BUTTONS; i++) {
+    const b = buttons[i];
+    if (b === null || typeof b !== "object" || typeof b.pressed !== "boolean" || typeof b.value !== "number") return false;
+  }
+  // Reports from before vibration carry no list at all: the same as none.
+  if (vibrationEffects !== undefined) {
+    if (!Array.isArray(vibrationEffects)) return false;
+    for (const e of vibrationEffects) if (!EFFECT_TYPES.has(e)) return false;
+  }
+  return true;
 }
 
-// Parses the "data" text of an input-update. Returns the list of pads, or a
-// reason why the whole report has to be skipped.
+// Parses the "data" text of an input-update. Returns the checked gamepad
+// objects, or a reason why the whole report has to be skipped.
 function parseReport(text) {
   if (typeof text !== "string") return { error: "data is not text" };
   let doc;
@@ -53,27 +78,36 @@ function parseReport(text) {
   if (doc === null || typeof doc !== "object" || !Array.isArray(doc.gamepads)) {
     return { error: 'data has no "gamepads" array' };
   }
-  const pads = [];
-  const seen = new Set();
-  for (const raw of doc.gamepads) {
-    const pad = readPad(raw);
-    if (pad === null) return { error: "a gamepad entry is malformed" };
+  const pads = doc.gamepads;
+  for (let k = 0; k < pads.length; k++) {
+    if (!isPad(pads[k])) return { error: "a gamepad entry is malformed" };
     // Two entries for one index would leave it unclear which one to keep.
-    if (seen.has(pad.index)) return { error: `index ${pad.index} appears twice` };
-    seen.add(pad.index);
-    pads.push(pad);
+    for (let j = 0; j < k; j++) {
+      if (pads[j].index === pads[k].index) return { error: `index ${pads[k].index} appears twice` };
+    }
   }
   return { pads };
 }
 
-function sameState(snapshot, pad) {
-  if (snapshot.id !== pad.id) return false;
+const effectsOf = (raw) => raw.vibrationEffects ?? [];
+
+function sameList(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// Whether a report entry shows what the pad's current snapshot shows.
+function sameState(entry, raw) {
+  if (entry.name !== raw.id || entry.vendorId !== raw.vendorId || entry.productId !== raw.productId) return false;
+  if (!sameList(entry.effects, effectsOf(raw))) return false;
+  const { axes, buttons } = entry.snapshot;
   for (let i = 0; i < AXIS_COUNT; i++) {
-    if (!Object.is(snapshot.axes[i], pad.axes[i])) return false;
+    if (!Object.is(axes[i], raw.axes[i])) return false;
   }
-  for (let i = 0; i < BUTTON_COUNT; i++) {
-    const a = snapshot.buttons[i];
-    const b = pad.buttons[i];
+  for (let i = 0; i < REPORTED_BUTTONS; i++) {
+    const a = buttons[i];
+    const b = raw.buttons[i];
     if (a.pressed !== b.pressed || !Object.is(a.value, b.value)) return false;
   }
   return true;
@@ -81,19 +115,58 @@ function sameState(snapshot, pad) {
 
 // A frozen object shaped like the W3C Gamepad. Frozen, so that a reference
 // the game keeps always shows the state it was handed.
-function makeSnapshot(pad, timestamp, connected) {
-  const buttons = pad.buttons.map((b) =>
-    Object.freeze({ pressed: b.pressed, touched: b.pressed || b.value !== 0, value: b.value }),
-  );
+function makeSnapshot(raw, id, actuator, timestamp) {
+  const buttons = new Array(REPORTED_BUTTONS + 1);
+  for (let i = 0; i < REPORTED_BUTTONS; i++) {
+    const { pressed, value } = raw.buttons[i];
+    buttons[i] = Object.freeze({ pressed, touched: pressed || value !== 0, value });
+  }
+  buttons[REPORTED_BUTTONS] = HOME_BUTTON;
   return Object.freeze({
-    id: pad.id,
-    index: pad.index,
-    connected,
+    id,
+    index: raw.index,
+    connected: true,
     timestamp,
     mapping: "standard",
-    axes: Object.freeze(pad.axes.slice()),
+    axes: Object.freeze(raw.axes),
     buttons: Object.freeze(buttons),
-    vibrationActuator: null,
+    vibrationActuator: actuator,
+  });
+}
+
+// What the module answered to "play-effect" or "reset-effects": the promise
+// resolves with "complete" or "preempted" and rejects for anything else.
+function effectResult(id, reply) {
+  const result = reply ? reply.result : undefined;
+  if (reply && reply.isOk === true && (result === "complete" || result === "preempted")) return result;
+  if (reply && reply.isOk === false && result === "invalid-parameter") {
+    throw new TypeError(`${COMPONENT}: "${id}" answered invalid-parameter: the pad cannot play this effect`);
+  }
+  throw new Error(`${COMPONENT}: "${id}" answered ${JSON.stringify(reply ?? null)}`);
+}
+
+// The W3C GamepadHapticActuator of one connected pad. It is shared by every
+// snapshot of that pad and stops working once the pad has left, so an old
+// reference never rumbles a pad that later takes the same index.
+function makeActuator(transport, index, effects, link) {
+  const send = (id, params) => {
+    if (!link.live) {
+      return Promise.reject(new DOMException(`${COMPONENT}: gamepad ${index} is no longer connected`, "InvalidStateError"));
+    }
+    return new Promise((resolve) => resolve(transport.request(id, params))).then((reply) => effectResult(id, reply));
+  };
+  return Object.freeze({
+    effects: Object.freeze(effects.slice()),
+    type: "dual-rumble",
+    playEffect(type, params) {
+      const p = params ?? {};
+      // Left out counts as 0, as in the browser's GamepadEffectParameters.
+      const args = [p.duration, p.startDelay, p.strongMagnitude, p.weakMagnitude, p.leftTrigger, p.rightTrigger];
+      return send("play-effect", [index, type, ...args.map((v) => v ?? 0)]);
+    },
+    reset() {
+      return send("reset-effects", [index]);
+    },
   });
 }
 
@@ -111,6 +184,8 @@ export function connectGamepads(transport, options = {}) {
 
   // Indexed by the pads' "index"; null where no pad is connected.
   const slots = [];
+  // Beside each snapshot, what it was made from and the pad's actuator.
+  const entries = [];
   const events = new EventTarget();
   // "starting" until init answers, then "running" or "failed"; "closed" ends all.
   let state = "starting";
@@ -121,6 +196,22 @@ export function connectGamepads(transport, options = {}) {
     if (installed) installed.target.dispatchEvent(makeGamepadEvent(type, gamepad));
   }
 
+  function update(raw, timestamp) {
+    const index = raw.index;
+    const known = entries[index] ?? null;
+    const effects = effectsOf(raw);
+    const link = known ? known.link : { live: true };
+    let actuator = known ? known.actuator : null;
+    if (!known || !sameList(known.effects, effects)) {
+      actuator = effects.length === 0 ? null : makeActuator(transport, index, effects, link);
+    }
+    const snapshot = makeSnapshot(raw, browserId(raw.id, raw.vendorId, raw.productId), actuator, timestamp);
+    entries[index] = { snapshot, name: raw.id, vendorId: raw.vendorId, productId: raw.productId, effects, actuator, link };
+    while (slots.length < index) slots.push(null);
+    slots[index] = snapshot;
+    return known === null ? snapshot : null;
+  }
+
   function applyReport(params) {
     const result = parseReport(params ? params.data : undefined);
     if (result.error) {
@@ -129,13 +220,11 @@ export function connectGamepads(transport, options = {}) {
     }
     const timestamp = now();
     const arrived = [];
-    for (const pad of result.pads) {
-      const current = slots[pad.index] ?? null;
-      if (current !== null && sameState(current, pad)) continue;
-      const snapshot = makeSnapshot(pad, timestamp, true);
-      while (slots.length < pad.index) slots.push(null);
-      slots[pad.index] = snapshot;
-      if (current === null) arrived.push(snapshot);
+    for (const raw of result.pads) {
+      const known = entries[raw.index];
+      if (known && sameState(known, raw)) continue;
+      const newcomer = update(raw, timestamp);
+      if (newcomer) arrived.push(newcomer);
     }
     // Listeners run once the whole report is in, so getGamepads() inside
     // them already shows every pad of this poll.
@@ -148,11 +237,13 @@ export function connectGamepads(transport, options = {}) {
       console.warn(`[${COMPONENT}] skipped a gamepad-disconnected without a valid index`);
       return;
     }
-    const current = slots[index] ?? null;
+    const known = entries[index] ?? null;
     // A pad this page never saw in a report has nothing to take away.
-    if (current === null) return;
+    if (known === null) return;
+    known.link.live = false;
+    entries[index] = null;
     slots[index] = null;
-    emit("gamepaddisconnected", Object.freeze({ ...current, connected: false }));
+    emit("gamepaddisconnected", Object.freeze({ ...known.snapshot, connected: false }));
   }
 
   const unlisten = transport.listen((id, params) => {
@@ -168,7 +259,9 @@ export function connectGamepads(transport, options = {}) {
   }
 
   // The executor runs at once, so "init" leaves before connectGamepads returns.
-  const ready = new Promise((resolve) => resolve(transport.request("init"))).then((reply) => {
+  // [true] asks for extended reports (vendor, product, effects); a module
+  // that does not know the parameter sends plain ones, which work as well.
+  const ready = new Promise((resolve) => resolve(transport.request("init", [true]))).then((reply) => {
     if (!reply || reply.isOk !== true) {
       if (state !== "closed") state = "failed";
       throw new Error(
@@ -211,6 +304,7 @@ export function connectGamepads(transport, options = {}) {
 
   function close() {
     state = "closed";
+    for (const entry of entries) if (entry) entry.link.live = false;
     uninstall();
     if (typeof unlisten === "function") unlisten();
   }

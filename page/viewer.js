@@ -75,6 +75,8 @@ const BUTTON_SHAPES = [
   [5, "rect", { x: 250, y: 30, width: 80, height: 20, rx: 8 }, "RB"],
   [8, "circle", { cx: 180, cy: 98, r: 8 }, ""],
   [9, "circle", { cx: 220, cy: 98, r: 8 }, ""],
+  // Home: GameInput keeps it to itself, so it is drawn but never lit.
+  [16, "circle", { cx: 200, cy: 134, r: 9 }, ""],
   [12, "rect", { x: 152, y: 139, width: 16, height: 18, rx: 3 }, ""],
   [13, "rect", { x: 152, y: 173, width: 16, height: 18, rx: 3 }, ""],
   [14, "rect", { x: 134, y: 157, width: 18, height: 16, rx: 3 }, ""],
@@ -109,7 +111,7 @@ function buildPad(index) {
   root.appendChild(svg);
   el("rect", { class: "body", x: 60, y: 58, width: 280, height: 160, rx: 70 }, svg);
 
-  const buttons = new Array(16);
+  const buttons = new Array(17);
   for (const [pos, shape, attrs, text] of BUTTON_SHAPES) {
     buttons[pos] = el(shape, { ...attrs, class: `btn face-${pos}`, "data-button": pos }, svg);
     if (text) {

@@ -4,7 +4,7 @@ import { after, afterEach, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING, landmarks, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
+import { RECORDING, landmarks, pageId, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
@@ -36,20 +36,30 @@ afterEach(() => {
 
 const run = (fn, arg) => page.evaluate(fn, arg);
 
-// What getGamepads() should hold for one report entry (timestamps aside).
+const HOME = { pressed: false, touched: false, value: 0 };
+
+// What getGamepads() should hold for one report entry (timestamps aside;
+// the actuator as data).
 function asGamepad(entry) {
+  const effects = entry.vibrationEffects ?? [];
   return {
-    id: entry.id,
+    id: pageId(entry),
     index: entry.index,
     connected: true,
     mapping: "standard",
     axes: entry.axes,
-    buttons: entry.buttons.map((b) => ({ pressed: b.pressed, touched: b.pressed || b.value !== 0, value: b.value })),
-    vibrationActuator: null,
+    buttons: [...entry.buttons.map((b) => ({ pressed: b.pressed, touched: b.pressed || b.value !== 0, value: b.value })), HOME],
+    vibrationActuator: effects.length === 0 ? null : { effects, type: "dual-rumble" },
   };
 }
 
-const withoutTimestamp = (slots) => slots.map((g) => (g === null ? null : (({ timestamp, ...rest }) => rest)(g)));
+// A pad as it came out of the page, without its timestamp, its actuator as
+// data (its functions arrive as undefined members).
+const asData = ({ timestamp, vibrationActuator: a, ...rest }) => ({
+  ...rest,
+  vibrationActuator: a === null ? null : { effects: a.effects, type: a.type },
+});
+const withoutTimestamp = (slots) => slots.map((g) => (g === null ? null : asData(g)));
 
 // Replays the protocol by hand: a pad is there from the report that first
 // lists it until the gamepad-disconnected for its index.
@@ -91,7 +101,9 @@ describe(`getGamepads() over the recording (${RECORDING})`, () => {
       return at;
     }, { script, left, reused });
 
-    assert.equal(seen[left - 1][goneIndex].id, goneId, "the departing pad is there before it leaves");
+    const departing = script.polls[left - 1].report.find((p) => p.index === goneIndex);
+    assert.equal(departing.id, goneId);
+    assert.equal(seen[left - 1][goneIndex].id, pageId(departing), "the departing pad is there before it leaves");
     assert.equal(seen[left][goneIndex], null, "its place is empty once it has left");
     assert.equal(seen[left].length, seen[left - 1].length, "the array keeps its places");
     assert.equal(seen[reused - 1][goneIndex], null, "still empty right before the next pad comes");
@@ -190,7 +202,7 @@ describe("report shape", () => {
       return h.step();
     }, EXAMPLE);
     const off = { pressed: false, touched: false, value: 0 };
-    const buttons = Array.from({ length: 16 }, () => off);
+    const buttons = Array.from({ length: 17 }, () => off);
     buttons[0] = { pressed: true, touched: true, value: 1 };
     buttons[6] = { pressed: true, touched: true, value: 0.75 };
     assert.deepEqual(got, [
@@ -215,10 +227,11 @@ describe("report shape", () => {
       const h = await window.harness.start({ initReply: { isOk: true }, polls: [{ t: 1, messages: [{ id: "input-update", params: { data } }] }] });
       return h.step().find(Boolean);
     }, data);
-    pad.buttons.forEach((b, i) => {
+    pad.buttons.slice(0, 16).forEach((b, i) => {
       const c = TOUCHED[i % TOUCHED.length];
       assert.equal(b.touched, c.touched, `button ${i}: pressed ${c.pressed}, value ${c.value}`);
     });
+    assert.deepEqual(pad.buttons[16], HOME, "the home button is never pressed");
   });
 });
 
@@ -247,8 +260,8 @@ describe("events", () => {
         }
       }
       for (const p of poll.report) {
-        if (!present.has(p.index)) expected.push({ type: "gamepadconnected", frame: k + 1, index: p.index, id: p.id });
-        present.set(p.index, p.id);
+        if (!present.has(p.index)) expected.push({ type: "gamepadconnected", frame: k + 1, index: p.index, id: pageId(p) });
+        present.set(p.index, pageId(p));
       }
     });
     assert.deepEqual(
@@ -272,7 +285,7 @@ describe("events", () => {
     // The departed pad is announced with the last state it reported.
     const gone = got.find((e) => e.type === "gamepaddisconnected");
     const last = script.polls[gone.frame - 2].report.find((p) => p.index === gone.gamepad.index);
-    assert.deepEqual({ ...gone.gamepad, connected: true, timestamp: 0 }, { ...asGamepad(last), timestamp: 0 });
+    assert.deepEqual(asData({ ...gone.gamepad, connected: true }), asGamepad(last));
   });
 
   it("ignores a departure of an index no report has shown", async () => {
@@ -309,7 +322,7 @@ describe("init", () => {
       for (let i = 0; i < 5; i++) h.step();
       return h.sent;
     }, script);
-    assert.deepEqual(sent, ["request init", ...Array(5).fill("post poll-gamepad-state")]);
+    assert.deepEqual(sent, ["request init [true]", ...Array(5).fill("post poll-gamepad-state")]);
   });
 
   const REFUSALS = [
@@ -326,7 +339,7 @@ describe("init", () => {
         return { error: h.readyError, sent: h.sent, pending: h.pendingFrames, pads: h.conn.getGamepads(), events: h.events.length };
       }, { ...script, initReply: reply });
       assert.match(got.error ?? "", /init.*isOk/, `ready rejected with: ${got.error}`);
-      assert.deepEqual(got.sent, ["request init"]);
+      assert.deepEqual(got.sent, ["request init [true]"]);
       assert.equal(got.pending, 0, "no frame scheduled");
       assert.deepEqual(got.pads, []);
       assert.equal(got.events, 0);

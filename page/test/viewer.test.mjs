@@ -5,17 +5,21 @@ import { after, afterEach, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING_FROM_PAGE, landmarks, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING_FROM_PAGE, landmarks, pageId, readRecording, toScript } from "./helpers/recording.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
+
+// A report entry as the page shows it: its browser id, and the home button
+// after the 16 reported ones.
+const shown = (p) => ({ ...p, id: pageId(p), buttons: [...p.buttons, { pressed: false, value: 0 }] });
 
 // Pads connected after each poll, by index, as the page should see them.
 function connectedAfter(k) {
   const present = new Map();
   for (const poll of script.polls.slice(0, k + 1)) {
     for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
-    for (const p of poll.report) present.set(p.index, p);
+    for (const p of poll.report) present.set(p.index, shown(p));
   }
   return [...present.values()].sort((a, b) => a.index - b.index);
 }
@@ -58,7 +62,7 @@ const readDom = (page) =>
   page.evaluate(() =>
     [...document.querySelectorAll(".pad")].map((card) => {
       const parts = [...card.querySelectorAll("[data-button]")];
-      const pressed = new Array(16).fill(null);
+      const pressed = new Array(17).fill(null);
       const lit = [];
       for (const part of parts) {
         const pos = Number(part.dataset.button);
@@ -129,10 +133,11 @@ describe(`viewer replaying ${RECORDING_FROM_PAGE}`, () => {
     await page.close();
 
     const at = (state) => state.pads.find((p) => p.index === goneIndex);
-    assert.equal(at(beforeLeaving)?.id, goneId);
+    assert.equal(at(beforeLeaving)?.id, pageId(script.polls[left - 1].report.find((p) => p.index === goneIndex)));
+    assert.ok(at(beforeLeaving).id.startsWith(goneId));
     assert.equal(at(gone), undefined, "no card for the departed pad");
     assert.deepEqual(gone.pads.map((p) => p.index), connectedAfter(left).map((p) => p.index));
-    assert.equal(at(back)?.id, script.polls[reused].report.find((p) => p.index === goneIndex).id);
+    assert.equal(at(back)?.id, pageId(script.polls[reused].report.find((p) => p.index === goneIndex)));
     assert.deepEqual(
       back.events.map((e) => [e.type, e.index]).slice(-2),
       [

@@ -1,23 +1,28 @@
 // Runs the companion in the page against a scripted stand-in of the module.
 // The script is a recording cut into polls (see helpers/recording.mjs): each
 // "poll-gamepad-state" the companion posts releases the next poll's
-// messages, which the test then delivers with step(). Frames and the clock
-// are driven by the test, never by the wall clock.
+// messages, which the test then delivers with step(). "init" is answered
+// with the script's reply; every other request waits in `requests` until the
+// test answers it. Frames and the clock are driven by the test, never by the
+// wall clock.
 import { connectGamepads } from "../../gamepads.js";
 
 export function scriptedTransport(script) {
   const sent = [];
   const handlers = new Set();
   const released = [];
+  const requests = [];
   let next = 0;
   return {
     sent,
     released,
     handlers,
+    requests,
     transport: {
-      request(id) {
-        sent.push(`request ${id}`);
-        return Promise.resolve(script.initReply);
+      request(id, params) {
+        sent.push(params === undefined ? `request ${id}` : `request ${id} ${JSON.stringify(params)}`);
+        if (id === "init") return Promise.resolve(script.initReply);
+        return new Promise((resolve) => requests.push({ id, params, resolve }));
       },
       post(id) {
         sent.push(`post ${id}`);
@@ -74,6 +79,7 @@ export async function start(script, { install = false } = {}) {
     readyError,
     sent: stand.sent,
     handlers: stand.handlers,
+    requests: stand.requests,
     emit: stand.emit,
     get frame() {
       return frame;

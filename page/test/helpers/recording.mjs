@@ -1,5 +1,7 @@
-// The recording the tests replay. The host simulator's golden recording wins
-// once it is committed; until then our own stand-in of the same scenario.
+// The recording the tests replay: the host simulator's golden recording once
+// it tells the whole story the page tests look for (extended reports with
+// vendor and product ids, and a rumble), until then our own stand-in of the
+// same scenario.
 import { existsSync, readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { relative } from "node:path";
@@ -8,7 +10,13 @@ const PAGE_DIR = fileURLToPath(new URL("../../", import.meta.url));
 const GOLDEN = fileURLToPath(new URL("../../../hostsim/golden/default.jsonl", import.meta.url));
 const FIXTURE = fileURLToPath(new URL("../fixtures/default.jsonl", import.meta.url));
 
-export const RECORDING = existsSync(GOLDEN) ? GOLDEN : FIXTURE;
+function tellsWholeStory(path) {
+  if (!existsSync(path)) return false;
+  const text = readFileSync(path, "utf8");
+  return text.includes('\\"vendorId\\":') && text.includes('"kind":"rumble"');
+}
+
+export const RECORDING = tellsWholeStory(GOLDEN) ? GOLDEN : FIXTURE;
 
 // The recording's path as the viewer (page/viewer.html) resolves it.
 export const RECORDING_FROM_PAGE = relative(PAGE_DIR, RECORDING).split("\\").join("/");
@@ -48,6 +56,15 @@ export function toScript(lines) {
   }
   return { initReply: params(reply), polls };
 }
+
+const hex4 = (n) => n.toString(16).padStart(4, "0");
+
+// The id the page shows for a report entry: with vendor and product as
+// Chrome writes them, or the display name alone when the report has none.
+export const pageId = (entry) =>
+  entry.vendorId === undefined
+    ? entry.id
+    : `${entry.id} (STANDARD GAMEPAD Vendor: ${hex4(entry.vendorId)} Product: ${hex4(entry.productId)})`;
 
 // JSON text of a report, keeping -0 as the module writes it.
 export function reportText(report) {
