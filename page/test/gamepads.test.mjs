@@ -4,7 +4,7 @@ import { after, afterEach, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING, landmarks, pageId, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
+import { RECORDING, landmarks, mapReports, pageId, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
@@ -235,6 +235,177 @@ describe("report shape", () => {
   });
 });
 
+// One report holding a pad of the recording at index 0, changed by `pad`
+// (its ids only when `pad` has them), and the pad the page makes of it.
+async function padFrom(pad) {
+  const { vendorId, productId, ...base } = script.polls[marks.both].report[0];
+  const data = reportText([{ ...base, index: 0, ...pad }]);
+  return run(async (data) => {
+    const h = await window.harness.start({ initReply: { isOk: true }, polls: [{ t: 1, messages: [{ id: "input-update", params: { data } }] }] });
+    return h.step()[0];
+  }, data);
+}
+
+describe("ids and buttons", () => {
+  const IDS = [
+    { name: "a plain report: the display name alone", pad: { id: "Zarvel Pad" }, id: "Zarvel Pad" },
+    { name: "vendor and product", pad: { id: "Zarvel Pad", vendorId: 0x045e, productId: 0x0b12 }, id: "Zarvel Pad (STANDARD GAMEPAD Vendor: 045e Product: 0b12)" },
+    { name: "small ids padded to four digits", pad: { id: "P", vendorId: 1, productId: 0x2a }, id: "P (STANDARD GAMEPAD Vendor: 0001 Product: 002a)" },
+    { name: "the largest and smallest ids", pad: { id: "P", vendorId: 0xffff, productId: 0 }, id: "P (STANDARD GAMEPAD Vendor: ffff Product: 0000)" },
+    { name: "a name beyond ASCII", pad: { id: "Zarvel Arcade Pad – Édition Ōkami", vendorId: 0x057e, productId: 0x2009 }, id: "Zarvel Arcade Pad – Édition Ōkami (STANDARD GAMEPAD Vendor: 057e Product: 2009)" },
+    { name: "an empty name", pad: { id: "", vendorId: 0x054c, productId: 0x09cc }, id: " (STANDARD GAMEPAD Vendor: 054c Product: 09cc)" },
+  ];
+  for (const { name, pad, id } of IDS) {
+    it(`writes the id as Chrome does: ${name}`, async () => {
+      const got = await padFrom(pad);
+      assert.equal(got.id, id);
+      assert.equal(got.buttons.length, 17, "the standard mapping's 17 buttons");
+      assert.deepEqual(got.buttons[16], HOME);
+    });
+  }
+
+  it("works with a module that ignores the extended-report request", async () => {
+    // The module of before: "init" answered, reports without ids or effects.
+    const plainScript = mapReports(script, ({ vendorId, productId, ...entry }) => ({ ...entry, vibrationEffects: [] }));
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script);
+      const frames = script.polls.map(() => h.step());
+      return { sent: h.sent.slice(0, 2), frames, ready: h.readyError };
+    }, plainScript);
+    assert.equal(got.ready, null);
+    assert.deepEqual(got.sent, ["request init [true]", "post poll-gamepad-state"]);
+    const expected = expectedSlots(plainScript.polls);
+    got.frames.forEach((slots, k) => assert.deepEqual(withoutTimestamp(slots), expected[k], `after poll ${k}`));
+    const ids = new Set(got.frames.flat().filter(Boolean).map((g) => g.id));
+    assert.deepEqual([...ids].sort(), [...new Set(plainScript.polls.flatMap((p) => p.report.map((e) => e.id)))].sort(), "display names alone");
+    assert.ok(got.frames.flat().every((g) => g === null || (g.vibrationActuator === null && g.buttons.length === 17)));
+  });
+});
+
+describe("vibrationActuator", () => {
+  const effectsPad = script.polls[marks.both].report.find((p) => (p.vibrationEffects ?? []).length > 0);
+  const COMPLETE = { isOk: true, result: "complete" };
+  const CALLS = [
+    {
+      name: "a dual-rumble, the parameters left out sent as 0",
+      call: ["playEffect", "dual-rumble", { duration: 100, strongMagnitude: 1, weakMagnitude: 0.5 }],
+      sent: ["play-effect", [effectsPad.index, "dual-rumble", 100, 0, 1, 0.5, 0, 0]],
+      reply: COMPLETE,
+      outcome: { resolved: "complete" },
+    },
+    {
+      name: "no parameters at all",
+      call: ["playEffect", "dual-rumble"],
+      sent: ["play-effect", [effectsPad.index, "dual-rumble", 0, 0, 0, 0, 0, 0]],
+      reply: COMPLETE,
+      outcome: { resolved: "complete" },
+    },
+    {
+      name: "a trigger-rumble with every parameter, ended by a newer one",
+      call: ["playEffect", "trigger-rumble", { duration: 300, startDelay: 20, strongMagnitude: 0.25, weakMagnitude: 0.75, leftTrigger: 0.5, rightTrigger: 1 }],
+      sent: ["play-effect", [effectsPad.index, "trigger-rumble", 300, 20, 0.25, 0.75, 0.5, 1]],
+      reply: { isOk: true, result: "preempted" },
+      outcome: { resolved: "preempted" },
+    },
+    {
+      name: "a request the module cannot play",
+      call: ["playEffect", "dual-rumble", { duration: 100, strongMagnitude: 2 }],
+      sent: ["play-effect", [effectsPad.index, "dual-rumble", 100, 0, 2, 0, 0, 0]],
+      reply: { isOk: false, result: "invalid-parameter" },
+      outcome: { rejected: "TypeError" },
+    },
+    {
+      name: "a reply of no known form",
+      call: ["playEffect", "dual-rumble", { duration: 100 }],
+      sent: ["play-effect", [effectsPad.index, "dual-rumble", 100, 0, 0, 0, 0, 0]],
+      reply: { isOk: true },
+      outcome: { rejected: "Error" },
+    },
+    {
+      name: "reset",
+      call: ["reset"],
+      sent: ["reset-effects", [effectsPad.index]],
+      reply: COMPLETE,
+      outcome: { resolved: "complete" },
+    },
+    {
+      name: "reset of a pad the module no longer has",
+      call: ["reset"],
+      sent: ["reset-effects", [effectsPad.index]],
+      reply: { isOk: false, result: "invalid-parameter" },
+      outcome: { rejected: "TypeError" },
+    },
+  ];
+  for (const { name, call, sent, reply, outcome } of CALLS) {
+    it(`sends ${name} and settles with the module's reply`, async () => {
+      const got = await run(async ({ script, frames, index, call, reply }) => {
+        const h = await window.harness.start(script);
+        while (h.frame < frames) h.step();
+        const actuator = h.conn.getGamepads()[index].vibrationActuator;
+        const [method, ...args] = call;
+        const settled = actuator[method](...args).then(
+          (resolved) => ({ resolved }),
+          (e) => ({ rejected: e.name, message: e.message }),
+        );
+        const requests = h.requests.map(({ id, params }) => [id, params]);
+        h.requests.forEach((r) => r.resolve(reply));
+        return { requests, outcome: await settled };
+      }, { script, frames: marks.both + 1, index: effectsPad.index, call, reply });
+      assert.deepEqual(got.requests, [sent], "one request with the positional parameters");
+      assert.deepEqual((({ message, ...o }) => o)(got.outcome), outcome, got.outcome.message);
+      if (got.outcome.rejected) assert.match(got.outcome.message, /zarvel-gameinput/);
+    });
+  }
+
+  it("is one object per connected pad, null without effects, and dead once the pad left", async () => {
+    const { left, reused, goneIndex } = marks;
+    const got = await run(async ({ script, left, reused, index }) => {
+      const h = await window.harness.start(script);
+      const actuators = [];
+      while (h.frame < left) actuators.push(h.step()[index]?.vibrationActuator ?? null);
+      const departed = actuators.at(-1);
+      while (h.frame < reused + 1) h.step();
+      const successor = h.conn.getGamepads()[index];
+      const sentBefore = h.sent.length;
+      const late = await departed.playEffect("dual-rumble", { duration: 10 }).then(
+        () => "resolved",
+        (e) => e.name,
+      );
+      const lateReset = await departed.reset().then(() => "resolved", (e) => e.name);
+      const others = h.conn.getGamepads().filter((g) => g && g.index !== index && g.vibrationActuator);
+      h.conn.close();
+      const afterClose = await Promise.all(
+        others.map((g) => g.vibrationActuator.playEffect("dual-rumble").then(() => "resolved", (e) => e.name)),
+      );
+      return {
+        distinct: new Set(actuators.filter(Boolean)).size,
+        present: actuators.filter(Boolean).length,
+        frozen: Object.isFrozen(departed) && Object.isFrozen(departed.effects),
+        effects: [...departed.effects],
+        successorActuator: successor.vibrationActuator === null ? null : successor.vibrationActuator === departed ? "same" : "new",
+        late,
+        lateReset,
+        afterClose,
+        sentAfter: h.sent.slice(sentBefore),
+        requests: h.requests.length,
+      };
+    }, { script, left, reused, index: goneIndex });
+
+    const departing = script.polls[left - 1].report.find((p) => p.index === goneIndex);
+    const successor = script.polls[reused].report.find((p) => p.index === goneIndex);
+    assert.equal(got.distinct, 1, "every snapshot of the pad shares its actuator");
+    assert.ok(got.present > 1);
+    assert.equal(got.frozen, true);
+    assert.deepEqual(got.effects, departing.vibrationEffects);
+    assert.equal(got.successorActuator, (successor.vibrationEffects ?? []).length ? "new" : null);
+    assert.equal(got.late, "InvalidStateError", "the old actuator never reaches the pad that took its index");
+    assert.equal(got.lateReset, "InvalidStateError");
+    assert.ok(got.afterClose.length > 0 && got.afterClose.every((r) => r === "InvalidStateError"), "none after close()");
+    assert.deepEqual(got.sentAfter, [], "nothing sent for them");
+    assert.equal(got.requests, 0);
+  });
+});
+
 describe("events", () => {
   it("announce arrivals and departures in order, after getGamepads() has the change", async () => {
     const got = await run(async (script) => {
@@ -365,6 +536,14 @@ describe("malformed reports", () => {
     { name: "a pad with three axes", data: broken((p) => p.axes.pop()) },
     { name: "a pad with a fractional index", data: broken((p) => (p.index = 0.5)) },
     { name: "one index twice", data: reportText([good[0], good[0]]) },
+    { name: "a vendor id without a product id", data: broken((p) => (delete p.productId, (p.vendorId = 1118))) },
+    { name: "a product id without a vendor id", data: broken((p) => (delete p.vendorId, (p.productId = 2834))) },
+    { name: "a vendor id above 16 bits", data: broken((p) => ((p.vendorId = 0x10000), (p.productId = 1))) },
+    { name: "a negative product id", data: broken((p) => ((p.vendorId = 1), (p.productId = -1))) },
+    { name: "a fractional vendor id", data: broken((p) => ((p.vendorId = 1.5), (p.productId = 1))) },
+    { name: "a vendor id as text", data: broken((p) => ((p.vendorId = "045e"), (p.productId = 1))) },
+    { name: "effects that are not a list", data: broken((p) => (p.vibrationEffects = "dual-rumble")) },
+    { name: "an effect type no module plays", data: broken((p) => (p.vibrationEffects = ["vibration"])) },
   ];
   for (const { name, data } of CASES) {
     it(`skips ${name} with one warning`, async () => {

@@ -77,6 +77,16 @@ export function reportText(report) {
   return text({ gamepads: report });
 }
 
+// A copy of the script with every report entry passed through `change`.
+export function mapReports(script, change) {
+  const copy = structuredClone(script);
+  for (const poll of copy.polls) {
+    poll.report = poll.report.map(change);
+    poll.messages.find((m) => m.id === "input-update").params.data = reportText(poll.report);
+  }
+  return copy;
+}
+
 // A copy of the script whose poll number `at` reports `report` instead.
 export function withReport(script, at, report) {
   const copy = structuredClone(script);
