@@ -1,0 +1,154 @@
+// Real engines behind install(): Babylon.js and PlayCanvas, their published
+// builds from npm (pinned in package.json), read the companion's pads in
+// headless Chromium while the default recording plays, and what each engine
+// itself reports is checked poll by poll.
+import { after, afterEach, before, beforeEach, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser } from "./helpers/browser.mjs";
+import { startServer } from "./helpers/server.mjs";
+import { RECORDING, landmarks, pageId, readRecording, toScript } from "./helpers/recording.mjs";
+
+const script = toScript(readRecording());
+const marks = landmarks(script);
+
+let server;
+let browser;
+let page;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+  page = await browser.newPage();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+beforeEach(async () => {
+  await page.goto(server.url("/page/test/browser/harness.html"));
+  await page.waitForFunction(() => window.harness !== undefined);
+  browser.errors.length = 0;
+});
+
+afterEach(() => {
+  assert.deepEqual(browser.errors, [], "no errors inside the page");
+});
+
+// -0 and 0 are the same reading to a game; engines are free to turn one
+// into the other.
+const n = (x) => x + 0;
+
+// How each engine should classify a pad: Babylon.js by the vendor in the id
+// (Microsoft's is an Xbox layout, one it does not know is generic, and it
+// never reads a generic pad's inputs: they stay 0), PlayCanvas keeps the id
+// itself.
+const CLASSIFY = {
+  "Babylon.js": (entry) => (entry.vendorId === 0x045e ? "Xbox" : "Generic"),
+  PlayCanvas: (entry) => pageId(entry),
+};
+const UNREAD = new Set(["Generic"]);
+
+// What an engine should report after each poll: every pad present, by index.
+function expectedFrames(classify) {
+  const present = new Map();
+  return script.polls.map((poll) => {
+    for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
+    for (const entry of poll.report) present.set(entry.index, entry);
+    return [...present.values()]
+      .sort((a, b) => a.index - b.index)
+      .map((e) => {
+        const type = classify(e);
+        const read = UNREAD.has(type) ? () => 0 : n;
+        return {
+          index: e.index,
+          type,
+          a: read(e.buttons[0].value),
+          lt: read(e.buttons[6].value),
+          left: read(e.buttons[14].value),
+          lx: read(e.axes[0]),
+          ry: read(e.axes[3]),
+        };
+      });
+  });
+}
+
+// Plays the whole recording to the engine, reading it after every poll.
+function playTo(name) {
+  return page.evaluate(
+    async ({ name, script }) => {
+      const { ENGINES } = await import("/page/test/browser/engines.js");
+      const engine = ENGINES[name].start();
+      const h = await window.harness.start(script, { install: true });
+      const frames = script.polls.map(() => {
+        h.step();
+        return engine.read();
+      });
+      engine.stop();
+      h.conn.close();
+      return frames;
+    },
+    { name, script },
+  );
+}
+
+// The engine's published build, as a game's page loads it.
+async function loadEngine(name) {
+  const url = await page.evaluate(async (name) => (await import("/page/test/browser/engines.js")).ENGINES[name].script, name);
+  await page.addScriptTag({ url });
+}
+
+for (const name of Object.keys(CLASSIFY)) {
+  describe(`${name} reading the companion's pads (${RECORDING})`, () => {
+    it("reports every pad, its buttons, sticks and trigger, and each departure", async () => {
+      await loadEngine(name);
+      const frames = (await playTo(name)).map((f) => f.map((p) => ({ ...p, a: n(p.a), lt: n(p.lt), left: n(p.left), lx: n(p.lx), ry: n(p.ry) })));
+      const expected = expectedFrames(CLASSIFY[name]);
+      frames.forEach((got, k) => assert.deepEqual(got, expected[k], `${name} after poll ${k} (t=${script.polls[k].t})`));
+
+      // The story is in the recording, so the checks above saw each of these.
+      const all = expected.flat();
+      assert.ok(all.some((p) => !UNREAD.has(p.type)), `${name} reads at least one pad`);
+      assert.ok(all.some((p) => p.a === 1), "button A pressed");
+      assert.ok(all.some((p) => p.lt > 0.5), "a trigger pulled in");
+      assert.ok(all.some((p) => p.left === 1), "d-pad left pressed");
+      assert.ok(all.some((p) => p.lx !== 0) && all.some((p) => p.ry !== 0), "both sticks moved");
+      const at = (k) => frames[k].map((p) => p.index);
+      assert.ok(at(marks.left - 1).includes(marks.goneIndex) && !at(marks.left).includes(marks.goneIndex), "the departed pad is gone");
+      assert.ok(at(marks.reused).includes(marks.goneIndex), "the next pad at its index is there");
+    });
+  });
+}
+
+describe("PlayCanvas rumbling a pad through vibrationActuator", () => {
+  it("plays a pulse as a dual-rumble and hears its end", async () => {
+    await loadEngine("PlayCanvas");
+    const last = script.polls.at(-1).report;
+    const withEffects = last.find((p) => (p.vibrationEffects ?? []).length > 0);
+    const without = last.find((p) => (p.vibrationEffects ?? []).length === 0);
+    assert.ok(withEffects && without, "the recording ends with a pad that rumbles and one that does not");
+    const got = await page.evaluate(
+      async ({ script, rumbles, still }) => {
+        const { ENGINES } = await import("/page/test/browser/engines.js");
+        const engine = ENGINES.PlayCanvas.start();
+        const h = await window.harness.start(script, { install: true });
+        script.polls.forEach(() => (h.step(), engine.read()));
+        const pulse = engine.pulse(rumbles, 0.5, 100);
+        const requests = h.requests.map(({ id, params }) => [id, params]);
+        h.requests.splice(0).forEach((r) => r.resolve({ isOk: true, result: "complete" }));
+        const played = await pulse;
+        const none = await engine.pulse(still, 0.5, 100);
+        const more = h.requests.length;
+        engine.stop();
+        h.conn.close();
+        return { requests, played, none, more };
+      },
+      { script, rumbles: withEffects.index, still: without.index },
+    );
+    assert.deepEqual(got.requests, [["play-effect", [withEffects.index, "dual-rumble", 100, 0, 0.5, 0.5, 0, 0]]]);
+    assert.equal(got.played, true, "PlayCanvas reads the reply 'complete' as played");
+    assert.equal(got.none, false, "a pad without effects has nothing to pulse");
+    assert.equal(got.more, 0);
+  });
+});
