@@ -18,7 +18,8 @@ if [ ! -x /usr/bin/chromium ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends chromium
 fi
 
-if [ ! -d node_modules ]; then
+# A tree from before a dependency was added is installed again.
+if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "run.sh: installing npm packages"
   npm ci --no-audit --no-fund
 fi
@@ -46,7 +47,9 @@ cleanup() {
 trap cleanup EXIT
 
 status=0
-node --test test/gamepads.test.mjs test/viewer.test.mjs || status=$?
+echo "run.sh: tsc --noEmit --strict on a typed example of gamepads.d.ts"
+node_modules/.bin/tsc --noEmit --strict -p test/types || status=$?
+node --test test/package.test.mjs test/gamepads.test.mjs test/engines.test.mjs test/viewer.test.mjs || status=$?
 
 if [ -n "$(leftovers)" ]; then
   echo "run.sh: a browser outlived the tests" >&2

@@ -1,0 +1,107 @@
+// Types of gamepads.js, the page side of the zarvel-gameinput module.
+
+/** A parameter of a message the page sends: Boolean, Number or String. */
+export type MessageParameter = boolean | number | string;
+
+/** How the companion reaches the module through the host's page API. */
+export interface GamepadTransport {
+  /** Sends a message with its positional parameters; resolves with the reply's parameters by name. */
+  request(id: string, params?: readonly MessageParameter[]): Promise<Record<string, unknown>>;
+  /** Sends a message that gets no reply. */
+  post(id: string): void;
+  /** Calls `handler` for every event the module sends; may return a function that stops it. */
+  listen(handler: (id: string, params: Record<string, unknown>) => void): (() => void) | void;
+}
+
+export interface ConnectOptions {
+  /** Replaces requestAnimationFrame for polling. */
+  schedule?: (callback: (time: number) => void) => unknown;
+  /** Replaces performance.now for the pads' timestamps. */
+  now?: () => number;
+}
+
+export interface GamepadButtonSnapshot {
+  readonly pressed: boolean;
+  readonly touched: boolean;
+  readonly value: number;
+}
+
+export type VibrationEffectType = "dual-rumble" | "trigger-rumble";
+
+/** The W3C GamepadEffectParameters; a member left out counts as 0. */
+export interface VibrationEffectParameters {
+  /** Milliseconds; the module clamps it to 0..5000. */
+  duration?: number;
+  /** Milliseconds before the effect starts; clamped to 0..5000. */
+  startDelay?: number;
+  /** 0..1, the low-frequency motor. */
+  strongMagnitude?: number;
+  /** 0..1, the high-frequency motor. */
+  weakMagnitude?: number;
+  /** 0..1, the left trigger's motor ("trigger-rumble" only). */
+  leftTrigger?: number;
+  /** 0..1, the right trigger's motor ("trigger-rumble" only). */
+  rightTrigger?: number;
+}
+
+export type VibrationResult = "complete" | "preempted";
+
+/** The W3C GamepadHapticActuator of one connected pad, shared by its snapshots. */
+export interface VibrationActuator {
+  readonly effects: readonly VibrationEffectType[];
+  readonly type: "dual-rumble";
+  /**
+   * Resolves when the effect ends ("complete") or something ends it first
+   * ("preempted"); rejects with a TypeError when the module cannot play it,
+   * and with an InvalidStateError once the pad has left.
+   */
+  playEffect(type: VibrationEffectType, params?: VibrationEffectParameters): Promise<VibrationResult>;
+  /** Stops the pad's effect; resolves "complete". */
+  reset(): Promise<VibrationResult>;
+}
+
+/** A frozen snapshot shaped like the W3C Gamepad (standard mapping). */
+export interface GamepadSnapshot {
+  /** The display name, with vendor and product as Chrome writes them when the module reports them. */
+  readonly id: string;
+  readonly index: number;
+  readonly connected: boolean;
+  readonly timestamp: number;
+  readonly mapping: "standard";
+  /** Left X, left Y, right X, right Y; Y points down. */
+  readonly axes: readonly number[];
+  /** The 17 of the standard mapping; the home button (16) is never pressed. */
+  readonly buttons: readonly GamepadButtonSnapshot[];
+  /** null for a pad without rumble motors. */
+  readonly vibrationActuator: VibrationActuator | null;
+}
+
+export interface GamepadConnectionEvent extends Event {
+  readonly gamepad: GamepadSnapshot;
+}
+
+export type GamepadEventType = "gamepadconnected" | "gamepaddisconnected";
+
+export interface GamepadConnection {
+  /** Resolves once "init" succeeded; rejects when GameInput could not be started. */
+  readonly ready: Promise<void>;
+  /** Indexed by the pads' index; null where no pad is. */
+  getGamepads(): (GamepadSnapshot | null)[];
+  addEventListener(
+    type: GamepadEventType,
+    listener: (event: GamepadConnectionEvent) => void,
+    options?: boolean | AddEventListenerOptions,
+  ): void;
+  removeEventListener(
+    type: GamepadEventType,
+    listener: (event: GamepadConnectionEvent) => void,
+    options?: boolean | EventListenerOptions,
+  ): void;
+  /** Puts the pads behind navigator.getGamepads() and the events on window. */
+  install(): void;
+  /** Stops polling and undoes install(). */
+  close(): void;
+}
+
+/** Sends "init" at once and polls on every animation frame once it succeeded. */
+export function connectGamepads(transport: GamepadTransport, options?: ConnectOptions): GamepadConnection;

@@ -1,0 +1,46 @@
+// The package a game developer installs: what `npm pack` would publish, its
+// version against the DLL's, and the pins of the tools the tests use.
+import { describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+
+const PAGE_DIR = fileURLToPath(new URL("../", import.meta.url));
+const read = (path) => readFileSync(new URL(path, new URL("../", import.meta.url)), "utf8");
+const pkg = JSON.parse(read("package.json"));
+const lock = JSON.parse(read("package-lock.json"));
+
+describe("page/package.json", () => {
+  it("packs exactly the companion, its declarations, README and package.json", () => {
+    const [packed] = JSON.parse(execFileSync("npm", ["pack", "--dry-run", "--json"], { cwd: PAGE_DIR, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }));
+    assert.deepEqual(packed.files.map((f) => f.path).sort(), ["README.md", "gamepads.d.ts", "gamepads.js", "package.json"]);
+    assert.equal(packed.id, `${pkg.name}@${pkg.version}`);
+  });
+
+  it("is an ES module whose entry and types are packed files", () => {
+    assert.equal(pkg.private, undefined, "publishable");
+    assert.equal(pkg.type, "module");
+    assert.deepEqual(pkg.exports, { ".": { types: "./gamepads.d.ts", default: "./gamepads.js" } });
+    assert.equal(pkg.types, "./gamepads.d.ts");
+    for (const path of [pkg.exports["."].types, pkg.exports["."].default]) {
+      assert.ok(pkg.files.includes(path.replace("./", "")), `${path} is in files`);
+    }
+  });
+
+  it("has the DLL's version", () => {
+    const cmake = read("../CMakeLists.txt");
+    const version = /project\([^)]*\bVERSION\s+([0-9.]+)/.exec(cmake)?.[1];
+    assert.ok(version, "the top-level CMakeLists.txt names a version");
+    assert.equal(pkg.version, version);
+    assert.equal(lock.version, version, "package-lock.json agrees");
+  });
+
+  it("pins every tool exactly, as the lockfile has it", () => {
+    for (const [name, version] of Object.entries(pkg.devDependencies)) {
+      assert.match(version, /^\d+\.\d+\.\d+$/, `${name} pinned exactly`);
+      assert.equal(lock.packages[`node_modules/${name}`]?.version, version, `${name} in package-lock.json`);
+    }
+    assert.equal(pkg.dependencies, undefined, "the companion itself depends on nothing");
+  });
+});

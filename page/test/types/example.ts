@@ -1,0 +1,63 @@
+// A game's use of the companion, compiled with `tsc --noEmit --strict`
+// against gamepads.d.ts. The @ts-expect-error lines must stay errors.
+import {
+  connectGamepads,
+  type GamepadConnectionEvent,
+  type GamepadSnapshot,
+  type GamepadTransport,
+  type MessageParameter,
+  type VibrationResult,
+} from "zarvel-gameinput-page";
+
+declare const hostApi: {
+  postMessage(component: string, id: string, asyncId: number, params: { type: string; value: MessageParameter }[]): void;
+};
+
+const transport: GamepadTransport = {
+  request(id, params = []) {
+    hostApi.postMessage("zarvel-gameinput", id, 1, params.map((value) => ({ type: typeof value, value })));
+    return Promise.resolve({ isOk: true });
+  },
+  post(id) {
+    hostApi.postMessage("zarvel-gameinput", id, -1, []);
+  },
+  listen(handler) {
+    handler("input-update", { data: '{"gamepads":[]}' });
+    return () => {};
+  },
+};
+
+const gamepads = connectGamepads(transport, { now: () => 0 });
+gamepads.install();
+
+gamepads.addEventListener("gamepadconnected", (event: GamepadConnectionEvent) => {
+  const pad: GamepadSnapshot = event.gamepad;
+  console.log(pad.id, pad.index, pad.buttons.length);
+});
+
+async function frame(): Promise<void> {
+  await gamepads.ready;
+  for (const pad of gamepads.getGamepads()) {
+    if (pad === null) continue;
+    const jump: boolean = pad.buttons[0].pressed;
+    const steer: number = pad.axes[0];
+    const home: number = pad.buttons[16].value;
+    console.log(jump, steer, home, pad.mapping);
+    const actuator = pad.vibrationActuator;
+    if (actuator !== null && actuator.effects.includes("dual-rumble")) {
+      const result: VibrationResult = await actuator.playEffect("dual-rumble", { duration: 100, strongMagnitude: 1 });
+      console.log(result, await actuator.reset());
+    }
+    // @ts-expect-error the actuator may be null
+    pad.vibrationActuator.reset();
+    // @ts-expect-error only the two effect types exist
+    void actuator?.playEffect("sine-wave");
+    // @ts-expect-error snapshots are read-only
+    pad.axes[0] = 1;
+  }
+}
+void frame();
+
+// @ts-expect-error an event type the companion does not send
+gamepads.addEventListener("gamepadbuttondown", () => {});
+gamepads.close();
