@@ -16,8 +16,13 @@ const COMPONENT = "zarvel-gameinput";
 // itself, so the companion adds it, never pressed.
 const REPORTED_BUTTONS = 16;
 const AXIS_COUNT = 4;
-const HOME_BUTTON = Object.freeze({ pressed: false, touched: false, value: 0 });
-const EFFECT_TYPES = new Set(["dual-rumble", "trigger-rumble"]);
+// Button snapshots are immutable, so the two states nearly every button is
+// in are shared, and a button that did not change keeps its object: a
+// report then costs little more than its JSON.parse.
+const RELEASED = Object.freeze({ pressed: false, touched: false, value: 0 });
+const HELD = Object.freeze({ pressed: true, touched: true, value: 1 });
+const HOME_BUTTON = RELEASED;
+const isEffectType = (e) => e === "dual-rumble" || e === "trigger-rumble";
 
 function defaultSchedule(callback) {
   return requestAnimationFrame(callback);
@@ -37,8 +42,9 @@ function browserId(name, vendorId, productId) {
   return `${name} (STANDARD GAMEPAD Vendor: ${hex4(vendorId)} Product: ${hex4(productId)})`;
 }
 
-// Checks one gamepad object of a report in place (it is fresh from
-// JSON.parse, so nobody else holds it); false when it is not shaped as one.
+// Checks one gamepad object of a report, all but its buttons' contents,
+// which readButtons checks as it reads them; false when it is not shaped as
+// one. The object is fresh from JSON.parse, so its arrays can be kept.
 function isPad(raw) {
   if (raw === null || typeof raw !== "object") return false;
   if (!Number.isInteger(raw.index) || raw.index < 0) return false;
@@ -53,21 +59,47 @@ function isPad(raw) {
   if (!Array.isArray(axes) || axes.length !== AXIS_COUNT) return false;
   for (let i = 0; i < AXIS_COUNT; i++) if (typeof axes[i] !== "number") return false;
   if (!Array.isArray(buttons) || buttons.length !== REPORTED_BUTTONS) return false;
-  for (let i = 0; i < REPORTED_BUTTONS; i++) {
-    const b = buttons[i];
-    if (b === null || typeof b !== "object" || typeof b.pressed !== "boolean" || typeof b.value !== "number") return false;
-  }
   // Reports from before vibration carry no list at all: the same as none.
   if (vibrationEffects !== undefined) {
     if (!Array.isArray(vibrationEffects)) return false;
-    for (const e of vibrationEffects) if (!EFFECT_TYPES.has(e)) return false;
+    for (let i = 0; i < vibrationEffects.length; i++) if (!isEffectType(vibrationEffects[i])) return false;
   }
   return true;
 }
 
+// Object.is for numbers, cheaper where they differ or are not zero.
+const same = (a, b) => a === b && (a !== 0 || 1 / a === 1 / b);
+
+function buttonSnapshot(pressed, value, before) {
+  if (!pressed && value === 0 && 1 / value > 0) return RELEASED;
+  if (pressed && value === 1) return HELD;
+  if (before !== undefined && before.pressed === pressed && same(before.value, value)) return before;
+  return Object.freeze({ pressed, touched: pressed || value !== 0, value });
+}
+
+// The 16 reported buttons as button snapshots, reusing those of `old` that
+// did not change, then the home button; null when one is not a button.
+// Filled in order, not preallocated: a packed array freezes faster.
+function readButtons(raw, old) {
+  const buttons = [];
+  for (let i = 0; i < REPORTED_BUTTONS; i++) {
+    const b = raw[i];
+    if (b === null || typeof b !== "object") return null;
+    const { pressed, value } = b;
+    if (typeof pressed !== "boolean" || typeof value !== "number") return null;
+    buttons.push(buttonSnapshot(pressed, value, old[i]));
+  }
+  buttons.push(HOME_BUTTON);
+  return buttons;
+}
+
+const NO_EFFECTS = Object.freeze([]);
+const NO_BUTTONS = Object.freeze([]);
+
 // Parses the "data" text of an input-update. Returns the checked gamepad
-// objects, or a reason why the whole report has to be skipped.
-function parseReport(text) {
+// objects with their buttons read (`buttonsBefore(index)` gives a pad's
+// current ones), or a reason why the whole report has to be skipped.
+function parseReport(text, buttonsBefore) {
   if (typeof text !== "string") return { error: "data is not text" };
   let doc;
   try {
@@ -79,17 +111,19 @@ function parseReport(text) {
     return { error: 'data has no "gamepads" array' };
   }
   const pads = doc.gamepads;
+  const buttons = [];
   for (let k = 0; k < pads.length; k++) {
-    if (!isPad(pads[k])) return { error: "a gamepad entry is malformed" };
+    const raw = pads[k];
+    const read = isPad(raw) ? readButtons(raw.buttons, buttonsBefore(raw.index)) : null;
+    if (read === null) return { error: "a gamepad entry is malformed" };
     // Two entries for one index would leave it unclear which one to keep.
     for (let j = 0; j < k; j++) {
-      if (pads[j].index === pads[k].index) return { error: `index ${pads[k].index} appears twice` };
+      if (pads[j].index === raw.index) return { error: `index ${raw.index} appears twice` };
     }
+    buttons.push(read);
   }
-  return { pads };
+  return { pads, buttons };
 }
-
-const effectsOf = (raw) => raw.vibrationEffects ?? [];
 
 function sameList(a, b) {
   if (a.length !== b.length) return false;
@@ -97,38 +131,28 @@ function sameList(a, b) {
   return true;
 }
 
-// Whether a report entry shows what the pad's current snapshot shows.
-function sameState(entry, raw) {
-  if (entry.name !== raw.id || entry.vendorId !== raw.vendorId || entry.productId !== raw.productId) return false;
-  if (!sameList(entry.effects, effectsOf(raw))) return false;
-  const { axes, buttons } = entry.snapshot;
+// Whether a snapshot already shows these axes and buttons (read by
+// readButtons, so an unchanged button is the very same object).
+function sameInputs(snapshot, axes, buttons) {
   for (let i = 0; i < AXIS_COUNT; i++) {
-    if (!Object.is(axes[i], raw.axes[i])) return false;
+    if (!same(snapshot.axes[i], axes[i])) return false;
   }
   for (let i = 0; i < REPORTED_BUTTONS; i++) {
-    const a = buttons[i];
-    const b = raw.buttons[i];
-    if (a.pressed !== b.pressed || !Object.is(a.value, b.value)) return false;
+    if (snapshot.buttons[i] !== buttons[i]) return false;
   }
   return true;
 }
 
 // A frozen object shaped like the W3C Gamepad. Frozen, so that a reference
 // the game keeps always shows the state it was handed.
-function makeSnapshot(raw, id, actuator, timestamp) {
-  const buttons = new Array(REPORTED_BUTTONS + 1);
-  for (let i = 0; i < REPORTED_BUTTONS; i++) {
-    const { pressed, value } = raw.buttons[i];
-    buttons[i] = Object.freeze({ pressed, touched: pressed || value !== 0, value });
-  }
-  buttons[REPORTED_BUTTONS] = HOME_BUTTON;
+function makeSnapshot(index, id, axes, buttons, actuator, timestamp) {
   return Object.freeze({
     id,
-    index: raw.index,
+    index,
     connected: true,
     timestamp,
     mapping: "standard",
-    axes: Object.freeze(raw.axes),
+    axes: Object.freeze(axes),
     buttons: Object.freeze(buttons),
     vibrationActuator: actuator,
   });
@@ -196,34 +220,50 @@ export function connectGamepads(transport, options = {}) {
     if (installed) installed.target.dispatchEvent(makeGamepadEvent(type, gamepad));
   }
 
-  function update(raw, timestamp) {
+  // Takes one checked report entry in, with its buttons read; returns the
+  // pad's snapshot when the pad is new to the page.
+  function applyPad(raw, buttons, timestamp) {
     const index = raw.index;
-    const known = entries[index] ?? null;
-    const effects = effectsOf(raw);
-    const link = known ? known.link : { live: true };
-    let actuator = known ? known.actuator : null;
-    if (!known || !sameList(known.effects, effects)) {
-      actuator = effects.length === 0 ? null : makeActuator(transport, index, effects, link);
+    const effects = raw.vibrationEffects ?? NO_EFFECTS;
+    let entry = entries[index] ?? null;
+    const arrived = entry === null;
+    let changed = arrived;
+    if (arrived) {
+      entry = { name: null, vendorId: undefined, productId: undefined, id: "", effects: null, actuator: null, link: { live: true }, snapshot: null };
+      entries[index] = entry;
     }
-    const snapshot = makeSnapshot(raw, browserId(raw.id, raw.vendorId, raw.productId), actuator, timestamp);
-    entries[index] = { snapshot, name: raw.id, vendorId: raw.vendorId, productId: raw.productId, effects, actuator, link };
+    if (arrived || entry.name !== raw.id || entry.vendorId !== raw.vendorId || entry.productId !== raw.productId) {
+      entry.name = raw.id;
+      entry.vendorId = raw.vendorId;
+      entry.productId = raw.productId;
+      entry.id = browserId(raw.id, raw.vendorId, raw.productId);
+      changed = true;
+    }
+    if (arrived || !sameList(entry.effects, effects)) {
+      entry.effects = effects;
+      entry.actuator = effects.length === 0 ? null : makeActuator(transport, index, effects, entry.link);
+      changed = true;
+    }
+    if (!changed && sameInputs(entry.snapshot, raw.axes, buttons)) return null;
+    entry.snapshot = makeSnapshot(index, entry.id, raw.axes, buttons, entry.actuator, timestamp);
     while (slots.length < index) slots.push(null);
-    slots[index] = snapshot;
-    return known === null ? snapshot : null;
+    slots[index] = entry.snapshot;
+    return arrived ? entry.snapshot : null;
   }
 
+  const buttonsBefore = (index) => entries[index]?.snapshot.buttons ?? NO_BUTTONS;
+
   function applyReport(params) {
-    const result = parseReport(params ? params.data : undefined);
+    const result = parseReport(params ? params.data : undefined, buttonsBefore);
     if (result.error) {
       console.warn(`[${COMPONENT}] skipped an input-update: ${result.error}`);
       return;
     }
     const timestamp = now();
     const arrived = [];
-    for (const raw of result.pads) {
-      const known = entries[raw.index];
-      if (known && sameState(known, raw)) continue;
-      const newcomer = update(raw, timestamp);
+    const { pads, buttons } = result;
+    for (let k = 0; k < pads.length; k++) {
+      const newcomer = applyPad(pads[k], buttons[k], timestamp);
       if (newcomer) arrived.push(newcomer);
     }
     // Listeners run once the whole report is in, so getGamepads() inside

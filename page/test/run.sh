@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the page tests in headless Chromium. Installs what is missing first:
-# Debian's chromium (when /usr/bin/chromium is absent) and the npm packages
-# (when page/node_modules is absent). Exits non-zero on any failure.
+# Runs the page tests in headless Chromium, or with --bench the page
+# benchmark (page/bench/report-cost.mjs) instead. Installs what is missing
+# first: Debian's chromium (when /usr/bin/chromium is absent) and the npm
+# packages (when page/node_modules is absent or older than the lockfile).
+# Exits non-zero on any failure or missed target.
 set -euo pipefail
 
 PAGE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -47,9 +49,13 @@ cleanup() {
 trap cleanup EXIT
 
 status=0
-echo "run.sh: tsc --noEmit --strict on a typed example of gamepads.d.ts"
-node_modules/.bin/tsc --noEmit --strict -p test/types || status=$?
-node --test test/package.test.mjs test/gamepads.test.mjs test/engines.test.mjs test/viewer.test.mjs || status=$?
+if [ "${1:-}" = --bench ]; then
+  node bench/report-cost.mjs || status=$?
+else
+  echo "run.sh: tsc --noEmit --strict on a typed example of gamepads.d.ts"
+  node_modules/.bin/tsc --noEmit --strict -p test/types || status=$?
+  node --test test/package.test.mjs test/gamepads.test.mjs test/engines.test.mjs test/viewer.test.mjs || status=$?
+fi
 
 if [ -n "$(leftovers)" ]; then
   echo "run.sh: a browser outlived the tests" >&2
