@@ -24,6 +24,23 @@ const state = {
   events: [],
   error: null,
 };
+// The motors the module last set, by pad index, from the recording's
+// "rumble" records; a pad is drawn rumbling while any motor is on.
+const rumbles = new Map();
+const MOTORS = ["low", "high", "leftTrigger", "rightTrigger"];
+
+function setRumble(line) {
+  const motors = Object.fromEntries(MOTORS.map((m) => [m, Number(line[m]) || 0]));
+  if (MOTORS.some((m) => motors[m] !== 0)) rumbles.set(line.index, motors);
+  else rumbles.delete(line.index);
+}
+
+// As the host simulator writes it: "low 1.00 high 0.50", the triggers too
+// when either is on.
+function rumbleText(m) {
+  const text = `rumble low ${m.low.toFixed(2)} high ${m.high.toFixed(2)}`;
+  return m.leftTrigger || m.rightTrigger ? `${text} left ${m.leftTrigger.toFixed(2)} right ${m.rightTrigger.toFixed(2)}` : text;
+}
 window.viewerState = state;
 
 const $ = (id) => document.getElementById(id);
@@ -135,7 +152,10 @@ function buildPad(index) {
   axesText.className = "axes";
   axesText.style.cssText = "color: var(--dim); font: 12px ui-monospace, monospace";
   root.appendChild(axesText);
-  return { root, name, buttons, bars, dots, axesText };
+  const rumbleLine = document.createElement("div");
+  rumbleLine.className = "rumble";
+  root.appendChild(rumbleLine);
+  return { root, name, buttons, bars, dots, axesText, rumbleLine };
 }
 
 function drawPad(view, pad) {
@@ -161,6 +181,9 @@ function drawPad(view, pad) {
     dot.setAttribute("data-pressed", String(pad.buttons[pos].pressed));
   }
   view.axesText.textContent = `axes ${pad.axes.map((a) => (a < 0 ? "" : " ") + a.toFixed(2)).join(" ")}`;
+  const motors = rumbles.get(pad.index);
+  view.root.dataset.rumble = String(motors !== undefined);
+  view.rumbleLine.textContent = motors ? rumbleText(motors) : "";
 }
 
 // ---- the companion and the frame loop -------------------------------------
@@ -195,6 +218,8 @@ function render() {
     axes: [...p.axes],
     pressed: p.buttons.map((b) => b.pressed),
     values: p.buttons.map((b) => b.value),
+    effects: p.vibrationActuator ? [...p.vibrationActuator.effects] : [],
+    rumble: rumbles.get(p.index) ?? null,
   }));
   if (replay) {
     state.time = replay.time;
@@ -211,6 +236,8 @@ function watch(connection) {
   for (const type of ["gamepadconnected", "gamepaddisconnected"]) {
     connection.addEventListener(type, (event) => {
       const { index, id } = event.gamepad;
+      // The module stops a pad's motors before it lets the pad go.
+      if (type === "gamepaddisconnected") rumbles.delete(index);
       state.events.push({ type, index, id, time: replay ? replay.time : null });
       addLog(`${replay ? ms(replay.time).padStart(9) + "  " : ""}${type} ${index} '${id}'`, "event");
     });
@@ -242,6 +269,7 @@ async function startReplay(params) {
   replay = createReplay(lines, {
     onLine(line) {
       if (line.kind === "log") addLog(`${ms(line.t).padStart(9)}  ${line.text}`, line.level >= 2 ? "error" : "");
+      if (line.kind === "rumble") setRumble(line);
     },
   });
   startCompanion(replay.transport);

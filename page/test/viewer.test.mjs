@@ -173,6 +173,34 @@ describe(`viewer replaying ${RECORDING_FROM_PAGE}`, () => {
     );
   });
 
+  it("shows a pad rumbling while the module runs its motors", async () => {
+    const lines = readRecording();
+    const on = lines.find((l) => l.kind === "rumble" && (l.low || l.high));
+    assert.ok(on, "the recording plays an effect");
+    const off = lines.find((l) => l.kind === "rumble" && l.t >= on.t && l.index === on.index && !l.low && !l.high && !l.leftTrigger && !l.rightTrigger);
+    assert.ok(off && off.t > on.t, "and the module stops it later");
+    const page = await openViewer({ speed: "0" });
+    const look = (t) =>
+      page.evaluate(async ({ t, index }) => {
+        const state = await window.viewerReplay.advanceTo(t);
+        const card = document.querySelector(`.pad[data-index="${index}"]`);
+        return { pad: state.pads.find((p) => p.index === index), rumbling: card.dataset.rumble, text: card.querySelector(".rumble").textContent };
+      }, { t, index: on.index });
+    const before = await look(on.t - 1);
+    const during = await look(on.t);
+    const after = await look(off.t);
+    await page.close();
+
+    const motors = { low: on.low, high: on.high, leftTrigger: on.leftTrigger, rightTrigger: on.rightTrigger };
+    assert.deepEqual([before.pad.rumble, before.rumbling], [null, "false"]);
+    assert.deepEqual(during.pad.rumble, motors);
+    assert.equal(during.rumbling, "true");
+    const triggers = on.leftTrigger || on.rightTrigger ? ` left ${on.leftTrigger.toFixed(2)} right ${on.rightTrigger.toFixed(2)}` : "";
+    assert.equal(during.text, `rumble low ${on.low.toFixed(2)} high ${on.high.toFixed(2)}${triggers}`);
+    assert.ok(during.pad.effects.length > 0, "the pad lists its effects");
+    assert.deepEqual([after.pad.rumble, after.rumbling, after.text], [null, "false", ""]);
+  });
+
   it("says so when the recording cannot be loaded", async () => {
     const page = await openViewer({ replay: MISSING });
     const state = await page.evaluate(() => window.viewerState);
