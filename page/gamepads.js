@@ -4,7 +4,7 @@
 // "poll-gamepad-state" the page posts, and "gamepad-disconnected" when a pad
 // that has reported state leaves; "play-effect" and "reset-effects" rumble a
 // pad. This file turns that traffic into objects shaped like the browser's
-// Gamepad interface (ids as Chrome writes them, 17 buttons, a
+// Gamepad interface (ids and buttons as Chrome gives them, a
 // vibrationActuator), so game code and engines can keep calling
 // navigator.getGamepads() and listening for gamepadconnected.
 //
@@ -22,6 +22,13 @@ const AXIS_COUNT = 4;
 const RELEASED = Object.freeze({ pressed: false, touched: false, value: 0 });
 const HELD = Object.freeze({ pressed: true, touched: true, value: 1 });
 const HOME_BUTTON = RELEASED;
+// Chrome gives Sony's pads an 18th button (the touchpad) and Nintendo's one
+// (capture), and engines that pick a layout by vendor read the sticks after
+// it, so these pads get it too, never pressed: GameInput has neither.
+const EXTRA_BUTTONS = new Map([
+  [0x054c, 1],
+  [0x057e, 1],
+]);
 const isEffectType = (e) => e === "dual-rumble" || e === "trigger-rumble";
 
 function defaultSchedule(callback) {
@@ -78,9 +85,10 @@ function buttonSnapshot(pressed, value, before) {
 }
 
 // The 16 reported buttons as button snapshots, reusing those of `old` that
-// did not change, then the home button; null when one is not a button.
-// Filled in order, not preallocated: a packed array freezes faster.
-function readButtons(raw, old) {
+// did not change, then the home button and the vendor's extra ones; null
+// when one is not a button. Filled in order, not preallocated: a packed
+// array freezes faster.
+function readButtons(raw, old, vendorId) {
   const buttons = [];
   for (let i = 0; i < REPORTED_BUTTONS; i++) {
     const b = raw[i];
@@ -90,6 +98,7 @@ function readButtons(raw, old) {
     buttons.push(buttonSnapshot(pressed, value, old[i]));
   }
   buttons.push(HOME_BUTTON);
+  for (let extra = EXTRA_BUTTONS.get(vendorId) ?? 0; extra > 0; extra--) buttons.push(RELEASED);
   return buttons;
 }
 
@@ -114,7 +123,7 @@ function parseReport(text, buttonsBefore) {
   const buttons = [];
   for (let k = 0; k < pads.length; k++) {
     const raw = pads[k];
-    const read = isPad(raw) ? readButtons(raw.buttons, buttonsBefore(raw.index)) : null;
+    const read = isPad(raw) ? readButtons(raw.buttons, buttonsBefore(raw.index), raw.vendorId) : null;
     if (read === null) return { error: "a gamepad entry is malformed" };
     // Two entries for one index would leave it unclear which one to keep.
     for (let j = 0; j < k; j++) {
@@ -137,6 +146,8 @@ function sameInputs(snapshot, axes, buttons) {
   for (let i = 0; i < AXIS_COUNT; i++) {
     if (!same(snapshot.axes[i], axes[i])) return false;
   }
+  // The buttons after the reported ones depend on the vendor, which
+  // applyPad compares itself.
   for (let i = 0; i < REPORTED_BUTTONS; i++) {
     if (snapshot.buttons[i] !== buttons[i]) return false;
   }

@@ -40,12 +40,13 @@ afterEach(() => {
 // into the other.
 const n = (x) => x + 0;
 
-// How each engine should classify a pad: Babylon.js by the vendor in the id
-// (Microsoft's is an Xbox layout, one it does not know is generic, and it
-// never reads a generic pad's inputs: they stay 0), PlayCanvas keeps the id
-// itself.
+// How each engine should classify a pad: Babylon.js by the vendor (and for
+// Sony the product) in the id, a vendor it does not know being generic,
+// whose inputs it never reads (they stay 0); PlayCanvas keeps the id itself.
+const BABYLON_LAYOUTS = { 0x045e: "Xbox", 0x054c: "DualShock", 0x057e: "Switch" };
 const CLASSIFY = {
-  "Babylon.js": (entry) => (entry.vendorId === 0x045e ? "Xbox" : "Generic"),
+  "Babylon.js": (entry) =>
+    entry.vendorId === 0x054c && entry.productId === 0x0ce6 ? "DualSense" : (BABYLON_LAYOUTS[entry.vendorId] ?? "Generic"),
   PlayCanvas: (entry) => pageId(entry),
 };
 const UNREAD = new Set(["Generic"]);

@@ -4,7 +4,7 @@ import { after, afterEach, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING, landmarks, mapReports, pageId, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
+import { RECORDING, addedButtons, landmarks, mapReports, pageId, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
@@ -48,7 +48,10 @@ function asGamepad(entry) {
     connected: true,
     mapping: "standard",
     axes: entry.axes,
-    buttons: [...entry.buttons.map((b) => ({ pressed: b.pressed, touched: b.pressed || b.value !== 0, value: b.value })), HOME],
+    buttons: [
+      ...entry.buttons.map((b) => ({ pressed: b.pressed, touched: b.pressed || b.value !== 0, value: b.value })),
+      ...Array(addedButtons(entry)).fill(HOME),
+    ],
     vibrationActuator: effects.length === 0 ? null : { effects, type: "dual-rumble" },
   };
 }
@@ -247,20 +250,23 @@ async function padFrom(pad) {
 }
 
 describe("ids and buttons", () => {
+  // Buttons as Chrome has them: the standard 17 (home last), and for Sony's
+  // and Nintendo's pads an 18th (touchpad, capture); the added ones never
+  // pressed.
   const IDS = [
-    { name: "a plain report: the display name alone", pad: { id: "Zarvel Pad" }, id: "Zarvel Pad" },
-    { name: "vendor and product", pad: { id: "Zarvel Pad", vendorId: 0x045e, productId: 0x0b12 }, id: "Zarvel Pad (STANDARD GAMEPAD Vendor: 045e Product: 0b12)" },
-    { name: "small ids padded to four digits", pad: { id: "P", vendorId: 1, productId: 0x2a }, id: "P (STANDARD GAMEPAD Vendor: 0001 Product: 002a)" },
-    { name: "the largest and smallest ids", pad: { id: "P", vendorId: 0xffff, productId: 0 }, id: "P (STANDARD GAMEPAD Vendor: ffff Product: 0000)" },
-    { name: "a name beyond ASCII", pad: { id: "Zarvel Arcade Pad – Édition Ōkami", vendorId: 0x057e, productId: 0x2009 }, id: "Zarvel Arcade Pad – Édition Ōkami (STANDARD GAMEPAD Vendor: 057e Product: 2009)" },
-    { name: "an empty name", pad: { id: "", vendorId: 0x054c, productId: 0x09cc }, id: " (STANDARD GAMEPAD Vendor: 054c Product: 09cc)" },
+    { name: "a plain report: the display name alone", pad: { id: "Zarvel Pad" }, id: "Zarvel Pad", buttons: 17 },
+    { name: "vendor and product", pad: { id: "Zarvel Pad", vendorId: 0x045e, productId: 0x0b12 }, id: "Zarvel Pad (STANDARD GAMEPAD Vendor: 045e Product: 0b12)", buttons: 17 },
+    { name: "small ids padded to four digits", pad: { id: "P", vendorId: 1, productId: 0x2a }, id: "P (STANDARD GAMEPAD Vendor: 0001 Product: 002a)", buttons: 17 },
+    { name: "the largest and smallest ids", pad: { id: "P", vendorId: 0xffff, productId: 0 }, id: "P (STANDARD GAMEPAD Vendor: ffff Product: 0000)", buttons: 17 },
+    { name: "a name beyond ASCII, Nintendo's", pad: { id: "Zarvel Arcade Pad – Édition Ōkami", vendorId: 0x057e, productId: 0x2009 }, id: "Zarvel Arcade Pad – Édition Ōkami (STANDARD GAMEPAD Vendor: 057e Product: 2009)", buttons: 18 },
+    { name: "an empty name, Sony's", pad: { id: "", vendorId: 0x054c, productId: 0x0ce6 }, id: " (STANDARD GAMEPAD Vendor: 054c Product: 0ce6)", buttons: 18 },
   ];
-  for (const { name, pad, id } of IDS) {
-    it(`writes the id as Chrome does: ${name}`, async () => {
+  for (const { name, pad, id, buttons } of IDS) {
+    it(`writes the id and buttons as Chrome does: ${name}`, async () => {
       const got = await padFrom(pad);
       assert.equal(got.id, id);
-      assert.equal(got.buttons.length, 17, "the standard mapping's 17 buttons");
-      assert.deepEqual(got.buttons[16], HOME);
+      assert.equal(got.buttons.length, buttons);
+      assert.deepEqual(got.buttons.slice(16), Array(buttons - 16).fill(HOME));
     });
   }
 
@@ -278,7 +284,7 @@ describe("ids and buttons", () => {
     got.frames.forEach((slots, k) => assert.deepEqual(withoutTimestamp(slots), expected[k], `after poll ${k}`));
     const ids = new Set(got.frames.flat().filter(Boolean).map((g) => g.id));
     assert.deepEqual([...ids].sort(), [...new Set(plainScript.polls.flatMap((p) => p.report.map((e) => e.id)))].sort(), "display names alone");
-    assert.ok(got.frames.flat().every((g) => g === null || (g.vibrationActuator === null && g.buttons.length === 17)));
+    assert.ok(got.frames.flat().every((g) => g === null || (g.vibrationActuator === null && g.buttons.length === 17)), "17 buttons without a vendor");
   });
 });
 

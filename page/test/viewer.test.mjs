@@ -5,14 +5,14 @@ import { after, afterEach, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING_FROM_PAGE, landmarks, pageId, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING_FROM_PAGE, addedButtons, landmarks, pageId, readRecording, toScript } from "./helpers/recording.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
 
-// A report entry as the page shows it: its browser id, and the home button
-// after the 16 reported ones.
-const shown = (p) => ({ ...p, id: pageId(p), buttons: [...p.buttons, { pressed: false, value: 0 }] });
+// A report entry as the page shows it: its browser id, and the buttons the
+// page adds after the 16 reported ones.
+const shown = (p) => ({ ...p, id: pageId(p), buttons: [...p.buttons, ...Array(addedButtons(p)).fill({ pressed: false, value: 0 })] });
 
 // Pads connected after each poll, by index, as the page should see them.
 function connectedAfter(k) {
@@ -102,7 +102,7 @@ describe(`viewer replaying ${RECORDING_FROM_PAGE}`, () => {
     );
     assert.deepEqual(
       dom.map((c) => ({ index: c.index, id: c.id, pressed: c.pressed })),
-      expected.map((p) => ({ index: p.index, id: p.id, pressed: p.buttons.map((b) => b.pressed) })),
+      expected.map((p) => ({ index: p.index, id: p.id, pressed: p.buttons.slice(0, 17).map((b) => b.pressed) })),
       "cards in index order, every button drawn as reported",
     );
     // A held button is coloured unlike the released ones (sticks and

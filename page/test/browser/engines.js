@@ -8,33 +8,36 @@ const byIndex = (a, b) => a.index - b.index;
 
 export const ENGINES = {
   // DeviceSourceManager picks a layout from the vendor in Gamepad.id
-  // ("045e" is an Xbox layout) and reads inputs by position: the buttons,
-  // then the axes, so an Xbox layout's sticks start at input 17.
+  // (Microsoft's, Sony's, Nintendo's) and reads inputs by position: the
+  // buttons, then the axes, so its layouts' sticks start after the 17
+  // buttons (Xbox) or after 18 (Sony's and Nintendo's, as in Chrome).
   "Babylon.js": {
     script: "/page/node_modules/babylonjs/babylon.js",
     start() {
-      const { Engine, DeviceSourceManager, DeviceType, XboxInput: X } = globalThis.BABYLON;
+      const B = globalThis.BABYLON;
       const canvas = document.createElement("canvas");
       document.body.append(canvas);
-      const engine = new Engine(canvas);
-      const manager = new DeviceSourceManager(engine);
-      const TYPES = ["Xbox", "Generic", "DualShock", "DualSense", "Switch"];
+      const engine = new B.Engine(canvas);
+      const manager = new B.DeviceSourceManager(engine);
+      // Per layout: its names for button A's place, the left trigger, d-pad
+      // left and the two stick axes read. Generic pads have no names.
+      const LAYOUTS = {
+        Xbox: [B.XboxInput, "A", "LT", "DPadLeft", "LStickXAxis", "RStickYAxis"],
+        DualShock: [B.DualShockInput, "Cross", "L2", "DPadLeft", "LStickXAxis", "RStickYAxis"],
+        DualSense: [B.DualSenseInput, "Cross", "L2", "DPadLeft", "LStickXAxis", "RStickYAxis"],
+        Switch: [B.SwitchInput, "B", "ZL", "DPadLeft", "LStickXAxis", "RStickYAxis"],
+        Generic: [[0, 6, 14, 17, 20], 0, 1, 2, 3, 4],
+      };
       return {
         read() {
-          return TYPES.flatMap((type) =>
-            manager.getDeviceSources(DeviceType[type]).map((source) => {
-              const input = (i) => source.getInput(i);
-              return {
-                index: source.deviceSlot,
-                type,
-                a: input(X.A),
-                lt: input(X.LT),
-                left: input(X.DPadLeft),
-                lx: input(X.LStickXAxis),
-                ry: input(X.RStickYAxis),
-              };
-            }),
-          ).sort(byIndex);
+          return Object.entries(LAYOUTS)
+            .flatMap(([type, [names, ...inputs]]) =>
+              manager.getDeviceSources(B.DeviceType[type]).map((source) => {
+                const [a, lt, left, lx, ry] = inputs.map((name) => source.getInput(names[name]));
+                return { index: source.deviceSlot, type, a, lt, left, lx, ry };
+              }),
+            )
+            .sort(byIndex);
         },
         stop() {
           manager.dispose();

@@ -66,6 +66,10 @@ export const pageId = (entry) =>
     ? entry.id
     : `${entry.id} (STANDARD GAMEPAD Vendor: ${hex4(entry.vendorId)} Product: ${hex4(entry.productId)})`;
 
+// How many buttons the page shows after the 16 of a report: the home button,
+// and for Sony's and Nintendo's pads one more, as Chrome has them.
+export const addedButtons = (entry) => ([0x054c, 0x057e].includes(entry.vendorId) ? 2 : 1);
+
 // JSON text of a report, keeping -0 as the module writes it.
 export function reportText(report) {
   const text = (v) => {
