@@ -48,8 +48,8 @@ const browser = await launchBrowser();
 const rows = [];
 try {
   const page = await browser.newPage();
-  await page.goto(server.url("/page/bench/report-cost.html"));
-  await page.waitForFunction(() => window.bench !== undefined);
+  await page.goto(server.url("/page/test/browser/harness.html"));
+  await page.evaluate(async () => (window.bench = await import("/page/bench/report-cost.js")));
   const version = await page.evaluate(() => navigator.userAgent.match(/Chrome\/[\d.]+/)?.[0] ?? navigator.userAgent);
   for (const count of PADS) {
     const texts = Array.from({ length: STEPS }, (_, s) => report(count, s));

@@ -2,39 +2,15 @@
 // builds from npm (pinned in package.json), read the companion's pads in
 // headless Chromium while the default recording plays, and what each engine
 // itself reports is checked poll by poll.
-import { after, afterEach, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser } from "./helpers/browser.mjs";
-import { startServer } from "./helpers/server.mjs";
+import { useHarnessPage } from "./helpers/harness-page.mjs";
 import { RECORDING, landmarks, pageId, readRecording, toScript } from "./helpers/recording.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
 
-let server;
-let browser;
-let page;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = await browser.newPage();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-beforeEach(async () => {
-  await page.goto(server.url("/page/test/browser/harness.html"));
-  await page.waitForFunction(() => window.harness !== undefined);
-  browser.errors.length = 0;
-});
-
-afterEach(() => {
-  assert.deepEqual(browser.errors, [], "no errors inside the page");
-});
+const harnessPage = useHarnessPage();
 
 // -0 and 0 are the same reading to a game; engines are free to turn one
 // into the other.
@@ -77,7 +53,7 @@ function expectedFrames(classify) {
 
 // Plays the whole recording to the engine, reading it after every poll.
 function playTo(name) {
-  return page.evaluate(
+  return harnessPage.page.evaluate(
     async ({ name, script }) => {
       const { ENGINES } = await import("/page/test/browser/engines.js");
       const engine = ENGINES[name].start();
@@ -96,8 +72,8 @@ function playTo(name) {
 
 // The engine's published build, as a game's page loads it.
 async function loadEngine(name) {
-  const url = await page.evaluate(async (name) => (await import("/page/test/browser/engines.js")).ENGINES[name].script, name);
-  await page.addScriptTag({ url });
+  const url = await harnessPage.page.evaluate(async (name) => (await import("/page/test/browser/engines.js")).ENGINES[name].script, name);
+  await harnessPage.page.addScriptTag({ url });
 }
 
 for (const name of Object.keys(CLASSIFY)) {
@@ -129,7 +105,7 @@ describe("PlayCanvas rumbling a pad through vibrationActuator", () => {
     const withEffects = last.find((p) => (p.vibrationEffects ?? []).length > 0);
     const without = last.find((p) => (p.vibrationEffects ?? []).length === 0);
     assert.ok(withEffects && without, "the recording ends with a pad that rumbles and one that does not");
-    const got = await page.evaluate(
+    const got = await harnessPage.page.evaluate(
       async ({ script, rumbles, still }) => {
         const { ENGINES } = await import("/page/test/browser/engines.js");
         const engine = ENGINES.PlayCanvas.start();

@@ -1,40 +1,16 @@
 // The companion (gamepads.js) in headless Chromium, fed poll by poll from the
 // default recording through a scripted stand-in of the module.
-import { after, afterEach, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser } from "./helpers/browser.mjs";
-import { startServer } from "./helpers/server.mjs";
+import { useHarnessPage } from "./helpers/harness-page.mjs";
 import { RECORDING, addedButtons, landmarks, mapReports, pageId, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
 
-let server;
-let browser;
-let page;
+const harnessPage = useHarnessPage();
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = await browser.newPage();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-beforeEach(async () => {
-  await page.goto(server.url("/page/test/browser/harness.html"));
-  await page.waitForFunction(() => window.harness !== undefined);
-  browser.errors.length = 0;
-});
-
-afterEach(() => {
-  assert.deepEqual(browser.errors, [], "no errors inside the page");
-});
-
-const run = (fn, arg) => page.evaluate(fn, arg);
+const run = (fn, arg) => harnessPage.page.evaluate(fn, arg);
 
 const HOME = { pressed: false, touched: false, value: 0 };
 

@@ -1,0 +1,37 @@
+// One browser page for a test file, opened afresh on the companion harness
+// (browser/harness.html) before every test, which fails on any error inside
+// the page.
+import { after, afterEach, before, beforeEach } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser } from "./browser.mjs";
+import { startServer } from "./server.mjs";
+
+// Registers the hooks; the returned object's `page` is the current page.
+export function useHarnessPage() {
+  const current = { page: null };
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+    current.page = await browser.newPage();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  beforeEach(async () => {
+    await current.page.goto(server.url("/page/test/browser/harness.html"));
+    await current.page.waitForFunction(() => window.harness !== undefined);
+    browser.errors.length = 0;
+  });
+
+  afterEach(() => {
+    assert.deepEqual(browser.errors, [], "no errors inside the page");
+  });
+
+  return current;
+}
