@@ -70,7 +70,10 @@ export interface GamepadSnapshot {
   readonly mapping: "standard";
   /** Left X, left Y, right X, right Y; Y points down. */
   readonly axes: readonly number[];
-  /** The 17 of the standard mapping; the home button (16) is never pressed. */
+  /**
+   * The 17 of the standard mapping; the home button (16) is never pressed.
+   * Sony's and Nintendo's pads have an 18th, never pressed, as in Chrome.
+   */
   readonly buttons: readonly GamepadButtonSnapshot[];
   /** null for a pad without rumble motors. */
   readonly vibrationActuator: VibrationActuator | null;

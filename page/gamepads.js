@@ -25,10 +25,7 @@ const HOME_BUTTON = RELEASED;
 // Chrome gives Sony's pads an 18th button (the touchpad) and Nintendo's one
 // (capture), and engines that pick a layout by vendor read the sticks after
 // it, so these pads get it too, never pressed: GameInput has neither.
-const EXTRA_BUTTONS = new Map([
-  [0x054c, 1],
-  [0x057e, 1],
-]);
+const EXTRA_BUTTON_VENDORS = new Set([0x054c, 0x057e]);
 const isEffectType = (e) => e === "dual-rumble" || e === "trigger-rumble";
 
 function defaultSchedule(callback) {
@@ -98,7 +95,7 @@ function readButtons(raw, old, vendorId) {
     buttons.push(buttonSnapshot(pressed, value, old[i]));
   }
   buttons.push(HOME_BUTTON);
-  for (let extra = EXTRA_BUTTONS.get(vendorId) ?? 0; extra > 0; extra--) buttons.push(RELEASED);
+  if (EXTRA_BUTTON_VENDORS.has(vendorId)) buttons.push(RELEASED);
   return buttons;
 }
 
