@@ -1,6 +1,7 @@
 // Makes page/viewer-screenshot.png: the viewer replaying the default
-// recording, held at one moment (after the index reuse, both pads busy).
-//   node test/screenshot.mjs [at-ms]
+// recording, held at one moment (after the index reuse, both pads busy), or
+// another recording (its path relative to page/viewer.html).
+//   node test/screenshot.mjs [at-ms] [recording]
 import { writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "./helpers/browser.mjs";
@@ -8,13 +9,14 @@ import { startServer } from "./helpers/server.mjs";
 import { RECORDING_FROM_PAGE } from "./helpers/recording.mjs";
 
 const at = Number(process.argv[2] ?? 4166.667);
+const recording = process.argv[3] ?? RECORDING_FROM_PAGE;
 const out = fileURLToPath(new URL("../viewer-screenshot.png", import.meta.url));
 
 const server = await startServer();
 const browser = await launchBrowser({ viewport: { width: 920, height: 560 } });
 try {
   const page = await browser.newPage();
-  const query = new URLSearchParams({ replay: RECORDING_FROM_PAGE, speed: "0", at: String(at) });
+  const query = new URLSearchParams({ replay: recording, speed: "0", at: String(at) });
   await page.goto(server.url(`/page/viewer.html?${query}`));
   await page.waitForFunction(() => ["paused", "ended", "error"].includes(window.viewerState?.status));
   const status = await page.evaluate(() => window.viewerState.status);
