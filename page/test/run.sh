@@ -23,7 +23,8 @@ fi
 # A tree from before a dependency was added is installed again.
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "run.sh: installing npm packages"
-  npm ci --no-audit --no-fund
+  # No package needs its install scripts (the browser is Debian's), so none run.
+  npm ci --no-audit --no-fund --ignore-scripts
 fi
 
 # Every browser profile of this run lives here, so a browser left behind can
