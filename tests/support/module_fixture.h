@@ -42,6 +42,9 @@ inline std::string IdText(std::uint8_t fill) {
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A test that starts over calls this again: what the stand-in saw in
+        // the rounds before must be checked before its reset forgets it.
+        if (fake != nullptr) ExpectNoFaults("in the round before starting over");
         fake = GetFakeGameInputControl();
         fake->Reset();
         debug_capture::Install();
@@ -57,9 +60,9 @@ protected:
         ASSERT_NE(extension, nullptr);
     }
 
-    void TearDown() override {
-        EXPECT_EQ(FakeFaults(*fake), std::vector<std::string>{}) << "reference faults";
-    }
+    void TearDown() override { ExpectNoFaults("reference faults"); }
+
+    void ExpectNoFaults(const char* when) const { EXPECT_EQ(FakeFaults(*fake), std::vector<std::string>{}) << when; }
 
     // A gamepad whose id bytes are all `fill`.
     FakeDevice AddPad(const char* label, std::uint8_t fill, const char* name) {
