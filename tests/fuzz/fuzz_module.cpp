@@ -99,7 +99,8 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
         const HostCall& call = host.calls[i];
         if (call.kind == HostCall::HostLog) {
             Check(call.text.rfind("[GameInput] ", 0) == 0, "log line without its prefix: " + call.text);
-            Check(call.text.find("Unexpected failure") == std::string::npos, "caught at the boundary: " + call.text);
+            // The boundary's own line, by its whole form: a device's name may hold the same words.
+            Check(call.text.rfind("[GameInput] Unexpected failure: ", 0) != 0, "caught at the boundary: " + call.text);
         } else {
             Check(call.kind == HostCall::SendPageMessage, "host call out of place: " + Describe(call));
             messages.push_back(&call);
