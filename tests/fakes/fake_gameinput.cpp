@@ -580,7 +580,7 @@ FAKE_GAMEINPUT_API FakeGameInputControl* GetFakeGameInputControl() { return &The
 // Stands in for an older runtime: the creation entry is there but not
 // exported, only an entry for an earlier API version that the module cannot use.
 #define FAKE_GAMEINPUT_ENTRY extern "C"
-extern "C" __declspec(dllexport) GameInputResult GameInputCreate(void** /*object*/) {
+FAKE_GAMEINPUT_API GameInputResult GameInputCreate(void** /*object*/) {
     return static_cast<GameInputResult>(0x80004001);  // not implemented
 }
 #elif defined(_WIN32)
