@@ -21,6 +21,19 @@ TEST(JsonArenaTest, TheNextScopeReusesTheMemoryInOneBlock) {
     }
 }
 
+TEST(JsonArenaTest, AnArenaOfOneBlockHandsOutTheSameMemoryEveryScope) {
+    JsonArena arena;
+    const void* first = nullptr;
+    {
+        const JsonArena::Scope scope(arena);
+        first = arena.Allocate(1024);
+    }
+    for (int round = 0; round < 3; ++round) {
+        const JsonArena::Scope scope(arena);
+        ASSERT_EQ(arena.Allocate(1024), first) << "scope " << round + 2;
+    }
+}
+
 TEST(JsonArenaTest, AnInnerScopeOfTheSameArenaGivesNothingBack) {
     // As when a host answers a message from inside SendPageMessage.
     JsonArena arena;
