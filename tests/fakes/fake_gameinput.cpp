@@ -588,6 +588,16 @@ FAKE_GAMEINPUT_API GameInputResult GameInputCreate(void** /*object*/) {
 #else
 #define FAKE_GAMEINPUT_ENTRY extern "C" __attribute__((visibility("default")))
 #endif
+#if defined(FAKE_GAMEINPUT_WITH_HELPER)
+// Stands in for a runtime with a DLL of its own beside it: which copy of that
+// DLL was loaded decides how starting goes.
+extern "C" __declspec(dllimport) std::int32_t RuntimeHelperResult();
+#endif
 FAKE_GAMEINPUT_ENTRY GameInputResult GameInputInitialize(const GameInputGuid* iid, void** object) {
+#if defined(FAKE_GAMEINPUT_WITH_HELPER)
+    if (const GameInputResult helper = RuntimeHelperResult(); helper < 0) {
+        return helper;
+    }
+#endif
     return TheRuntime().Initialize(iid, object);
 }
