@@ -7,6 +7,7 @@
 #include "record_writer.h"
 
 #include <string>
+#include <vector>
 
 class SimulatedHost final : public IWrapperHost {
 public:
@@ -15,9 +16,10 @@ public:
     // Scenario time, in milliseconds, of the records that follow.
     void SetTime(double timeMs) { timeMs_ = timeMs; }
 
-    // A message from the page to the extension, without parameters. Polls
-    // are the page's steady beat and are not recorded.
-    void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId);
+    // A message from the page to the extension, with its positional
+    // parameters. Polls are the page's steady beat and are not recorded.
+    void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
+                            const std::vector<MessageParam>& params = {});
 
     void SetComponentName(const char* name) override;
     void SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
