@@ -51,17 +51,14 @@ TEST(JsonArenaTest, AnInnerScopeOfTheSameArenaGivesNothingBack) {
 using ArenaPollTest = ModuleTest;
 
 TEST_F(ArenaPollTest, ReportsThatOutgrowTheFirstBlockStayExactPollAfterPoll) {
-    const auto pad = [](int index) {
-        char id[16];
-        std::snprintf(id, sizeof id, "Pad %02d", index + 1);
-        std::string text = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":[)";
-        for (int i = 0; i < 16; ++i) text += std::string(i ? "," : "") + R"({"pressed":false,"value":0.0})";
-        return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + ",\"vibrationEffects\":[]}";
-    };
-    const auto report = [&](int pads) {
-        std::string text = "{\"gamepads\":[";
-        for (int i = 0; i < pads; ++i) text += (i ? "," : "") + pad(i);
-        return text + "]}";
+    const auto report = [](int pads) {
+        std::string text;
+        for (int i = 0; i < pads; ++i) {
+            char id[16];
+            std::snprintf(id, sizeof id, "Pad %02d", i + 1);
+            text.append(i ? "," : "").append(RestingPad(id, i));
+        }
+        return Report(text);
     };
     constexpr int kPads = 48;  // some 200 KB of values: several blocks at first
     std::vector<FakeDevice> devices;

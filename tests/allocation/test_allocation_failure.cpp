@@ -2,6 +2,7 @@
 // in turn: the host's process goes on, no message leaves half built, the
 // GameInput references balance, and the next operation works. And a long
 // run of polls whose heap use must stop growing.
+#include "expected_texts.h"
 #include "failing_allocator.h"
 #include "fakes/fake_gameinput_control.h"
 #include "module_loader.h"
@@ -171,23 +172,8 @@ Lines Since(const World& world, std::size_t from) {
 
 // A report as the page must get it: whole, in its one text form.
 ::testing::AssertionResult IsWholeReport(const std::string& data) {
-    const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
-    if (report.is_discarded() || report.dump() != data) {
-        return ::testing::AssertionFailure() << "not JSON in its text form: " << data;
-    }
-    if (report.size() != 1 || !report.contains("gamepads") || !report["gamepads"].is_array()) {
-        return ::testing::AssertionFailure() << "not a report: " << data;
-    }
-    for (const auto& pad : report["gamepads"]) {
-        const bool extended = pad.contains("productId");
-        if (extended && !(pad["productId"].is_number_unsigned() && pad["vendorId"].is_number_unsigned())) {
-            return ::testing::AssertionFailure() << "USB ids missing or out of shape: " << pad.dump();
-        }
-        if (pad.size() != (extended ? 7u : 5u) || pad["axes"].size() != 4 || pad["buttons"].size() != 16 || !pad["id"].is_string() ||
-            !pad["index"].is_number_integer() || pad["vibrationEffects"] != nlohmann::json::array()) {
-            return ::testing::AssertionFailure() << "not a whole gamepad: " << pad.dump();
-        }
-    }
+    const std::string fault = ReportShapeFault(data, PadsExpected::AsEachPadSays);
+    if (!fault.empty()) return ::testing::AssertionFailure() << fault;
     return ::testing::AssertionSuccess();
 }
 

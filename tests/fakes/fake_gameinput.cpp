@@ -3,6 +3,7 @@
 // GameInputInitialize export, and keeps an account of every reference.
 #define FAKE_GAMEINPUT_BUILDING
 #include "fake_gameinput_control.h"
+#include "support/expected_texts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr GameInputResult kNoInterface = static_cast<GameInputResult>(0x80004002);
-
-std::string Hex32(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
-    return text;
-}
 
 std::string GuidText(const GameInputGuid& id) {
     char text[64];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "debug_capture.h"
+#include "expected_texts.h"
 #include "fakes/fake_gameinput_control.h"
 #include "module_loader.h"
 #include "recording_host.h"
@@ -28,16 +29,6 @@ inline std::vector<std::string> FakeFaults(const FakeGameInputControl& fake) {
 
 // A device id whose 32 bytes are all `fill`, so the id text is that byte 32 times.
 inline void FillId(std::uint8_t (&id)[32], std::uint8_t fill) { std::memset(id, fill, sizeof id); }
-
-inline std::string IdText(std::uint8_t fill) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < 32; ++i) {
-        text += kDigits[fill >> 4];
-        text += kDigits[fill & 15];
-    }
-    return text;
-}
 
 class ModuleTest : public ::testing::Test {
 protected:
