@@ -6,6 +6,10 @@
 #include "platform/host_interface.h"
 #include "record_writer.h"
 
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 
 class SimulatedHost final : public IWrapperHost {
@@ -32,12 +36,24 @@ public:
     void HostPlace10() override { Unexpected(10); }
     void HostLog(LogLevel level, const char* text) override;
 
+    // The Boolean "isOk" of the reply to this async id; none before it came.
+    std::optional<bool> ReplyIsOk(double asyncId) const;
+
 private:
     Record Stamped(const char* kind) const;
     void Unexpected(int place);
 
     RecordWriter& writer_;
     double timeMs_ = 0.0;
+    std::map<double, bool> replies_;
 };
 
 inline constexpr char kPollMessage[] = "poll-gamepad-state";
+inline constexpr double kInitAsyncId = 1.0;
+inline constexpr double kPostAsyncId = -1.0;  // what the page passes with a message it expects no reply to
+
+// Time as it is printed: milliseconds to three decimals, from the tick count
+// alone, so that two runs give the same text.
+inline double PrintedTimeMs(std::size_t tick, double pollsPerSecond) {
+    return std::round(static_cast<double>(tick) * 1000000.0 / pollsPerSecond) / 1000.0;
+}
