@@ -64,6 +64,13 @@ std::string Body(const Record& record) {
         std::snprintf(padded, sizeof padded, "%-5s", name.c_str());
         return "log  " + std::string(padded) + " " + Text(record["text"]);
     }
+    if (kind != "page-sends" && kind != "message") {
+        // A kind this writer does not know: its name and the rest as JSON.
+        Record rest = record;
+        rest.erase("kind");
+        rest.erase("t");
+        return kind + " " + Dump(rest);
+    }
     const std::string id = Text(record["id"]);
     if (kind == "page-sends") {
         return "page -> " + id + (IsEvent(record) ? "" : " " + Async(record));
