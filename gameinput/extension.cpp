@@ -23,17 +23,17 @@ WRAPPER_EXT_EXPORT IExtension* WrapperExtInit(IWrapperHost* host) {
 
 void WrapperExtension::Shutdown() {
     try {
+        reportForm = ReportForm::Plain;
         StopInput();
     } catch (...) {
         LogUnexpectedFailure();
     }
 }
 
-void WrapperExtension::HandlePageMessage(const char* messageId, std::uint64_t /*paramCount*/,
-                                         const MessageParam* /*params*/, double asyncId) {
-    // Neither handler takes parameters, so they are never read.
+void WrapperExtension::HandlePageMessage(const char* messageId, std::uint64_t paramCount,
+                                         const MessageParam* params, double asyncId) {
     try {
-        DispatchPageMessage(messageId, asyncId);
+        DispatchPageMessage(messageId, paramCount, params, asyncId);
     } catch (...) {
         LogUnexpectedFailure();
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device_registry.h"
+#include "gamepad_encoding.h"
 #include "json_arena.h"
 #include "message_bridge.h"
 #include "platform/gameinput_interface.h"
@@ -43,7 +44,8 @@ public:
     const std::vector<DeviceEntry>& Devices() const { return devices; }
 
 private:
-    void DispatchPageMessage(const char* messageId, double asyncId);
+    void DispatchPageMessage(const char* messageId, std::uint64_t paramCount, const MessageParam* params,
+                             double asyncId);
 
     IWrapperHost* const host;
     void* hostHandle = nullptr;
@@ -51,5 +53,6 @@ private:
     IGameInputDispatcher* dispatcher = nullptr;
     GameInputCallbackToken deviceCallbackToken = 0;
     std::vector<DeviceEntry> devices;
+    ReportForm reportForm = ReportForm::Plain;  // as the last "init" asked, until Shutdown
     JsonArena jsonArena;  // the reports' memory, kept from poll to poll
 };

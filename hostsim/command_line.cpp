@@ -5,8 +5,8 @@
 namespace {
 
 const char kSimulatorUsage[] =
-    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [SCENARIO_FILE]\n"
-    "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND]\n"
+    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports] [SCENARIO_FILE]\n"
+    "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports]\n"
     "  Runs the module as the host application does and prints what the page receives.\n"
     "  SCENARIO_FILE  timed gamepad steps (default: scenarios/default.scenario beside the program)\n"
     "  --live         no scenario: the module finds the machine's own GameInput runtime\n"
@@ -14,16 +14,18 @@ const char kSimulatorUsage[] =
     "  --json         one JSON object a line instead of the readable form\n"
     "  --fast         do not wait between polls (the output is the same)\n"
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
+    "  --plain-reports  send \"init\" without asking for extended reports (no USB ids)\n"
     "  Exit status: 0 done, 1 module not loadable, 2 bad command line or scenario,\n"
     "  3 (--live) \"init\" answered false.\n";
 
 const char kLiveCheckUsage[] =
-    "usage: zarvel-gameinput-check [--seconds N] [--rate POLLS_PER_SECOND] [--json]\n"
+    "usage: zarvel-gameinput-check [--seconds N] [--rate POLLS_PER_SECOND] [--json] [--plain-reports]\n"
     "  Loads zarvel-gameinput.dll from this program's folder as the host application does,\n"
     "  starts GameInput and shows the gamepads: press buttons, move sticks; Ctrl+C ends.\n"
     "  --seconds N    poll for N seconds (default: until Ctrl+C)\n"
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
     "  --json         one JSON object a line instead of the readable form\n"
+    "  --plain-reports  send \"init\" without asking for extended reports (no USB ids)\n"
     "  Exit status: 0 GameInput started, 1 the DLL could not be loaded, 2 bad command line,\n"
     "  3 GameInput could not be started (the log line before says why).\n";
 
@@ -65,6 +67,8 @@ Options ParseCommandLine(const std::vector<std::string>& arguments, Program prog
             options.live = true;
         } else if (argument == "--fast" && program == Program::Simulator) {
             options.fast = true;
+        } else if (argument == "--plain-reports") {
+            options.plainReports = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--rate") {

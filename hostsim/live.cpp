@@ -29,7 +29,7 @@ int RunLive(const Options& options, Program program, std::ostream& out, std::ost
         err << name << ": WrapperExtInit returned no extension\n";
         return kModuleUnavailable;
     }
-    host.DeliverPageMessage(*extension, "init", kInitAsyncId);
+    host.DeliverPageMessage(*extension, "init", kInitAsyncId, InitParams(options.plainReports));
     writer.Flush();
     if (host.ReplyIsOk(kInitAsyncId) != true) {
         extension->Shutdown();

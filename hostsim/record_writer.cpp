@@ -73,7 +73,8 @@ std::string Body(const Record& record) {
     }
     const std::string id = Text(record["id"]);
     if (kind == "page-sends") {
-        return "page -> " + id + (IsEvent(record) ? "" : " " + Async(record));
+        const std::string params = record.contains("params") ? " " + Dump(record["params"]) : "";
+        return "page -> " + id + params + (IsEvent(record) ? "" : " " + Async(record));
     }
     // A message the page receives. An input-update not of the known shape shows its text as is.
     if (const Record* data = EventParameter(record, "input-update", "data", "String")) {

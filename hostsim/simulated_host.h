@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class SimulatedHost final : public IWrapperHost {
 public:
@@ -19,9 +20,10 @@ public:
     // Scenario time, in milliseconds, of the records that follow.
     void SetTime(double timeMs) { timeMs_ = timeMs; }
 
-    // A message from the page to the extension, without parameters. Polls
-    // are the page's steady beat and are not recorded.
-    void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId);
+    // A message from the page to the extension, with its positional
+    // parameters. Polls are the page's steady beat and are not recorded.
+    void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
+                            const std::vector<MessageParam>& params = {});
 
     void SetComponentName(const char* name) override;
     void SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
@@ -56,4 +58,11 @@ inline constexpr double kPostAsyncId = -1.0;  // what the page passes with a mes
 // alone, so that two runs give the same text.
 inline double PrintedTimeMs(std::size_t tick, double pollsPerSecond) {
     return std::round(static_cast<double>(tick) * 1000000.0 / pollsPerSecond) / 1000.0;
+}
+
+// As the page companion does, "init" asks for extended reports (one Boolean
+// true) unless told not to.
+inline std::vector<MessageParam> InitParams(bool plainReports) {
+    if (plainReports) return {};
+    return {{MessageParamType::Boolean, 0, 1.0, nullptr}};
 }

@@ -34,6 +34,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
     const auto send = [&](const SendStep& message) {
         host.DeliverPageMessage(*extension, message.messageId, message.asyncId);
     };
+    const std::vector<MessageParam> initParams = InitParams(options.plainReports);
     const std::size_t polls = player.PollCount();
     for (std::size_t tick = 0; tick <= polls; ++tick) {
         if (!options.fast) {
@@ -41,7 +42,11 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         }
         host.SetTime(PrintedTimeMs(tick, options.rate));
         player.Play(tick, send);
-        host.DeliverPageMessage(*extension, tick == 0 ? "init" : kPollMessage, tick == 0 ? kInitAsyncId : kPostAsyncId);
+        if (tick == 0) {
+            host.DeliverPageMessage(*extension, "init", kInitAsyncId, initParams);
+        } else {
+            host.DeliverPageMessage(*extension, kPollMessage, kPostAsyncId);
+        }
         gameInput.ClearCalls();  // the stand-in's call record is for tests; here it would only grow
         writer.Flush();
     }

@@ -14,7 +14,7 @@ failed=0
 start='   0.000 host SetStartupOption 2
    0.000 host SetComponentName zarvel-gameinput
    0.000 log  info  [GameInput] Loaded extension
-   0.000 page -> init (async 1)'
+   0.000 page -> init [true] (async 1)'
 started="$start
    0.000 log  info  [GameInput] Successfully initialized GameInput
    0.000 page <- reply (async 1) isOk=true"

@@ -18,7 +18,7 @@ constexpr char kStart[] =
     "   0.000 host SetStartupOption 2\n"
     "   0.000 host SetComponentName zarvel-gameinput\n"
     "   0.000 log  info  [GameInput] Loaded extension\n"
-    "   0.000 page -> init (async 1)\n";
+    "   0.000 page -> init [true] (async 1)\n";
 
 class LiveMode : public ::testing::Test {
 protected:
@@ -61,7 +61,8 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
                               "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
                               "   0.000 page <- reply (async 1) isOk=true\n"
                               "  16.667 pad 0 {\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + buttons +
-                              "],\"id\":\"Pad\",\"index\":0,\"vibrationEffects\":[]}\n");
+                              "],\"id\":\"Pad\",\"index\":0,\"productId\":2834,\"vendorId\":1118,"
+                              "\"vibrationEffects\":[]}\n");
     EXPECT_EQ(err_.str(), "hostsim: GameInput started; press buttons and move the sticks\n");
     // Three polls, each reading the pad once, then Shutdown let go of GameInput.
     std::vector<std::string> calls;
@@ -80,7 +81,7 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
 // line with the result code and the reply.
 TEST_F(LiveMode, InitAnsweringFalseEndsWithStatus3) {
     gameInput_.SetResult(FakeOperation::GameInputInitialize, static_cast<GameInputResult>(0x80004005));
-    ASSERT_EQ(Run({"--live", "--json"}), kInitFailed) << err_.str();
+    ASSERT_EQ(Run({"--live", "--json", "--plain-reports"}), kInitFailed) << err_.str();
     EXPECT_EQ(out_.str(),
               "{\"call\":\"SetStartupOption\",\"kind\":\"host\",\"t\":0.0,\"value\":2}\n"
               "{\"call\":\"SetComponentName\",\"kind\":\"host\",\"name\":\"zarvel-gameinput\",\"t\":0.0}\n"

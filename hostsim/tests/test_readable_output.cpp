@@ -52,7 +52,8 @@ TEST(ReadableOutput, ShowsAPadInFullThenOneLinePerChange) {
                                  "1300 end\n";
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", ScenarioFile(scenario)}, out, err), kRunCompleted)
+    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile(scenario)}, out, err),
+              kRunCompleted)
         << err.str();
     const std::string padA = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + Buttons("") +
                              R"(,"id":"Pad","index":0,"vibrationEffects":[]})";

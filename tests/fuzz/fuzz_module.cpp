@@ -5,9 +5,10 @@
 // may rely on: a reference released twice or used after its release, a
 // reference held that no registry entry accounts for, a message other than
 // those a step may send, a report that is not whole JSON, or a failure
-// caught at the module's boundary.
+// caught at the module's boundary, or pad objects of the other form than the
+// last "init" asked for.
 //
-// Input: a list of steps, each a byte s and what s % 12 says follows
+// Input: a list of steps, each a byte s and what s % 13 says follows
 // (missing bytes read as zero):
 //    0 page message: id selector (0 "init", 1 "poll-gamepad-state", else a
 //      length byte and the id's bytes), parameter count (% 5) and for each a
@@ -20,12 +21,14 @@
 //    7 device result: device byte, operation byte (% 3), 32-bit result
 //    8 rename: device byte, name  9 gamepad state: device byte, 28 bytes
 //   10 SetHostHandle: 8 bytes    11 OnHostNotification
+//   12 USB ids: device byte, 16-bit vendor id, 16-bit product id
 #include "extension.h"
 #include "fakes/fake_gameinput_control.h"
 #include "recording_host.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,14 +81,30 @@ void Check(bool holds, const std::string& what) {
     if (!holds) Finding(what);
 }
 
-void CheckReport(const std::string& data) {
+// Written from the contract, not taken from the module: exactly one
+// parameter, a Boolean holding 1.0.
+bool AsksForExtendedReports(const std::vector<MessageParam>& params) {
+    return params.size() == 1 && params[0].type == MessageParamType::Boolean && params[0].number == 1.0;
+}
+
+void CheckReport(const std::string& data, bool extended, const WrapperExtension& extension) {
     const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
     Check(!report.is_discarded() && report.dump() == data, "report is not whole JSON in its text form: " + data);
     Check(report.size() == 1 && report.contains("gamepads") && report["gamepads"].is_array(), "not a report: " + data);
     for (const auto& pad : report["gamepads"]) {
-        Check(pad.size() == 5 && pad["axes"].size() == 4 && pad["buttons"].size() == 16 && pad["id"].is_string() &&
-                  pad["index"].is_number_integer() && pad["vibrationEffects"] == nlohmann::json::array(),
-              "not a whole gamepad: " + pad.dump());
+        Check(pad.size() == (extended ? 7u : 5u) && pad["axes"].size() == 4 && pad["buttons"].size() == 16 &&
+                  pad["id"].is_string() && pad["index"].is_number_integer() &&
+                  pad["vibrationEffects"] == nlohmann::json::array(),
+              std::string(extended ? "not a whole extended gamepad: " : "not a whole plain gamepad: ") + pad.dump());
+        if (!extended) continue;
+        // The ids of the registry entry the object reports, as they were at its connection.
+        const auto entry = std::find_if(extension.Devices().begin(), extension.Devices().end(),
+                                        [&](const DeviceEntry& e) { return pad["index"] == e.index; });
+        Check(entry != extension.Devices().end() && pad.contains("productId") && pad.contains("vendorId") &&
+                  pad["productId"].is_number_unsigned() &&
+                  pad["vendorId"].is_number_unsigned() && pad["productId"] == entry->productId &&
+                  pad["vendorId"] == entry->vendorId,
+              "USB ids that are not the gamepad's: " + pad.dump());
     }
 }
 
@@ -93,7 +112,8 @@ enum class Expect { Nothing, Reply, Report };
 
 // The messages of one step: a reply alone for "init", disconnection events
 // then one report for a poll, nothing for anything else.
-void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits) {
+void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits,
+                   bool extended, const WrapperExtension& extension) {
     std::vector<const HostCall*> messages;
     for (std::size_t i = from; i < host.calls.size(); ++i) {
         const HostCall& call = host.calls[i];
@@ -122,7 +142,7 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
     Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
               last.asyncId() == -1.0,
           "not the report: " + Describe(last));
-    CheckReport(last.params[0].text);
+    CheckReport(last.params[0].text, extended, extension);
     for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
         const HostCall& event = *messages[i];
         Check(event.text == "gamepad-disconnected" && event.paramCount == 1 && event.params.size() == 1 &&
@@ -169,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<WrapperExtension> extension(static_cast<WrapperExtension*>(WrapperExtInit(&host)));
     Check(extension != nullptr, "no extension");
     std::vector<FakeDevice> devices;
+    bool extended = false;  // the form the last "init" asked for
     const auto pick = [&]() -> std::optional<FakeDevice> {
         const std::uint8_t byte = input.Byte();
         if (devices.empty()) return std::nullopt;
@@ -179,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t from = host.calls.size();
         Expect expect = Expect::Nothing;
         std::uint64_t asyncIdBits = 0;
-        switch (input.Byte() % 12) {
+        switch (input.Byte() % 13) {
         case 0: {
             const std::uint8_t selector = input.Byte();
             const std::string id = selector == 0 ? "init" : selector == 1 ? "poll-gamepad-state" : input.Bytes(input.Byte());
@@ -195,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             double asyncId;
             std::memcpy(&asyncId, &asyncIdBits, sizeof asyncId);
             expect = id == "init" ? Expect::Reply : id == "poll-gamepad-state" ? Expect::Report : Expect::Nothing;
+            if (id == "init") extended = AsksForExtendedReports(params);
             extension->HandlePageMessage(id.c_str(), params.size(), params.empty() ? nullptr : params.data(), asyncId);
             break;
         }
@@ -221,7 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expect = Expect::Report;
             extension->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0);
             break;
-        case 5: extension->Shutdown(); break;
+        case 5:
+            extended = false;
+            extension->Shutdown();
+            break;
         case 6: {
             const auto operation = static_cast<FakeOperation>(input.Byte() % 6);
             fake->SetResult(operation, input.Raw<GameInputResult>());
@@ -249,9 +274,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 10: extension->SetHostHandle(reinterpret_cast<void*>(input.Raw<std::uintptr_t>())); break;
-        default: extension->OnHostNotification(); break;
+        case 11: extension->OnHostNotification(); break;
+        default: {
+            const auto device = pick();
+            const auto vendorId = input.Raw<std::uint16_t>();
+            const auto productId = input.Raw<std::uint16_t>();
+            if (device) fake->SetUsbIds(*device, vendorId, productId);
+            break;
         }
-        CheckMessages(host, from, expect, asyncIdBits);
+        }
+        CheckMessages(host, from, expect, asyncIdBits, extended, *extension);
         CheckAccount(*fake, *extension);
     }
     extension->Shutdown();

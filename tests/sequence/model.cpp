@@ -67,6 +67,11 @@ std::size_t WellFormedLength(const std::string& text, std::size_t at, std::size_
     return length;
 }
 
+// The members an extended pad object has between "index" and "vibrationEffects".
+std::string UsbIdsMembers(const UsbIds& ids) {
+    return ",\"productId\":" + std::to_string(ids.productId) + ",\"vendorId\":" + std::to_string(ids.vendorId);
+}
+
 }  // namespace
 
 std::string JsonStringText(const std::string& bytes) {
@@ -108,7 +113,8 @@ std::string JsonStringText(const std::string& bytes) {
 
 Model::Model(const std::vector<PoolDevice>& devices) {
     for (const PoolDevice& pool : devices) {
-        devices_.push_back({pool.label, IdText(pool.idClass), kNames[static_cast<std::size_t>(pool.name)], pool.state});
+        devices_.push_back(
+            {pool.label, IdText(pool.idClass), kNames[static_cast<std::size_t>(pool.name)], pool.state, pool.usbIds});
         accounts_.push_back({pool.label, 0});
     }
 }
@@ -206,7 +212,10 @@ void Model::Apply(const Step& step) {
     switch (step.kind) {
     case Step::Init: Init(step); break;
     case Step::Poll: Poll(); break;
-    case Step::Shutdown: StopInput(); break;
+    case Step::Shutdown:
+        extendedReports_ = false;
+        StopInput();
+        break;
     case Step::OtherMessage: break;  // not the module's to answer
     case Step::Connect:
         std::erase(connected_, static_cast<std::size_t>(step.device));
@@ -219,6 +228,7 @@ void Model::Apply(const Step& step) {
         break;
     case Step::Rename: device.name = kNames[static_cast<std::size_t>(step.name)]; break;
     case Step::SetState: device.state = step.state; break;
+    case Step::SetUsbIds: device.usbIds = step.usbIds; break;
     case Step::DeviceResult:
         switch (step.operation) {
         case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
@@ -252,6 +262,9 @@ void Model::StopInput() {
 }
 
 void Model::Init(const Step& step) {
+    // Extended reports for exactly one parameter, a Boolean holding 1.0 (true);
+    // decided by every "init", whether it then fails or not.
+    extendedReports_ = step.params.size() == 1 && step.params[0].type == 0 && step.params[0].number == 1.0;
     StopInput();
     const auto fail = [&](const char* what) {
         Log(kError, std::string(what) + " (" + std::to_string(step.result) + ")");
@@ -297,7 +310,7 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
                                          [&](const Entry& entry) { return entry.idText == info.idText; });
     if ((status & GameInputDeviceConnected) != 0) {
         if (registered != registry_.end()) return;
-        Entry entry{device, info.idText, info.name != nullptr ? info.name : "", LowestFreeIndex(), false};
+        Entry entry{device, info.idText, info.name != nullptr ? info.name : "", info.usbIds, LowestFreeIndex(), false};
         GameInputCall(info.label + ".AddRef");
         ++Held(info.label);
         registry_.push_back(entry);
@@ -377,5 +390,6 @@ std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) cons
     }
     return "{\"axes\":[" + number(2) + "," + negated(3) + "," + number(4) + "," + negated(5) + "],\"buttons\":[" +
            buttons + "],\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
+           (extendedReports_ ? UsbIdsMembers(kUsbIds[static_cast<std::size_t>(entry.usbIds)]) : "") +
            ",\"vibrationEffects\":[]}";
 }

@@ -34,6 +34,7 @@ private:
         std::string idText;
         const char* name;
         PadState state;
+        int usbIds;
         GameInputResult infoResult = 0;
         GameInputResult readingResult = 0;
         bool stateAvailable = true;
@@ -42,6 +43,7 @@ private:
         std::size_t device;  // the object whose reference the entry holds
         std::string idText;
         std::string displayName;
+        int usbIds;  // as the device had them when it connected
         std::int32_t index;
         bool reported;
     };
@@ -88,6 +90,7 @@ private:
     std::optional<std::string> dispatcher_;
     std::uint64_t deviceCallbackToken_ = 0;
     std::vector<Entry> registry_;
+    bool extendedReports_ = false;  // asked for by the last "init", until Shutdown
 };
 
 // The text form of a name in the report: each malformed UTF-8 sequence (its

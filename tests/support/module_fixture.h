@@ -70,6 +70,11 @@ protected:
 
     void Send(const char* id, double asyncId = -1.0) { extension->HandlePageMessage(id, 0, nullptr, asyncId); }
     void Init(double asyncId = 1.0) { Send("init", asyncId); }
+    // "init" with the one parameter that asks for extended reports.
+    void InitExtended(double asyncId = 1.0) {
+        const MessageParam askExtended{MessageParamType::Boolean, 0, 1.0, nullptr};
+        extension->HandlePageMessage("init", 1, &askExtended, asyncId);
+    }
     void Poll() { Send("poll-gamepad-state"); }
     void Clear() {
         host->Clear();
