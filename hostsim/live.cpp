@@ -24,7 +24,7 @@ int RunLive(const Options& options, Program program, std::ostream& out, std::ost
     SimulatedHost host(writer);
     StopOnInterrupt();
     host.SetTime(0.0);
-    IExtension* extension = entry(&host);
+    IExtension* extension = host.StartExtension(entry);
     if (extension == nullptr) {
         err << name << ": WrapperExtInit returned no extension\n";
         return kModuleUnavailable;

@@ -24,6 +24,13 @@ Record Parameter(const NamedMessageParam& param) {
 
 }  // namespace
 
+IExtension* SimulatedHost::StartExtension(WrapperExtInitFunction entry) {
+    static auto* kept = new std::vector<IExtension*>;
+    IExtension* extension = entry(this);
+    if (extension != nullptr) kept->push_back(extension);
+    return extension;
+}
+
 Record SimulatedHost::Stamped(const char* kind) const { return {{"kind", kind}, {"t", timeMs_}}; }
 
 void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,

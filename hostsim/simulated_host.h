@@ -17,6 +17,11 @@ class SimulatedHost final : public IWrapperHost {
 public:
     explicit SimulatedHost(RecordWriter& writer) : writer_(writer) {}
 
+    // Calls the module's entry with this host. As the host application
+    // does, the extension is kept for the life of the process (the module
+    // is never asked to destroy one); null when the module made none.
+    IExtension* StartExtension(WrapperExtInitFunction entry);
+
     // Scenario time, in milliseconds, of the records that follow.
     void SetTime(double timeMs) { timeMs_ = timeMs; }
 

@@ -27,7 +27,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
 
     const auto start = std::chrono::steady_clock::now();
     host.SetTime(0.0);
-    IExtension* extension = entry(&host);
+    IExtension* extension = host.StartExtension(entry);
     if (extension == nullptr) {
         return false;
     }
