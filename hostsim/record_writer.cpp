@@ -33,6 +33,22 @@ std::string Parameters(const Record& record) {
 
 bool IsEvent(const Record& record) { return record["asyncId"] == -1.0; }
 
+// The text of a received event's only parameter of this name and type.
+const Record* EventParameter(const Record& record, const char* id, const char* name, const char* type) {
+    if (record["kind"] != "message" || record["id"] != id || !IsEvent(record)) return nullptr;
+    const Record& params = record["params"];
+    if (!params.is_array() || params.size() != 1 || params[0]["name"] != name || params[0]["type"] != type) {
+        return nullptr;
+    }
+    return &params[0]["value"];
+}
+
+std::string Time(const Record& record) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%8.3f ", record["t"].get<double>());
+    return time;
+}
+
 std::string Body(const Record& record) {
     const std::string kind = Text(record["kind"]);
     if (kind == "host") {
@@ -48,16 +64,21 @@ std::string Body(const Record& record) {
         std::snprintf(padded, sizeof padded, "%-5s", name.c_str());
         return "log  " + std::string(padded) + " " + Text(record["text"]);
     }
+    if (kind != "page-sends" && kind != "message") {
+        // A kind this writer does not know: its name and the rest as JSON.
+        Record rest = record;
+        rest.erase("kind");
+        rest.erase("t");
+        return kind + " " + Dump(rest);
+    }
     const std::string id = Text(record["id"]);
     if (kind == "page-sends") {
         const std::string params = record.contains("params") ? " " + Dump(record["params"]) : "";
         return "page -> " + id + params + (IsEvent(record) ? "" : " " + Async(record));
     }
-    // A message the page receives. An input-update shows its report as is.
-    const Record& params = record["params"];
-    if (id == "input-update" && IsEvent(record) && params.size() == 1 && params[0]["name"] == "data" &&
-        params[0]["value"].is_string()) {
-        return "page <- input-update " + params[0]["value"].get<std::string>();
+    // A message the page receives. An input-update not of the known shape shows its text as is.
+    if (const Record* data = EventParameter(record, "input-update", "data", "String")) {
+        return "page <- input-update " + Text(*data);
     }
     if (id.empty()) {
         return "page <- reply " + Async(record) + Parameters(record);
@@ -69,12 +90,21 @@ std::string Body(const Record& record) {
 
 std::string JsonLine(const Record& record) { return Dump(record); }
 
-std::string ReadableLine(const Record& record) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%8.3f ", record["t"].get<double>());
-    return time + Body(record);
-}
+std::string ReadableLine(const Record& record) { return Time(record) + Body(record); }
 
 void RecordWriter::Write(const Record& record) {
-    out_ << (form_ == OutputForm::Json ? JsonLine(record) : ReadableLine(record)) << '\n';
+    if (form_ == OutputForm::Json) {
+        out_ << JsonLine(record) << '\n';
+        return;
+    }
+    if (const Record* data = EventParameter(record, "input-update", "data", "String")) {
+        if (const auto lines = changes_.Lines(data->get<std::string>())) {
+            for (const std::string& line : *lines) out_ << Time(record) << line << '\n';
+            return;
+        }
+    }
+    if (const Record* index = EventParameter(record, "gamepad-disconnected", "index", "Number")) {
+        changes_.Forget(index->get<double>());
+    }
+    out_ << ReadableLine(record) << '\n';
 }
