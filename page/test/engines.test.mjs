@@ -5,7 +5,7 @@
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { useHarnessPage } from "./helpers/harness-page.mjs";
-import { RECORDING, landmarks, pageId, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING, landmarks, mapReports, pageId, readRecording, toScript } from "./helpers/recording.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
@@ -101,10 +101,11 @@ for (const name of Object.keys(CLASSIFY)) {
 describe("PlayCanvas rumbling a pad through vibrationActuator", () => {
   it("plays a pulse as a dual-rumble and hears its end", async () => {
     await loadEngine("PlayCanvas");
-    const last = script.polls.at(-1).report;
-    const withEffects = last.find((p) => (p.vibrationEffects ?? []).length > 0);
-    const without = last.find((p) => (p.vibrationEffects ?? []).length === 0);
-    assert.ok(withEffects && without, "the recording ends with a pad that rumbles and one that does not");
+    // Of the two pads at the end, one with a dual-rumble motor pair, one without.
+    const [withEffects, without] = script.polls.at(-1).report;
+    assert.ok(withEffects && without, "the recording ends with two pads");
+    const effectsOf = { [withEffects.index]: ["dual-rumble"], [without.index]: [] };
+    const rumbling = mapReports(script, (e) => ({ ...e, vibrationEffects: effectsOf[e.index] }));
     const got = await harnessPage.page.evaluate(
       async ({ script, rumbles, still }) => {
         const { ENGINES } = await import("/page/test/browser/engines.js");
@@ -121,7 +122,7 @@ describe("PlayCanvas rumbling a pad through vibrationActuator", () => {
         h.conn.close();
         return { requests, played, none, more };
       },
-      { script, rumbles: withEffects.index, still: without.index },
+      { script: rumbling, rumbles: withEffects.index, still: without.index },
     );
     assert.deepEqual(got.requests, [["play-effect", [withEffects.index, "dual-rumble", 100, 0, 0.5, 0.5, 0, 0]]]);
     assert.equal(got.played, true, "PlayCanvas reads the reply 'complete' as played");

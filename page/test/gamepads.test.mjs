@@ -265,7 +265,9 @@ describe("ids and buttons", () => {
 });
 
 describe("vibrationActuator", () => {
-  const effectsPad = script.polls[marks.both].report.find((p) => (p.vibrationEffects ?? []).length > 0);
+  // The recording with effects for every pad, whatever motors its pads have.
+  const rumbling = mapReports(script, (e) => ({ ...e, vibrationEffects: e.vibrationEffects?.length ? e.vibrationEffects : ["dual-rumble"] }));
+  const effectsPad = rumbling.polls[marks.both].report[0];
   const COMPLETE = { isOk: true, result: "complete" };
   const CALLS = [
     {
@@ -332,7 +334,7 @@ describe("vibrationActuator", () => {
         const requests = h.requests.map(({ id, params }) => [id, params]);
         h.requests.forEach((r) => r.resolve(reply));
         return { requests, outcome: await settled };
-      }, { script, frames: marks.both + 1, index: effectsPad.index, call, reply });
+      }, { script: rumbling, frames: marks.both + 1, index: effectsPad.index, call, reply });
       assert.deepEqual(got.requests, [sent], "one request with the positional parameters");
       assert.deepEqual((({ message, ...o }) => o)(got.outcome), outcome, got.outcome.message);
       if (got.outcome.rejected) assert.match(got.outcome.message, /zarvel-gameinput/);
@@ -371,10 +373,10 @@ describe("vibrationActuator", () => {
         sentAfter: h.sent.slice(sentBefore),
         requests: h.requests.length,
       };
-    }, { script, left, reused, index: goneIndex });
+    }, { script: rumbling, left, reused, index: goneIndex });
 
-    const departing = script.polls[left - 1].report.find((p) => p.index === goneIndex);
-    const successor = script.polls[reused].report.find((p) => p.index === goneIndex);
+    const departing = rumbling.polls[left - 1].report.find((p) => p.index === goneIndex);
+    const successor = rumbling.polls[reused].report.find((p) => p.index === goneIndex);
     assert.equal(got.distinct, 1, "every snapshot of the pad shares its actuator");
     assert.ok(got.present > 1);
     assert.equal(got.frozen, true);
