@@ -62,6 +62,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         entry.idText = std::move(idText);
         // A device without a name still needs one for log lines and reports.
         entry.displayName = info->displayName != nullptr ? info->displayName : "";
+        entry.rumbleMotors = info->supportedRumbleMotors;
         entry.index = LowestFreeIndex();
         const std::string line = "Device index " + std::to_string(entry.index) + " connected: '" +
                                  entry.displayName + "' (" + entry.idText + ")";
@@ -76,6 +77,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
     if (registered == devices.end()) {
         return;  // never registered, or its connection was ignored
     }
+    EndEffect(*registered, EffectResult::Preempted);  // the pad stops before its reference goes
     Log("Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
             "' (" + registered->idText + ")",
         LogLevel::Info);

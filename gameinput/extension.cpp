@@ -21,27 +21,44 @@ WRAPPER_EXT_EXPORT IExtension* WrapperExtInit(IWrapperHost* host) {
     return extension;  // never destroyed: the host keeps it for the life of the process
 }
 
+// Every host call first does what has fallen due, then its own work.
+
 void WrapperExtension::Shutdown() {
     try {
+        RunDueEffects();
+        EndAllEffects();  // no pad rumbles on after GameInput is let go
         StopInput();
     } catch (...) {
         LogUnexpectedFailure();
     }
 }
 
-void WrapperExtension::HandlePageMessage(const char* messageId, std::uint64_t /*paramCount*/,
-                                         const MessageParam* /*params*/, double asyncId) {
-    // Neither handler takes parameters, so they are never read.
+void WrapperExtension::HandlePageMessage(const char* messageId, std::uint64_t paramCount,
+                                         const MessageParam* params, double asyncId) {
     try {
-        DispatchPageMessage(messageId, asyncId);
+        RunDueEffects();
+        DispatchPageMessage(messageId, paramCount, params, asyncId);
     } catch (...) {
         LogUnexpectedFailure();
     }
 }
 
-void WrapperExtension::SetHostHandle(void* handle) { hostHandle = handle; }
+void WrapperExtension::SetHostHandle(void* handle) {
+    hostHandle = handle;
+    try {
+        RunDueEffects();
+    } catch (...) {
+        LogUnexpectedFailure();
+    }
+}
 
-void WrapperExtension::OnHostNotification() {}
+void WrapperExtension::OnHostNotification() {
+    try {
+        RunDueEffects();
+    } catch (...) {
+        LogUnexpectedFailure();
+    }
+}
 
 void WrapperExtension::LogUnexpectedFailure() noexcept {
     try {

@@ -34,6 +34,8 @@ void Send(IWrapperHost& host, const char* messageId, const ParamMap& params, dou
 
 constexpr std::string_view kInit = "init";
 constexpr std::string_view kPollGamepadState = "poll-gamepad-state";
+constexpr std::string_view kPlayEffect = "play-effect";
+constexpr std::string_view kResetEffects = "reset-effects";
 constexpr double kEventAsyncId = -1.0;
 
 }  // namespace
@@ -44,12 +46,17 @@ void WrapperExtension::SendEvent(const char* messageId, const ParamMap& params) 
     Send(*host, messageId, params, kEventAsyncId);
 }
 
-void WrapperExtension::DispatchPageMessage(const char* messageId, double asyncId) {
+void WrapperExtension::DispatchPageMessage(const char* messageId, std::uint64_t paramCount,
+                                           const MessageParam* params, double asyncId) {
     const std::string_view id(messageId, std::strlen(messageId));
     if (id == kInit) {
         StartInput(asyncId);
     } else if (id == kPollGamepadState) {
         PollGamepadState();
+    } else if (id == kPlayEffect) {
+        PlayEffect(params, paramCount, asyncId);
+    } else if (id == kResetEffects) {
+        ResetEffects(params, paramCount, asyncId);
     }
     // Any other id is not ours to answer.
 }

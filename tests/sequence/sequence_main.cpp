@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    const WrapperExtInitFunction entry = LoadModuleEntry(ModuleBesideProgram(), error);
+    const WrapperExtInitFunction entry = LoadModuleEntry(DrivenClockModuleBesideProgram(), error);
     if (entry == nullptr) {
         std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
         return 2;
