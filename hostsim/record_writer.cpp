@@ -31,6 +31,32 @@ std::string Parameters(const Record& record) {
     return text;
 }
 
+std::string Motor(const Record& record, const char* name, const char* key) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %s %.2f", name, record[key].is_number() ? record[key].get<double>() : 0.0);
+    return text;
+}
+
+// "pad 0 rumble low 1.00 high 0.50", the triggers only when either moves.
+std::string Rumble(const Record& record) {
+    const Record& index = record["index"];
+    std::string text = "pad " + (index.is_number() ? NumberText(index) : std::string("?")) + " rumble" +
+                       Motor(record, "low", "low") + Motor(record, "high", "high");
+    if (record["leftTrigger"] != 0.0 || record["rightTrigger"] != 0.0) {
+        text += Motor(record, "left", "leftTrigger") + Motor(record, "right", "rightTrigger");
+    }
+    return text;
+}
+
+// [1,"dual-rumble",200,0,1,0.5]: whole numbers without a fraction.
+std::string PositionalParameters(const Record& params) {
+    std::string text;
+    for (const Record& value : params) {
+        text += (text.empty() ? "" : ",") + (value.is_number() ? NumberText(value) : Dump(value));
+    }
+    return "[" + text + "]";
+}
+
 bool IsEvent(const Record& record) { return record["asyncId"] == -1.0; }
 
 std::string Body(const Record& record) {
@@ -48,9 +74,13 @@ std::string Body(const Record& record) {
         std::snprintf(padded, sizeof padded, "%-5s", name.c_str());
         return "log  " + std::string(padded) + " " + Text(record["text"]);
     }
+    if (kind == "rumble") {
+        return Rumble(record);
+    }
     const std::string id = Text(record["id"]);
     if (kind == "page-sends") {
-        return "page -> " + id + (IsEvent(record) ? "" : " " + Async(record));
+        return "page -> " + id + (IsEvent(record) ? "" : " " + Async(record)) +
+               (record.contains("params") ? " " + PositionalParameters(record["params"]) : "");
     }
     // A message the page receives. An input-update shows its report as is.
     const Record& params = record["params"];

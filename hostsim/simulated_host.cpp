@@ -1,5 +1,7 @@
 #include "simulated_host.h"
 
+#include <string_view>
+
 namespace {
 
 // A text the module handed over, which may in error be null.
@@ -30,16 +32,64 @@ Record Parameter(const NamedMessageParam& param) {
 
 }  // namespace
 
+// "[GameInput] Device index N connected: 'NAME' (ID)" and its "disconnected"
+// twin say which index a pad has, as a page learns it from its reports.
+void SimulatedHost::Learn(const char* text) {
+    static constexpr std::string_view kPrefix = "[GameInput] Device index ";
+    const std::string_view line = text != nullptr ? text : "";
+    if (!line.starts_with(kPrefix) || !line.ends_with(')')) {
+        return;
+    }
+    const std::size_t open = line.rfind('(');
+    const std::size_t indexEnd = line.find(' ', kPrefix.size());
+    if (open == std::string_view::npos || indexEnd == std::string_view::npos) {
+        return;
+    }
+    const std::string idText(line.substr(open + 1, line.size() - open - 2));
+    const std::string_view verb = line.substr(indexEnd + 1);
+    if (verb.starts_with("connected:")) {
+        indexOfId_[idText] = std::stoi(std::string(line.substr(kPrefix.size(), indexEnd - kPrefix.size())));
+    } else if (verb.starts_with("disconnected:")) {
+        indexOfId_.erase(idText);
+    }
+}
+
 Record SimulatedHost::Stamped(const char* kind) const { return {{"kind", kind}, {"t", timeMs_}}; }
 
-void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId) {
+void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
+                                       const std::vector<PageParam>& params) {
+    std::vector<MessageParam> records;
+    for (const PageParam& param : params) {
+        records.push_back({param.type, 0, param.number,
+                           param.type == MessageParamType::String ? param.text.c_str() : nullptr});
+    }
     if (messageId != kPollMessage) {
         Record record = Stamped("page-sends");
         record["id"] = messageId;
         record["asyncId"] = asyncId;
+        if (!params.empty()) {
+            record["params"] = Record::array();
+            for (const PageParam& param : params) {
+                record["params"].push_back(param.type == MessageParamType::String    ? Record(param.text)
+                                           : param.type == MessageParamType::Boolean ? Record(param.number != 0.0)
+                                                                                     : Record(param.number));
+            }
+        }
         writer_.Write(record);
     }
-    extension.HandlePageMessage(messageId.c_str(), 0, nullptr, asyncId);
+    extension.HandlePageMessage(messageId.c_str(), records.size(), records.empty() ? nullptr : records.data(),
+                                asyncId);
+}
+
+void SimulatedHost::Rumbled(const std::string& idText, const GameInputRumbleParams& state) {
+    const auto known = indexOfId_.find(idText);
+    Record record = Stamped("rumble");
+    record["index"] = known != indexOfId_.end() ? Record(known->second) : Record(nullptr);
+    record["low"] = state.lowFrequency;
+    record["high"] = state.highFrequency;
+    record["leftTrigger"] = state.leftTrigger;
+    record["rightTrigger"] = state.rightTrigger;
+    writer_.Write(record);
 }
 
 void SimulatedHost::SetComponentName(const char* name) {
@@ -69,6 +119,7 @@ void SimulatedHost::SetStartupOption(std::int32_t value) {
 }
 
 void SimulatedHost::HostLog(LogLevel level, const char* text) {
+    Learn(text);
     Record record = Stamped("log");
     record["level"] = static_cast<std::int32_t>(level);
     record["text"] = TextOrNull(text);

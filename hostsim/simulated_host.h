@@ -3,10 +3,14 @@
 // extension. Every call becomes a record, stamped with the scenario time.
 #pragma once
 
+#include "platform/gameinput_interface.h"
 #include "platform/host_interface.h"
 #include "record_writer.h"
+#include "scenario.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 class SimulatedHost final : public IWrapperHost {
 public:
@@ -15,9 +19,14 @@ public:
     // Scenario time, in milliseconds, of the records that follow.
     void SetTime(double timeMs) { timeMs_ = timeMs; }
 
-    // A message from the page to the extension, without parameters. Polls
-    // are the page's steady beat and are not recorded.
-    void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId);
+    // A message from the page to the extension. Polls are the page's steady
+    // beat and are not recorded.
+    void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
+                            const std::vector<PageParam>& params = {});
+
+    // A SetRumbleState the module made on the pad with this device id text,
+    // recorded under the index the module's connection line gave it.
+    void Rumbled(const std::string& idText, const GameInputRumbleParams& state);
 
     void SetComponentName(const char* name) override;
     void SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
@@ -34,10 +43,12 @@ public:
 
 private:
     Record Stamped(const char* kind) const;
+    void Learn(const char* text);
     void Unexpected(int place);
 
     RecordWriter& writer_;
     double timeMs_ = 0.0;
+    std::map<std::string, int> indexOfId_;  // from the module's connection lines
 };
 
 inline constexpr char kPollMessage[] = "poll-gamepad-state";

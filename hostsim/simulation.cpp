@@ -1,6 +1,7 @@
 #include "simulation.h"
 
 #include "command_line.h"
+#include "driven_clock.h"
 #include "module_library.h"
 #include "platform/program.h"
 #include "record_writer.h"
@@ -32,6 +33,16 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
     FakeGameInputControl& gameInput = *GetFakeGameInputControl();
     ScenarioPlayer player(scenario, gameInput, options.rate);
     player.AddPads();
+    struct Listening {
+        SimulatedHost& host;
+        const ScenarioPlayer& player;
+    } listening{host, player};
+    gameInput.SetRumbleListener(
+        [](void* context, FakeDevice device, const GameInputRumbleParams& state) {
+            auto& heard = *static_cast<Listening*>(context);
+            heard.host.Rumbled(heard.player.IdText(device), state);
+        },
+        &listening);
 
     const auto start = std::chrono::steady_clock::now();
     host.SetTime(0.0);
@@ -40,7 +51,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         return false;
     }
     const auto send = [&](const SendStep& message) {
-        host.DeliverPageMessage(*extension, message.messageId, message.asyncId);
+        host.DeliverPageMessage(*extension, message.messageId, message.asyncId, message.params);
     };
     const std::size_t polls = player.PollCount();
     for (std::size_t tick = 0; tick <= polls; ++tick) {
@@ -48,6 +59,8 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
             std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(player.TickTimeMs(tick)));
         }
         host.SetTime(PrintedTimeMs(tick, options.rate));
+        // The module's clock is scenario time too, so effects end at the same poll in every run.
+        SetDrivenClock(std::llround(player.TickTimeMs(tick) * 1000.0));
         player.Play(tick, send);
         host.DeliverPageMessage(*extension, tick == 0 ? "init" : kPollMessage, tick == 0 ? kInitAsyncId : kPostAsyncId);
         gameInput.ClearCalls();  // the stand-in's call record is for tests; here it would only grow
@@ -55,6 +68,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
     }
     extension->Shutdown();
     writer.Flush();
+    gameInput.SetRumbleListener(nullptr, nullptr);
     return true;
 }
 
@@ -79,7 +93,7 @@ int RunHostSimulator(const std::vector<std::string>& arguments, std::ostream& ou
     }
 
     std::string error;
-    const WrapperExtInitFunction entry = LoadModuleEntry(ModuleBesideProgram(), error);
+    const WrapperExtInitFunction entry = LoadModuleEntry(DrivenClockModuleBesideProgram(), error);
     if (entry == nullptr) {
         err << "hostsim: " << error << "\n";
         return kModuleUnavailable;

@@ -50,7 +50,8 @@ std::string WithPadA(const std::string& rest) { return std::string("0 connect A 
 
 const BadLine kBadLines[] = {
     {"unknown step", WithPadA("100 jump A\n200 end\n"), 2,
-     "unknown step 'jump' (connect disconnect press release stick trigger fail succeed send end)"},
+     "unknown step 'jump' (connect disconnect press release stick trigger fail succeed send play-effect "
+     "reset-effects end)"},
     {"malformed time", WithPadA("1O0 press A a\n200 end\n"), 2,
      "malformed time '1O0' (milliseconds from the start, such as 500 or 1250.5)"},
     {"negative time", WithPadA("-5 press A a\n200 end\n"), 2,
