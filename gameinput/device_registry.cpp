@@ -63,6 +63,8 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         // A device without a name still needs one for log lines and reports.
         entry.displayName = info->displayName != nullptr ? info->displayName : "";
         entry.rumbleMotors = info->supportedRumbleMotors;
+        entry.vendorId = info->vendorId;
+        entry.productId = info->productId;
         entry.index = LowestFreeIndex();
         const std::string line = "Device index " + std::to_string(entry.index) + " connected: '" +
                                  entry.displayName + "' (" + entry.idText + ")";

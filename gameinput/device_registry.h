@@ -12,6 +12,8 @@ struct DeviceEntry {
     IGameInputDevice* device = nullptr;  // one reference, taken on entry and released on removal
     std::string idText;                   // the registry's key
     std::string displayName;
+    std::uint16_t vendorId = 0;           // USB ids, for extended reports
+    std::uint16_t productId = 0;
     std::int32_t index = 0;
     bool reported = false;                // set by the first poll that read the gamepad
     std::uint32_t rumbleMotors = 0;       // GameInputRumbleMotors bits

@@ -27,6 +27,7 @@ void WrapperExtension::Shutdown() {
     try {
         RunDueEffects();
         EndAllEffects();  // no pad rumbles on after GameInput is let go
+        reportForm = ReportForm::Plain;
         StopInput();
     } catch (...) {
         LogUnexpectedFailure();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device_registry.h"
+#include "gamepad_encoding.h"
 #include "json_arena.h"
 #include "message_bridge.h"
 #include "vibration_effects.h"
@@ -67,5 +68,6 @@ private:
     bool inputStarted = false;   // from a successful "init" to the next "init" or Shutdown
     std::int64_t callTime = 0;   // the clock at the start of the current host call, in microseconds
     std::vector<DeviceEntry> devices;
+    ReportForm reportForm = ReportForm::Plain;  // as the last "init" asked, until Shutdown
     JsonArena jsonArena;  // the reports' memory, kept from poll to poll
 };

@@ -88,7 +88,7 @@ JsonValue EncodeButton(std::uint32_t buttons, std::uint32_t flag) {
     return button;
 }
 
-void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, JsonValue& pad) {
+void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form, JsonValue& pad) {
     Members& members = pad.get_ref<Members&>();
     Elements& axes = AddMember(members, "axes", JsonValue::value_t::array).get_ref<Elements&>();
     axes.reserve(kAxisTable.size());
@@ -103,11 +103,23 @@ void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state,
     }
     AddMember(members, "id", JsonString(entry.displayName.data(), entry.displayName.size()));
     AddMember(members, "index", static_cast<std::int64_t>(entry.index));
-    AddMember(members, "vibrationEffects", JsonValue::value_t::array);
+    if (form == ReportForm::Extended) {
+        AddMember(members, "productId", static_cast<std::uint64_t>(entry.productId));
+        AddMember(members, "vendorId", static_cast<std::uint64_t>(entry.vendorId));
+    }
+    // Always empty in plain reports; extended ones list what the pad's motors can play.
+    Elements& effects = AddMember(members, "vibrationEffects", JsonValue::value_t::array).get_ref<Elements&>();
+    if (form == ReportForm::Extended) {
+        for (const EffectTypeName& effect : kEffectTypes) {
+            if (CanPlay(entry.rumbleMotors, effect.type)) {
+                effects.emplace_back(JsonString(effect.name.data(), effect.name.size()));
+            }
+        }
+    }
 }
 
-JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state) {
+JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form) {
     JsonValue pad(JsonValue::value_t::object);
-    EncodeGamepad(entry, state, pad);
+    EncodeGamepad(entry, state, form, pad);
     return pad;
 }

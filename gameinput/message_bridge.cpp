@@ -25,6 +25,12 @@ std::vector<NamedMessageParam> BuildParamArray(const ParamMap& params) {
     return records;
 }
 
+bool AsksForExtendedReports(std::uint64_t paramCount, const MessageParam* params) {
+    // Anything else, false or another type or more than one, keeps the plain form.
+    return paramCount == 1 && params != nullptr && params[0].type == MessageParamType::Boolean &&
+           params[0].number == 1.0;
+}
+
 namespace {
 
 void Send(IWrapperHost& host, const char* messageId, const ParamMap& params, double asyncId) {
@@ -49,7 +55,9 @@ void WrapperExtension::SendEvent(const char* messageId, const ParamMap& params) 
 void WrapperExtension::DispatchPageMessage(const char* messageId, std::uint64_t paramCount,
                                            const MessageParam* params, double asyncId) {
     const std::string_view id(messageId, std::strlen(messageId));
+    // Only "init" has a parameter; the others' are never read.
     if (id == kInit) {
+        reportForm = AsksForExtendedReports(paramCount, params) ? ReportForm::Extended : ReportForm::Plain;
         StartInput(asyncId);
     } else if (id == kPollGamepadState) {
         PollGamepadState();

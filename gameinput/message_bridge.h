@@ -48,6 +48,11 @@ private:
     Entries entries_;
 };
 
+// Whether the parameters of an "init" ask for extended reports: exactly one
+// parameter, a Boolean true. Reads the first record only, and only when it
+// is the one record there is.
+bool AsksForExtendedReports(std::uint64_t paramCount, const MessageParam* params);
+
 // One record per entry, in the map's order, pointing into the map's names and
 // texts: valid only while the map is unchanged.
 std::vector<NamedMessageParam> BuildParamArray(const ParamMap& params);

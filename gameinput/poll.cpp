@@ -61,7 +61,7 @@ void WrapperExtension::PollGamepadState() {
                     Log("GetGamepadState() not available for device '" + entry.displayName + "'", LogLevel::Error);
                 } else {
                     entry.reported = true;
-                    EncodeGamepad(entry, state, gamepads.emplace_back(JsonValue::value_t::object));
+                    EncodeGamepad(entry, state, reportForm, gamepads.emplace_back(JsonValue::value_t::object));
                 }
             }
         }

@@ -3,12 +3,13 @@
 #include "scenario.h"
 
 const char kUsage[] =
-    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [SCENARIO_FILE]\n"
+    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports] [SCENARIO_FILE]\n"
     "  Runs the module as the host application does and prints what the page receives.\n"
     "  SCENARIO_FILE  timed gamepad steps (default: scenarios/default.scenario beside the program)\n"
     "  --json         one JSON object a line instead of the readable form\n"
     "  --fast         do not wait between polls (the output is the same)\n"
-    "  --rate N       polls per second, 1 to 1000 (default 60)\n";
+    "  --rate N       polls per second, 1 to 1000 (default 60)\n"
+    "  --plain-reports  send \"init\" without asking for extended reports (no USB ids)\n";
 
 namespace {
 
@@ -25,6 +26,8 @@ Options ParseCommandLine(const std::vector<std::string>& arguments) {
             options.json = true;
         } else if (argument == "--fast") {
             options.fast = true;
+        } else if (argument == "--plain-reports") {
+            options.plainReports = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--rate") {

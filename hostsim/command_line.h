@@ -10,6 +10,7 @@ struct Options {
     bool json = false;      // one JSON object a line instead of the readable form
     bool fast = false;      // no sleeping between polls; the output is the same
     double rate = 60.0;     // polls per second
+    bool plainReports = false;  // "init" without the parameter that asks for extended reports
     std::optional<std::string> scenarioPath;  // the default scenario beside the program when absent
     bool help = false;
 };

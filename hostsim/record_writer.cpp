@@ -48,15 +48,6 @@ std::string Rumble(const Record& record) {
     return text;
 }
 
-// [1,"dual-rumble",200,0,1,0.5]: whole numbers without a fraction.
-std::string PositionalParameters(const Record& params) {
-    std::string text;
-    for (const Record& value : params) {
-        text += (text.empty() ? "" : ",") + (value.is_number() ? NumberText(value) : Dump(value));
-    }
-    return "[" + text + "]";
-}
-
 bool IsEvent(const Record& record) { return record["asyncId"] == -1.0; }
 
 std::string Body(const Record& record) {
@@ -79,8 +70,8 @@ std::string Body(const Record& record) {
     }
     const std::string id = Text(record["id"]);
     if (kind == "page-sends") {
-        return "page -> " + id + (IsEvent(record) ? "" : " " + Async(record)) +
-               (record.contains("params") ? " " + PositionalParameters(record["params"]) : "");
+        const std::string params = record.contains("params") ? " " + Dump(record["params"]) : "";
+        return "page -> " + id + params + (IsEvent(record) ? "" : " " + Async(record));
     }
     // A message the page receives. An input-update shows its report as is.
     const Record& params = record["params"];

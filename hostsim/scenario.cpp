@@ -219,14 +219,24 @@ private:
     void Add(double time, StepAction action) { scenario_.steps.push_back({time, line_, std::move(action)}); }
 
     void ParseConnect(double time) {
-        Usage("connect PAD [ID [\"NAME\"]] (the ID, 64 hexadecimal digits, at the pad's first connection only)", 1, 3);
+        Usage("connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT]] (the ID, 64 hexadecimal digits, the name and the USB "
+              "ids at the pad's first connection only)",
+              1, 5);
+        // The USB ids come last, after their keyword, so that a name needs no other marking.
+        const std::size_t usbAt = args_.size() >= 4 && !args_[args_.size() - 2].quoted &&
+                                          args_[args_.size() - 2].text == "usb"
+                                      ? args_.size() - 2
+                                      : args_.size();
+        if (usbAt > 3 || (usbAt == args_.size() && args_.size() > 3)) {
+            Fail(std::string("wrong arguments; the step is: ") + usage_);
+        }
         const Token& label = args_[0];
         const auto known = padIndex_.find(label.text);
         if (known != padIndex_.end()) {
             const PadDefinition& pad = scenario_.pads[known->second];
             if (args_.size() > 1) {
                 Fail("pad '" + label.text + "' is known from line " + std::to_string(pad.line) +
-                     "; connect it again without id or name");
+                     "; connect it again without id, name or USB ids");
             }
             if (connected_[known->second]) {
                 Fail("pad '" + label.text + "' is already connected");
@@ -246,13 +256,28 @@ private:
                 Fail("pad '" + other.label + "' (line " + std::to_string(other.line) + ") has that device id already");
             }
         }
-        if (args_.size() == 3) {
+        if (usbAt == 3) {
             pad.displayName = args_[2].text;
+        }
+        if (usbAt < args_.size()) {
+            UsbIds(args_[usbAt + 1], pad);
         }
         padIndex_.emplace(pad.label, scenario_.pads.size());
         scenario_.pads.push_back(std::move(pad));
         connected_.push_back(true);
         Add(time, ConnectStep{scenario_.pads.size() - 1});
+    }
+
+    // VENDOR:PRODUCT, four hexadecimal digits each, as a browser writes them.
+    void UsbIds(const Token& token, PadDefinition& pad) const {
+        const std::string& text = token.text;
+        const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (token.quoted || text.size() != 9 || text[4] != ':' || !std::all_of(text.begin(), text.begin() + 4, isHex) ||
+            !std::all_of(text.begin() + 5, text.end(), isHex)) {
+            Fail("malformed USB ids '" + text + "' (VENDOR:PRODUCT, four hexadecimal digits each, such as 045e:0b12)");
+        }
+        std::from_chars(text.data(), text.data() + 4, pad.vendorId, 16);
+        std::from_chars(text.data() + 5, text.data() + 9, pad.productId, 16);
     }
 
     std::array<std::uint8_t, 32> DeviceId(const Token& token) const {

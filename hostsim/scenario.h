@@ -20,6 +20,8 @@ struct PadDefinition {
     std::string label;                      // the scenario's name for it, also the stand-in's label
     std::array<std::uint8_t, 32> id{};
     std::optional<std::string> displayName;  // none: GameInput reports no name
+    std::uint16_t vendorId = kFakeVendorId;  // USB ids; the stand-in's own unless given
+    std::uint16_t productId = kFakeProductId;
     int line = 0;                           // where it was first connected
 };
 

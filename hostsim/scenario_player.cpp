@@ -30,6 +30,7 @@ void ScenarioPlayer::AddPads() {
         std::copy(pad.id.begin(), pad.id.end(), id);
         const char* name = pad.displayName ? pad.displayName->c_str() : nullptr;
         devices_.push_back(gameInput_.AddDevice(pad.label.c_str(), id, name));
+        gameInput_.SetUsbIds(devices_.back(), pad.vendorId, pad.productId);
     }
 }
 

@@ -1,33 +1,26 @@
 #include "simulated_host.h"
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
 // A text the module handed over, which may in error be null.
 Record TextOrNull(const char* text) { return text != nullptr ? Record(text) : Record(nullptr); }
 
-Record Parameter(const NamedMessageParam& param) {
-    Record record = {{"name", TextOrNull(param.name)}};
-    switch (param.type) {
-    case MessageParamType::Boolean:
-        record["type"] = "Boolean";
-        record["value"] = param.number != 0.0;
-        break;
-    case MessageParamType::Number:
-        record["type"] = "Number";
-        record["value"] = param.number;
-        break;
-    case MessageParamType::String:
-        record["type"] = "String";
-        record["value"] = TextOrNull(param.text);
-        break;
-    default:
-        record["type"] = static_cast<std::int32_t>(param.type);
-        record["value"] = nullptr;
-        break;
+// A parameter's type and value as records show them.
+std::pair<Record, Record> TypeAndValue(MessageParamType type, double number, const char* text) {
+    switch (type) {
+    case MessageParamType::Boolean: return {"Boolean", number != 0.0};
+    case MessageParamType::Number: return {"Number", number};
+    case MessageParamType::String: return {"String", TextOrNull(text)};
     }
-    return record;
+    return {static_cast<std::int32_t>(type), nullptr};
+}
+
+Record Parameter(const NamedMessageParam& param) {
+    auto [type, value] = TypeAndValue(param.type, param.number, param.text);
+    return {{"name", TextOrNull(param.name)}, {"type", std::move(type)}, {"value", std::move(value)}};
 }
 
 }  // namespace
@@ -57,28 +50,20 @@ void SimulatedHost::Learn(const char* text) {
 Record SimulatedHost::Stamped(const char* kind) const { return {{"kind", kind}, {"t", timeMs_}}; }
 
 void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
-                                       const std::vector<PageParam>& params) {
-    std::vector<MessageParam> records;
-    for (const PageParam& param : params) {
-        records.push_back({param.type, 0, param.number,
-                           param.type == MessageParamType::String ? param.text.c_str() : nullptr});
-    }
+                                       const std::vector<MessageParam>& params) {
     if (messageId != kPollMessage) {
         Record record = Stamped("page-sends");
         record["id"] = messageId;
         record["asyncId"] = asyncId;
         if (!params.empty()) {
             record["params"] = Record::array();
-            for (const PageParam& param : params) {
-                record["params"].push_back(param.type == MessageParamType::String    ? Record(param.text)
-                                           : param.type == MessageParamType::Boolean ? Record(param.number != 0.0)
-                                                                                     : Record(param.number));
+            for (const MessageParam& param : params) {
+                record["params"].push_back(TypeAndValue(param.type, param.number, param.text).second);
             }
         }
         writer_.Write(record);
     }
-    extension.HandlePageMessage(messageId.c_str(), records.size(), records.empty() ? nullptr : records.data(),
-                                asyncId);
+    extension.HandlePageMessage(messageId.c_str(), params.size(), params.empty() ? nullptr : params.data(), asyncId);
 }
 
 void SimulatedHost::Rumbled(const std::string& idText, const GameInputRumbleParams& state) {

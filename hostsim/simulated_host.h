@@ -6,7 +6,6 @@
 #include "platform/gameinput_interface.h"
 #include "platform/host_interface.h"
 #include "record_writer.h"
-#include "scenario.h"
 
 #include <map>
 #include <string>
@@ -19,10 +18,10 @@ public:
     // Scenario time, in milliseconds, of the records that follow.
     void SetTime(double timeMs) { timeMs_ = timeMs; }
 
-    // A message from the page to the extension. Polls are the page's steady
-    // beat and are not recorded.
+    // A message from the page to the extension, with its positional
+    // parameters. Polls are the page's steady beat and are not recorded.
     void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
-                            const std::vector<PageParam>& params = {});
+                            const std::vector<MessageParam>& params = {});
 
     // A SetRumbleState the module made on the pad with this device id text,
     // recorded under the index the module's connection line gave it.

@@ -51,8 +51,17 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         return false;
     }
     const auto send = [&](const SendStep& message) {
-        host.DeliverPageMessage(*extension, message.messageId, message.asyncId, message.params);
+        std::vector<MessageParam> params;
+        for (const PageParam& param : message.params) {
+            params.push_back({param.type, 0, param.number,
+                              param.type == MessageParamType::String ? param.text.c_str() : nullptr});
+        }
+        host.DeliverPageMessage(*extension, message.messageId, message.asyncId, params);
     };
+    // As the page companion does, "init" asks for extended reports unless told not to.
+    const std::vector<MessageParam> initParams =
+        options.plainReports ? std::vector<MessageParam>{}
+                             : std::vector<MessageParam>{{MessageParamType::Boolean, 0, 1.0, nullptr}};
     const std::size_t polls = player.PollCount();
     for (std::size_t tick = 0; tick <= polls; ++tick) {
         if (!options.fast) {
@@ -62,7 +71,11 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         // The module's clock is scenario time too, so effects end at the same poll in every run.
         SetDrivenClock(std::llround(player.TickTimeMs(tick) * 1000.0));
         player.Play(tick, send);
-        host.DeliverPageMessage(*extension, tick == 0 ? "init" : kPollMessage, tick == 0 ? kInitAsyncId : kPostAsyncId);
+        if (tick == 0) {
+            host.DeliverPageMessage(*extension, "init", kInitAsyncId, initParams);
+        } else {
+            host.DeliverPageMessage(*extension, kPollMessage, kPostAsyncId);
+        }
         gameInput.ClearCalls();  // the stand-in's call record is for tests; here it would only grow
         writer.Flush();
     }

@@ -12,26 +12,35 @@ namespace {
 constexpr const char* kReleased = R"({"pressed":false,"value":0.0})";
 constexpr const char* kPressed = R"({"pressed":true,"value":1.0})";
 
-// The expected object text, with every button released unless given.
-std::string Pad(const std::string& axes, const std::map<int, std::string>& buttons, const std::string& id, int index) {
+// The expected object text, with every button released unless given; `ids`
+// is what an extended object has between "index" and "vibrationEffects".
+std::string Pad(const std::string& axes, const std::map<int, std::string>& buttons, const std::string& id, int index,
+                const std::string& ids = "") {
     std::string text = "{\"axes\":" + axes + ",\"buttons\":[";
     for (int position = 0; position < 16; ++position) {
         const auto given = buttons.find(position);
         text += (position ? "," : "") + (given != buttons.end() ? given->second : std::string(kReleased));
     }
-    return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + ",\"vibrationEffects\":[]}";
+    return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + "," + ids +
+           "\"vibrationEffects\":[]}";
 }
 
-DeviceEntry Entry(const char* name, int index) {
+DeviceEntry Entry(const char* name, int index, std::uint16_t vendorId = 0x054c, std::uint16_t productId = 0x0ce6) {
     DeviceEntry entry;
     entry.displayName = name;
     entry.index = index;
+    entry.vendorId = vendorId;
+    entry.productId = productId;
     return entry;
 }
 
-std::string Encode(const DeviceEntry& entry, const GameInputGamepadState& state) {
-    return ToJsonText(EncodeGamepad(entry, state));
+std::string Encode(const DeviceEntry& entry, const GameInputGamepadState& state,
+                   ReportForm form = ReportForm::Plain) {
+    return ToJsonText(EncodeGamepad(entry, state, form));
 }
+
+// The members an extended object adds for Entry's default ids.
+const char* kDefaultIds = "\"productId\":3302,\"vendorId\":1356,";
 
 const char* kRest = "[0.0,-0.0,0.0,-0.0]";
 
@@ -66,6 +75,28 @@ TEST(GamepadEncodingTest, StatesGiveTheseBytes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Encode(c.entry, c.state), c.text) << c.name;
+        // The same state in an extended object: the ids and nothing else besides.
+        std::string extended = c.text;
+        extended.insert(extended.rfind("\"vibrationEffects\""), kDefaultIds);
+        EXPECT_EQ(Encode(c.entry, c.state, ReportForm::Extended), extended) << c.name;
+    }
+}
+
+TEST(GamepadEncodingTest, ExtendedObjectsCarryBothIdsAsUnsignedSixteenBitIntegers) {
+    const struct {
+        std::uint16_t vendorId, productId;
+        const char* ids;
+    } rows[] = {
+        {0x045e, 0x0b12, "\"productId\":2834,\"vendorId\":1118,"},
+        {0x057e, 0x2009, "\"productId\":8201,\"vendorId\":1406,"},
+        {0, 0, "\"productId\":0,\"vendorId\":0,"},              // unknown ids are still written
+        {0x8000, 0xffff, "\"productId\":65535,\"vendorId\":32768,"},  // never read as signed
+        {0x0001, 0x0100, "\"productId\":256,\"vendorId\":1,"},  // the two are not swapped
+    };
+    for (const auto& row : rows) {
+        const DeviceEntry entry = Entry("Pad", 2, row.vendorId, row.productId);
+        EXPECT_EQ(Encode(entry, {}, ReportForm::Extended), Pad(kRest, {}, "Pad", 2, row.ids)) << row.ids;
+        EXPECT_EQ(Encode(entry, {}, ReportForm::Plain), Pad(kRest, {}, "Pad", 2)) << row.ids;
     }
 }
 

@@ -25,7 +25,7 @@ TEST_F(BridgeTest, IdsThatAreNotExactlyOursRunNothing) {
     EXPECT_EQ(FakeCalls(*fake), Lines{});
 }
 
-TEST_F(BridgeTest, ParametersOfAnyNumberAndTypeAreNeverRead) {
+TEST_F(BridgeTest, ParametersOfPollsAndOfOtherIdsAreNeverRead) {
     // Records whose texts point nowhere valid: reading any of them would crash.
     const auto* poison = reinterpret_cast<const char*>(std::uintptr_t{1});
     const MessageParam params[] = {
@@ -33,11 +33,19 @@ TEST_F(BridgeTest, ParametersOfAnyNumberAndTypeAreNeverRead) {
         {MessageParamType::Number, 7, std::nan(""), poison},
         {static_cast<MessageParamType>(99), 0, 1.0, poison},
     };
+    // Nor their array: one that is not there.
+    const auto* nowhere = reinterpret_cast<const MessageParam*>(std::uintptr_t{8});
     Init(5.0);
     Clear();
     extension->HandlePageMessage("poll-gamepad-state", 3, params, 42.0);
     extension->HandlePageMessage("poll-gamepad-state", 0, nullptr, 42.0);
+    extension->HandlePageMessage("poll-gamepad-state", 1, nowhere, 42.0);
+    for (const char* other : {"Init", "gamepad-disconnected", "input-update", ""}) {
+        extension->HandlePageMessage(other, 3, params, 42.0);
+        extension->HandlePageMessage(other, 1, nowhere, 42.0);
+    }
     EXPECT_EQ(host->Described(), (Lines{
+                                     R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))",
                                      R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))",
                                      R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))",
                                  }));

@@ -1,6 +1,8 @@
 // Each poll: dispatch, read every gamepad once, send one report.
 #include "module_fixture.h"
 
+#include <cmath>
+
 namespace {
 
 class PollTest : public ModuleTest {
@@ -14,10 +16,17 @@ protected:
         return state;
     }
     static std::string Report(const std::string& pads) { return "{\"gamepads\":[" + pads + "]}"; }
-    static std::string RestingPad(const std::string& id, int index) {
+    // `ids` is what an extended object has between "index" and "vibrationEffects";
+    // an extended one also lists what the stand-in's four motors can play.
+    static std::string RestingPad(const std::string& id, int index, const std::string& ids = "") {
         std::string text = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":[)";
         for (int i = 0; i < 16; ++i) text += std::string(i ? "," : "") + R"({"pressed":false,"value":0.0})";
-        return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + ",\"vibrationEffects\":[]}";
+        return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + "," + ids +
+               "\"vibrationEffects\":[" + (ids.empty() ? "" : kBothEffects) + "]}";
+    }
+    static constexpr const char* kBothEffects = R"("dual-rumble","trigger-rumble")";
+    static std::string Ids(int vendorId, int productId) {
+        return "\"productId\":" + std::to_string(productId) + ",\"vendorId\":" + std::to_string(vendorId) + ",";
     }
 };
 
@@ -37,6 +46,99 @@ TEST_F(PollTest, TheWorkedExampleArrivesByteForByte) {
               R"({"gamepads":[{"axes":[0.5,-0.25,0.0,-0.0],"buttons":[{"pressed":true,"value":1.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":true,"value":0.75},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0}],"id":"Pad","index":1,"vibrationEffects":[]}]})");
     EXPECT_EQ(host->calls[1].text, "input-update");
     EXPECT_EQ(host->calls[1].asyncId(), -1.0);
+}
+
+TEST_F(PollTest, TheWorkedExampleInExtendedFormAddsTheUsbIdsOnly) {
+    const FakeDevice pad = AddPad("P", 0x01, "Pad");
+    fake->SetUsbIds(pad, 0x045e, 0x0b12);
+    fake->Connect(pad);
+    fake->SetState(pad, WorkedExampleState());
+    InitExtended();
+    Clear();
+    Poll();
+    EXPECT_EQ(Reports(),
+              Lines{R"({"gamepads":[{"axes":[0.5,-0.25,0.0,-0.0],"buttons":[{"pressed":true,"value":1.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":true,"value":0.75},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0}],"id":"Pad","index":0,"productId":2834,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]}]})"});
+}
+
+TEST_F(PollTest, OnlyOneBooleanTrueInInitAsksForExtendedReports) {
+    const auto* poison = reinterpret_cast<const char*>(std::uintptr_t{1});
+    const MessageParam booleanTrue{MessageParamType::Boolean, 0, 1.0, nullptr};
+    const struct {
+        const char* name;
+        std::vector<MessageParam> params;
+        bool passNull;
+        bool extended;
+    } rows[] = {
+        {"no parameter", {}, true, false},
+        {"Boolean true", {booleanTrue}, false, true},
+        {"Boolean false", {{MessageParamType::Boolean, 0, 0.0, nullptr}}, false, false},
+        {"Boolean true, its text not read", {{MessageParamType::Boolean, 7, 1.0, poison}}, false, true},
+        {"Number 1", {{MessageParamType::Number, 0, 1.0, nullptr}}, false, false},
+        {"String \"true\"", {{MessageParamType::String, 0, 0.0, "true"}}, false, false},
+        {"Boolean true again", {booleanTrue}, false, true},
+        {"an unknown type holding 1", {{static_cast<MessageParamType>(3), 0, 1.0, nullptr}}, false, false},
+        {"a Boolean that is neither 1 nor 0", {{MessageParamType::Boolean, 0, 2.0, nullptr}}, false, false},
+        {"a Boolean holding NaN", {{MessageParamType::Boolean, 0, std::nan(""), nullptr}}, false, false},
+        {"Boolean true, then another", {booleanTrue, booleanTrue}, false, false},
+        {"Boolean true, then a String", {booleanTrue, {MessageParamType::String, 0, 0.0, "x"}}, false, false},
+        {"a count of one without records", {booleanTrue}, true, false},
+    };
+    const FakeDevice pad = AddPad("A", 0x0a, "A");
+    fake->SetUsbIds(pad, 0x057e, 0x2009);
+    fake->Connect(pad);
+    // One extension through all rows: each "init" chooses anew.
+    for (const auto& row : rows) {
+        Clear();
+        extension->HandlePageMessage("init", row.params.size(), row.passNull ? nullptr : row.params.data(), 3.0);
+        Poll();
+        EXPECT_EQ(host->Messages().front(), "SendPageMessage(\"\", 1, [isOk:Boolean=1], 3)") << row.name;
+        EXPECT_EQ(Reports(), Lines{Report(RestingPad("A", 0, row.extended ? Ids(0x057e, 0x2009) : ""))}) << row.name;
+    }
+}
+
+TEST_F(PollTest, TheFormLastsUntilTheNextInitAndPollParametersDoNotChangeIt) {
+    const FakeDevice pad = AddPad("A", 0x0a, "A");
+    fake->SetUsbIds(pad, 0x054c, 0x0ce6);
+    fake->Connect(pad);
+    const MessageParam booleanTrue{MessageParamType::Boolean, 0, 1.0, nullptr};
+    const std::string plain = Report(RestingPad("A", 0));
+    const std::string extended = Report(RestingPad("A", 0, Ids(0x054c, 0x0ce6)));
+    Init();
+    Poll();
+    extension->HandlePageMessage("poll-gamepad-state", 1, &booleanTrue, -1.0);
+    InitExtended();
+    Poll();
+    Poll();
+    extension->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0);
+    Init();
+    Poll();
+    InitExtended();
+    Poll();
+    EXPECT_EQ(Reports(), (Lines{plain, plain, extended, extended, extended, plain, extended}));
+}
+
+TEST_F(PollTest, UsbIdsAreTheOnesTheGamepadHadWhenItConnected) {
+    const FakeDevice a = AddPad("A", 0x0a, "A");
+    const FakeDevice b = AddPad("B", 0x0b, "B");  // keeps the stand-in's ids
+    fake->SetUsbIds(a, 0x054c, 0x0ce6);
+    fake->Connect(a);
+    fake->Connect(b);
+    InitExtended();
+    Poll();
+    fake->SetUsbIds(a, 0x057e, 0x2009);  // as the name, read once at connection
+    Poll();
+    fake->Disconnect(a, 0);
+    Poll();
+    fake->Connect(a);
+    Poll();
+    const std::string b1 = RestingPad("B", 1, Ids(kFakeVendorId, kFakeProductId));
+    EXPECT_EQ(Reports(), (Lines{
+                             Report(RestingPad("A", 0, Ids(0x054c, 0x0ce6)) + "," + b1),
+                             Report(RestingPad("A", 0, Ids(0x054c, 0x0ce6)) + "," + b1),
+                             Report(b1),
+                             Report(b1 + "," + RestingPad("A", 0, Ids(0x057e, 0x2009))),
+                         }));
+    EXPECT_EQ(Ids(kFakeVendorId, kFakeProductId), Ids(1118, 2834)) << "the stand-in's own ids";
 }
 
 TEST_F(PollTest, EachPollDispatchesThenReadsEveryGamepadOnceAndReleasesTheReading) {
@@ -170,6 +272,39 @@ TEST_F(PollTest, ANameThatIsNotUtf8IsReplacedInTheReportOnly) {
     fake->SetDeviceResult(0, FakeOperation::GetGamepadState, -1);
     Poll();
     EXPECT_EQ(host->LogLines(), Lines{"[GameInput] GetGamepadState() not available for device 'bad\xff name'"});
+}
+
+// What a pad can play, from the motors it had when it connected; plain
+// reports never say.
+TEST_F(PollTest, ExtendedReportsListTheEffectsThePadsMotorsCanPlay) {
+    const struct {
+        std::uint32_t motors;
+        const char* effects;
+    } cases[] = {
+        {0xF, R"("dual-rumble","trigger-rumble")"},
+        {GameInputRumbleLowFrequency, R"("dual-rumble")"},
+        {GameInputRumbleHighFrequency | GameInputRumbleRightTrigger, R"("dual-rumble","trigger-rumble")"},
+        {GameInputRumbleLowFrequency | GameInputRumbleLeftTrigger, R"("dual-rumble","trigger-rumble")"},
+        {GameInputRumbleLeftTrigger | GameInputRumbleRightTrigger, ""},
+        {GameInputRumbleNone, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motors);
+        SetUp();
+        const FakeDevice pad = AddPad("A", 0x0a, "A");
+        fake->SetRumbleMotors(pad, c.motors);
+        fake->Connect(pad);
+        InitExtended();
+        fake->SetRumbleMotors(pad, 0xF);  // too late: the copy of the connection counts
+        Clear();
+        Poll();
+        Init(2);
+        Poll();
+        const std::string extended = Report(RestingPad("A", 0, Ids(0x045e, 0x0b12)));
+        const std::string listed = extended.substr(0, extended.rfind("\"vibrationEffects\":")) +
+                                   "\"vibrationEffects\":[" + c.effects + "]}]}";
+        EXPECT_EQ(Reports(), (Lines{listed, Report(RestingPad("A", 0))}));
+    }
 }
 
 }  // namespace

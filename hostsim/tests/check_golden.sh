@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# check_golden.sh GOLDEN COMMAND...: runs COMMAND and compares its output,
-# byte for byte, with the file GOLDEN; shows the difference when they differ.
+# check_golden.sh [--plain] GOLDEN COMMAND...: runs COMMAND and compares its
+# output, byte for byte, with the file GOLDEN; shows the difference when they
+# differ. With --plain, GOLDEN is a recording with extended reports and the
+# output must be that recording without them: no parameter on "init" and no
+# USB ids in the pads.
 set -u
+plain=0
+if [[ $1 == --plain ]]; then
+  plain=1
+  shift
+fi
 golden=$1
 shift
+expected=$(mktemp)
 actual=$(mktemp)
-trap 'rm -f "$actual"' EXIT
+trap 'rm -f "$expected" "$actual"' EXIT
+if ((plain)); then
+  sed -e 's/\\"productId\\":[0-9]*,\\"vendorId\\":[0-9]*,//g' \
+    -e 's/^\({"asyncId":1\.0,"id":"init","kind":"page-sends",\)"params":\[true\],/\1/' "$golden" >"$expected"
+  if cmp -s "$golden" "$expected"; then
+    echo "$golden has no extended reports to take out"
+    exit 1
+  fi
+else
+  cp "$golden" "$expected"
+fi
 "$@" >"$actual" </dev/null
 status=$?
 if ((status != 0)); then
   echo "exit status $status from: $*"
   exit 1
 fi
-if ! cmp -s "$golden" "$actual"; then
-  echo "output differs from $golden (- expected, + actual):"
-  diff -u "$golden" "$actual" | head -40 | cut -c1-400
+if ! cmp -s "$expected" "$actual"; then
+  echo "output differs from $golden$( ((plain)) && echo ' in plain form') (- expected, + actual):"
+  diff -u "$expected" "$actual" | head -40 | cut -c1-400
   exit 1
 fi

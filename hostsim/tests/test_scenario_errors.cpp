@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -85,6 +86,14 @@ const BadLine kBadLines[] = {
      "pad 'A' (line 1) has that device id already"},
     {"unterminated name", WithPadA(std::string("100 connect B ") + kIdB + " \"Pad B\n200 end\n"), 2,
      "a quoted text without its closing '\"'"},
+    {"malformed USB ids", WithPadA(std::string("100 connect B ") + kIdB + " usb 45e:0b12\n200 end\n"), 2,
+     "malformed USB ids '45e:0b12' (VENDOR:PRODUCT, four hexadecimal digits each, such as 045e:0b12)"},
+    {"USB ids without their keyword", WithPadA(std::string("100 connect B ") + kIdB + " \"Pad B\" 045e:0b12\n200 end\n"),
+     2,
+     "wrong arguments; the step is: connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT]] (the ID, 64 hexadecimal digits, "
+     "the name and the USB ids at the pad's first connection only)"},
+    {"USB ids at a later connection", WithPadA("100 disconnect A\n150 connect A usb 045e:0b12\n200 end\n"), 3,
+     "pad 'A' is known from line 1; connect it again without id, name or USB ids"},
     {"connected twice", WithPadA("100 connect A\n200 end\n"), 2, "pad 'A' is already connected"},
     {"disconnected twice", WithPadA("100 disconnect A\n150 disconnect A\n200 end\n"), 3, "pad 'A' is not connected"},
     {"status with the connected flag", WithPadA("100 disconnect A 0x11\n200 end\n"), 2,
@@ -150,6 +159,28 @@ TEST(BadCommandLine, IsNamedWithTheUsage) {
         EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "hostsim: " + bad.message + "\n");
         EXPECT_NE(run.err.find("usage: hostsim"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(ScenarioConnect, GivesTheUsbIdsOrLeavesTheStandInsOwn) {
+    const std::string id = std::string(" ") + kIdA;
+    const struct {
+        std::string line;
+        std::optional<std::string> name;
+        std::uint16_t vendorId, productId;
+    } cases[] = {
+        {"0 connect A" + id, std::nullopt, kFakeVendorId, kFakeProductId},
+        {"0 connect A" + id + " \"Pad\"", "Pad", kFakeVendorId, kFakeProductId},
+        {"0 connect A" + id + " \"Pad\" usb 054C:0ce6", "Pad", 0x054c, 0x0ce6},
+        {"0 connect A" + id + " usb 057e:2009", std::nullopt, 0x057e, 0x2009},
+        {"0 connect A" + id + " usb usb 0000:ffff", "usb", 0x0000, 0xffff},  // a name may be "usb" too
+    };
+    for (const auto& c : cases) {
+        const Scenario scenario = ParseScenario(c.line + "\n1 end\n", "connect.scenario");
+        ASSERT_EQ(scenario.pads.size(), 1u) << c.line;
+        EXPECT_EQ(scenario.pads[0].displayName, c.name) << c.line;
+        EXPECT_EQ(scenario.pads[0].vendorId, c.vendorId) << c.line;
+        EXPECT_EQ(scenario.pads[0].productId, c.productId) << c.line;
     }
 }
 

@@ -100,6 +100,10 @@ struct World {
     void Load() { extension = WrapperExtInit(host); }
     void Send(const char* id, double asyncId) { extension->HandlePageMessage(id, 0, nullptr, asyncId); }
     void Init() { Send("init", 5.0); }
+    void InitExtended() {
+        const MessageParam askExtended{MessageParamType::Boolean, 0, 1.0, nullptr};
+        extension->HandlePageMessage("init", 1, &askExtended, 5.0);
+    }
     void Poll() { Send("poll-gamepad-state", -1.0); }
     // A dual-rumble on the pad of index 0.
     void Play(double durationMs, double asyncId) {
@@ -144,6 +148,13 @@ const Scenario kScenarios[] = {
          world.Load();
          world.ConnectAll();
          world.Init();
+     },
+     [](World& world) { world.Poll(); }},
+    {"first poll of eight gamepads in extended reports",
+     [](World& world) {
+         world.Load();
+         world.ConnectAll();
+         world.InitExtended();
      },
      [](World& world) { world.Poll(); }},
     {"poll with a connection, an announced disconnection and a failed reading",
@@ -197,7 +208,11 @@ Lines Since(const World& world, std::size_t from) {
         return ::testing::AssertionFailure() << "not a report: " << data;
     }
     for (const auto& pad : report["gamepads"]) {
-        if (pad.size() != 5 || pad["axes"].size() != 4 || pad["buttons"].size() != 16 || !pad["id"].is_string() ||
+        const bool extended = pad.contains("productId");
+        if (extended && !(pad["productId"].is_number_unsigned() && pad["vendorId"].is_number_unsigned())) {
+            return ::testing::AssertionFailure() << "USB ids missing or out of shape: " << pad.dump();
+        }
+        if (pad.size() != (extended ? 7u : 5u) || pad["axes"].size() != 4 || pad["buttons"].size() != 16 || !pad["id"].is_string() ||
             !pad["index"].is_number_integer() || pad["vibrationEffects"] != nlohmann::json::array()) {
             return ::testing::AssertionFailure() << "not a whole gamepad: " << pad.dump();
         }

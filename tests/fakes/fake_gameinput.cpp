@@ -112,6 +112,7 @@ public:
     void Reset() override;
     FakeDevice AddDevice(const char* label, const std::uint8_t (&id)[32], const char* displayName) override;
     void SetDisplayName(FakeDevice device, const char* displayName) override;
+    void SetUsbIds(FakeDevice device, std::uint16_t vendorId, std::uint16_t productId) override;
     void Connect(FakeDevice device) override;
     void Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) override;
     void SetState(FakeDevice device, const GameInputGamepadState& state) override;
@@ -209,9 +210,14 @@ public:
         std::memcpy(info_.deviceId.value, id, sizeof info_.deviceId.value);
         info_.supportedRumbleMotors = GameInputRumbleLowFrequency | GameInputRumbleHighFrequency |
                                       GameInputRumbleLeftTrigger | GameInputRumbleRightTrigger;
+        SetUsbIds(kFakeVendorId, kFakeProductId);
         SetDisplayName(displayName);
     }
     void SetRumbleMotors(std::uint32_t motors) { info_.supportedRumbleMotors = motors; }
+    void SetUsbIds(std::uint16_t vendorId, std::uint16_t productId) {
+        info_.vendorId = vendorId;
+        info_.productId = productId;
+    }
     void SetDisplayName(const char* displayName) {
         hasName_ = displayName != nullptr;
         name_ = hasName_ ? displayName : "";
@@ -551,6 +557,12 @@ void Runtime::SetDisplayName(FakeDevice device, const char* displayName) {
     if (found == nullptr) return;
     FakeDeviceObject& object = *found;
     object.SetDisplayName(displayName);
+}
+
+void Runtime::SetUsbIds(FakeDevice device, std::uint16_t vendorId, std::uint16_t productId) {
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr) return;
+    found->SetUsbIds(vendorId, productId);
 }
 
 void Runtime::Connect(FakeDevice device) {

@@ -32,6 +32,10 @@ using FakeDevice = int;
 
 // Told of every SetRumbleState the module makes, as it makes it.
 using FakeRumbleListener = void (*)(void* context, FakeDevice device, const GameInputRumbleParams& state);
+// A wired pad of the kind GameInput knows best, so that a test which sets no
+// ids still sees real-looking ones (045e:0b12).
+inline constexpr std::uint16_t kFakeVendorId = 0x045e;
+inline constexpr std::uint16_t kFakeProductId = 0x0b12;
 
 class FakeGameInputControl {
 public:
@@ -40,9 +44,11 @@ public:
     // no longer count.
     virtual void Reset() = 0;
 
-    // A gamepad known to the runtime but not yet connected. displayName may be null.
+    // A gamepad known to the runtime but not yet connected. displayName may be
+    // null. Its USB ids are kFakeVendorId and kFakeProductId until set.
     virtual FakeDevice AddDevice(const char* label, const std::uint8_t (&id)[32], const char* displayName) = 0;
     virtual void SetDisplayName(FakeDevice device, const char* displayName) = 0;
+    virtual void SetUsbIds(FakeDevice device, std::uint16_t vendorId, std::uint16_t productId) = 0;
     // Connected now; registered callbacks hear of it at the next Dispatch, and
     // a later registration's enumeration finds it.
     virtual void Connect(FakeDevice device) = 0;

@@ -5,13 +5,14 @@
 // may rely on: a reference released twice or used after its release, a
 // reference held that no registry entry accounts for, a message other than
 // those a step may send, a report that is not whole JSON, or a failure
-// caught at the module's boundary.
+// caught at the module's boundary, or pad objects of the other form than the
+// last "init" asked for.
 //
 // Effects add: exactly one reply per "play-effect" or "reset-effects" (at
 // once when invalid, and for "reset-effects" always), none to anything else,
 // and no pad rumbling unless its registry entry plays an effect.
 //
-// Input: a list of steps, each a byte s and what s % 14 says follows
+// Input: a list of steps, each a byte s and what s % 15 says follows
 // (missing bytes read as zero):
 //    0 page message: id selector (0 "init", 1 "poll-gamepad-state",
 //      2 "play-effect", 3 "reset-effects", else a
@@ -25,10 +26,11 @@
 //    7 device result: device byte, operation byte (% 3), 32-bit result
 //    8 rename: device byte, name  9 gamepad state: device byte, 28 bytes
 //   10 SetHostHandle: 8 bytes    11 OnHostNotification
-//   12 "play-effect" of likely values: index byte (% 4), type byte (% 3:
+//   12 USB ids: device byte, 16-bit vendor id, 16-bit product id
+//   13 "play-effect" of likely values: index byte (% 4), type byte (% 3:
 //      dual, trigger, neither), count byte (% 7) of numbers, each a byte
 //      choosing from kLikelyNumbers; then reset-effects when s & 0x80
-//   13 the clock moves on: a byte, in units of 4 ms
+//   14 the clock moves on: a byte, in units of 4 ms
 #include "driven_clock.h"
 #include "extension.h"
 #include "fakes/fake_gameinput_control.h"
@@ -36,6 +38,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,14 +93,32 @@ void Check(bool holds, const std::string& what) {
     if (!holds) Finding(what);
 }
 
-void CheckReport(const std::string& data) {
+// Written from the contract, not taken from the module: exactly one
+// parameter, a Boolean holding 1.0.
+bool AsksForExtendedReports(const std::vector<MessageParam>& params) {
+    return params.size() == 1 && params[0].type == MessageParamType::Boolean && params[0].number == 1.0;
+}
+
+void CheckReport(const std::string& data, bool extended, const WrapperExtension& extension) {
     const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
     Check(!report.is_discarded() && report.dump() == data, "report is not whole JSON in its text form: " + data);
     Check(report.size() == 1 && report.contains("gamepads") && report["gamepads"].is_array(), "not a report: " + data);
     for (const auto& pad : report["gamepads"]) {
-        Check(pad.size() == 5 && pad["axes"].size() == 4 && pad["buttons"].size() == 16 && pad["id"].is_string() &&
-                  pad["index"].is_number_integer() && pad["vibrationEffects"] == nlohmann::json::array(),
-              "not a whole gamepad: " + pad.dump());
+        Check(pad.size() == (extended ? 7u : 5u) && pad["axes"].size() == 4 && pad["buttons"].size() == 16 &&
+                  pad["id"].is_string() && pad["index"].is_number_integer() && pad["vibrationEffects"].is_array(),
+              std::string(extended ? "not a whole extended gamepad: " : "not a whole plain gamepad: ") + pad.dump());
+        if (!extended) {
+            Check(pad["vibrationEffects"] == nlohmann::json::array(), "effects in a plain report: " + pad.dump());
+            continue;
+        }
+        // The ids of the registry entry the object reports, as they were at its connection.
+        const auto entry = std::find_if(extension.Devices().begin(), extension.Devices().end(),
+                                        [&](const DeviceEntry& e) { return pad["index"] == e.index; });
+        Check(entry != extension.Devices().end() && pad.contains("productId") && pad.contains("vendorId") &&
+                  pad["productId"].is_number_unsigned() &&
+                  pad["vendorId"].is_number_unsigned() && pad["productId"] == entry->productId &&
+                  pad["vendorId"] == entry->vendorId,
+              "USB ids that are not the gamepad's: " + pad.dump());
     }
 }
 
@@ -138,7 +159,7 @@ void CheckEffectReply(const HostCall& reply, Requests& requests, std::size_t ste
 // The messages of one step: a reply alone for "init", disconnection events
 // then one report for a poll, nothing for anything else.
 void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits,
-                   Requests& requests, std::size_t step) {
+                   bool extended, const WrapperExtension& extension, Requests& requests, std::size_t step) {
     std::vector<const HostCall*> messages;
     for (std::size_t i = from; i < host.calls.size(); ++i) {
         const HostCall& call = host.calls[i];
@@ -171,7 +192,7 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
     Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
               last.asyncId() == -1.0,
           "not the report: " + Describe(last));
-    CheckReport(last.params[0].text);
+    CheckReport(last.params[0].text, extended, extension);
     for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
         const HostCall& event = *messages[i];
         Check(event.text == "gamepad-disconnected" && event.paramCount == 1 && event.params.size() == 1 &&
@@ -244,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t step = 0;
     double nextAsyncId = 1.0e6;  // the effect steps' own, apart from the input's
     SetDrivenClock(0);
+    bool extended = false;  // the form the last "init" asked for
     const auto pick = [&]() -> std::optional<FakeDevice> {
         const std::uint8_t byte = input.Byte();
         if (devices.empty()) return std::nullopt;
@@ -263,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Expect expect = Expect::Nothing;
         std::uint64_t asyncIdBits = 0;
         const std::uint8_t kind = input.Byte();
-        switch (kind % 14) {
+        switch (kind % 15) {
         case 0: {
             static const char* const kIds[] = {"init", "poll-gamepad-state", "play-effect", "reset-effects"};
             const std::uint8_t selector = input.Byte();
@@ -280,6 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             double asyncId;
             std::memcpy(&asyncId, &asyncIdBits, sizeof asyncId);
             expect = id == "init" ? Expect::Reply : id == "poll-gamepad-state" ? Expect::Report : Expect::Nothing;
+            if (id == "init") extended = AsksForExtendedReports(params);
             request(id, params, asyncId);
             break;
         }
@@ -306,7 +329,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expect = Expect::Report;
             extension->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0);
             break;
-        case 5: extension->Shutdown(); break;
+        case 5:
+            extended = false;
+            extension->Shutdown();
+            break;
         case 6: {
             const auto operation = static_cast<FakeOperation>(input.Byte() % 6);
             fake->SetResult(operation, input.Raw<GameInputResult>());
@@ -336,6 +362,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 10: extension->SetHostHandle(reinterpret_cast<void*>(input.Raw<std::uintptr_t>())); break;
         case 11: extension->OnHostNotification(); break;
         case 12: {
+            const auto device = pick();
+            const auto vendorId = input.Raw<std::uint16_t>();
+            const auto productId = input.Raw<std::uint16_t>();
+            if (device) fake->SetUsbIds(*device, vendorId, productId);
+            break;
+        }
+        case 13: {
             static const double kLikelyNumbers[] = {0.0, 0.5, 1.0, 16.7, 100.0, 5000.0, 6000.0, -1.0, 1.5,
                                                     std::numeric_limits<double>::quiet_NaN(),
                                                     std::numeric_limits<double>::infinity()};
@@ -353,15 +386,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         default: AdvanceDrivenClock(static_cast<std::int64_t>(input.Byte()) * 4000); break;
         }
-        CheckMessages(host, from, expect, asyncIdBits, requests, step);
+        CheckMessages(host, from, expect, asyncIdBits, extended, *extension, requests, step);
         CheckAccount(*fake, *extension);
         CheckEffects(*fake, *extension, devices, requests, step);
-        if (kind % 14 == 5) Check(requests.empty(), "a request unanswered after Shutdown");
+        if (kind % 15 == 5) Check(requests.empty(), "a request unanswered after Shutdown");
     }
     ++step;
     const std::size_t from = host.calls.size();
     extension->Shutdown();
-    CheckMessages(host, from, Expect::Nothing, 0, requests, step);
+    CheckMessages(host, from, Expect::Nothing, 0, false, *extension, requests, step);
     Check(requests.empty(), "a request unanswered after Shutdown");
     CheckEffects(*fake, *extension, devices, requests, step);
     CheckAccount(*fake, *extension);

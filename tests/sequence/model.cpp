@@ -68,6 +68,11 @@ std::size_t WellFormedLength(const std::string& text, std::size_t at, std::size_
     return length;
 }
 
+// The members an extended pad object has between "index" and "vibrationEffects".
+std::string UsbIdsMembers(const UsbIds& ids) {
+    return ",\"productId\":" + std::to_string(ids.productId) + ",\"vendorId\":" + std::to_string(ids.vendorId);
+}
+
 }  // namespace
 
 std::string JsonStringText(const std::string& bytes) {
@@ -109,7 +114,8 @@ std::string JsonStringText(const std::string& bytes) {
 
 Model::Model(const std::vector<PoolDevice>& devices) {
     for (const PoolDevice& pool : devices) {
-        devices_.push_back({pool.label, IdText(pool.idClass), kNames[static_cast<std::size_t>(pool.name)], pool.state});
+        devices_.push_back(
+            {pool.label, IdText(pool.idClass), kNames[static_cast<std::size_t>(pool.name)], pool.state, pool.usbIds});
         devices_.back().motors = pool.motors;
         accounts_.push_back({pool.label, 0});
     }
@@ -228,6 +234,7 @@ void Model::Apply(const Step& step) {
     case Step::Poll: Poll(); break;
     case Step::Shutdown:
         EndAll();
+        extendedReports_ = false;
         StopInput();
         break;
     case Step::OtherMessage: break;  // not the module's to answer
@@ -245,6 +252,7 @@ void Model::Apply(const Step& step) {
         break;
     case Step::Rename: device.name = kNames[static_cast<std::size_t>(step.name)]; break;
     case Step::SetState: device.state = step.state; break;
+    case Step::SetUsbIds: device.usbIds = step.usbIds; break;
     case Step::DeviceResult:
         switch (step.operation) {
         case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
@@ -279,6 +287,9 @@ void Model::StopInput() {
 }
 
 void Model::Init(const Step& step) {
+    // Extended reports for exactly one parameter, a Boolean holding 1.0 (true);
+    // decided by every "init", whether it then fails or not.
+    extendedReports_ = step.params.size() == 1 && step.params[0].type == 0 && step.params[0].number == 1.0;
     EndAll();
     StopInput();
     const auto fail = [&](const char* what) {
@@ -326,7 +337,7 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
                                          [&](const Entry& entry) { return entry.idText == info.idText; });
     if ((status & GameInputDeviceConnected) != 0) {
         if (registered != registry_.end()) return;
-        Entry entry{device, info.idText, info.name != nullptr ? info.name : "", LowestFreeIndex(), false,
+        Entry entry{device, info.idText, info.name != nullptr ? info.name : "", info.usbIds, LowestFreeIndex(), false,
                     info.motors, {}};
         GameInputCall(info.label + ".AddRef");
         ++Held(info.label);
@@ -381,6 +392,17 @@ void Model::Poll() {
     SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
 }
 
+namespace {
+
+// What a pad's motors can play: a low or high one for "dual-rumble", and a
+// trigger one as well for "trigger-rumble".
+std::string EffectsText(std::uint32_t motors) {
+    if ((motors & 0x3) == 0) return "";
+    return (motors & 0xC) != 0 ? "\"dual-rumble\",\"trigger-rumble\"" : "\"dual-rumble\"";
+}
+
+}  // namespace
+
 std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) const {
     // The standard gamepad layout; positions 6 and 7 are the triggers.
     static constexpr std::uint32_t kButtons[16] = {0x4, 0x8, 0x10, 0x20, 0x400, 0x800, 0, 0,
@@ -408,7 +430,8 @@ std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) cons
     }
     return "{\"axes\":[" + number(2) + "," + negated(3) + "," + number(4) + "," + negated(5) + "],\"buttons\":[" +
            buttons + "],\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
-           ",\"vibrationEffects\":[]}";
+           (extendedReports_ ? UsbIdsMembers(kUsbIds[static_cast<std::size_t>(entry.usbIds)]) : "") +
+           ",\"vibrationEffects\":[" + (extendedReports_ ? EffectsText(entry.motors) : "") + "]}";
 }
 
 // Effects, written from the messages' contract: a pad has at most one; it

@@ -36,6 +36,7 @@ private:
         std::string idText;
         const char* name;
         PadState state;
+        int usbIds;
         GameInputResult infoResult = 0;
         GameInputResult readingResult = 0;
         bool stateAvailable = true;
@@ -54,6 +55,7 @@ private:
         std::size_t device;  // the object whose reference the entry holds
         std::string idText;
         std::string displayName;
+        int usbIds;  // as the device had them when it connected
         std::int32_t index;
         bool reported;
         std::uint32_t motors = 0;
@@ -113,6 +115,7 @@ private:
     std::vector<Entry> registry_;
     bool inputStarted_ = false;
     std::int64_t now_ = 0;  // the driven clock, microseconds
+    bool extendedReports_ = false;  // asked for by the last "init", until Shutdown
 };
 
 // The text form of a name in the report: each malformed UTF-8 sequence (its

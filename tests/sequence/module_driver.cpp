@@ -30,6 +30,8 @@ ModuleDriver::ModuleDriver(WrapperExtInitFunction entry, const std::vector<PoolD
         const FakeDevice handle = fake_->AddDevice(device.label.c_str(), bytes, kNames[static_cast<std::size_t>(device.name)]);
         fake_->SetState(handle, device.state.ToState());
         fake_->SetRumbleMotors(handle, device.motors);
+        const UsbIds& ids = kUsbIds[static_cast<std::size_t>(device.usbIds)];
+        fake_->SetUsbIds(handle, ids.vendorId, ids.productId);
         devices_.push_back(handle);
         labels_.push_back(device.label);
     }
@@ -70,6 +72,11 @@ void ModuleDriver::Apply(const Step& step) {
     case Step::Disconnect: fake_->Disconnect(device, step.status); break;
     case Step::Rename: fake_->SetDisplayName(device, kNames[static_cast<std::size_t>(step.name)]); break;
     case Step::SetState: fake_->SetState(device, step.state.ToState()); break;
+    case Step::SetUsbIds: {
+        const UsbIds& ids = kUsbIds[static_cast<std::size_t>(step.usbIds)];
+        fake_->SetUsbIds(device, ids.vendorId, ids.productId);
+        break;
+    }
     case Step::DeviceResult: fake_->SetDeviceResult(device, step.operation, step.result); break;
     case Step::HostHandle: extension_->SetHostHandle(reinterpret_cast<void*>(step.handle)); break;
     case Step::HostNotification: extension_->OnHostNotification(); break;

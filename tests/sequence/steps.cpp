@@ -102,14 +102,37 @@ PadState RandomState(Random& random) {
     return state;
 }
 
+IncomingParam RandomParam(Random& random) {
+    IncomingParam param;
+    param.type = random.OneIn(5) ? static_cast<std::int32_t>(random.Next()) : random.Below(3);
+    std::memcpy(&param.number, &kAsyncIds[static_cast<std::size_t>(random.Below(kAsyncIds.size()))], sizeof(double));
+    param.text = random.Below(kNames.size() + 1) - 1;
+    return param;
+}
+
 std::vector<IncomingParam> RandomParams(Random& random) {
     std::vector<IncomingParam> params(static_cast<std::size_t>(random.OneIn(2) ? 0 : random.Below(4)));
-    for (IncomingParam& param : params) {
-        param.type = random.OneIn(5) ? static_cast<std::int32_t>(random.Next()) : random.Below(3);
-        std::memcpy(&param.number, &kAsyncIds[static_cast<std::size_t>(random.Below(kAsyncIds.size()))], sizeof(double));
-        param.text = random.Below(kNames.size() + 1) - 1;
-    }
+    for (IncomingParam& param : params) param = RandomParam(random);
     return params;
+}
+
+// What a page may send with "init": often the one Boolean that asks for
+// extended reports, or near misses of it, else anything at all.
+std::vector<IncomingParam> RandomInitParams(Random& random) {
+    const auto boolean = [&](double value) {
+        IncomingParam param;
+        param.type = 0;  // Boolean
+        param.number = value;
+        param.text = random.Below(kNames.size() + 1) - 1;  // never read
+        return param;
+    };
+    switch (random.Below(6)) {
+    case 0:
+    case 1: return {boolean(1.0)};
+    case 2: return {boolean(0.0)};
+    case 3: return {boolean(1.0), RandomParam(random)};
+    default: return RandomParams(random);
+    }
 }
 
 const char* OperationName(FakeOperation operation) {
@@ -138,6 +161,24 @@ std::string StateText(const PadState& state) {
     return line;
 }
 
+std::string UsbIdsText(int which) {
+    char text[16];
+    const UsbIds& ids = kUsbIds[static_cast<std::size_t>(which)];
+    std::snprintf(text, sizeof text, "%04x:%04x", static_cast<unsigned>(ids.vendorId), static_cast<unsigned>(ids.productId));
+    return text;
+}
+
+std::string ParamsText(const std::vector<IncomingParam>& params) {
+    std::string text = std::to_string(params.size()) + " params";
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%.17g", params[i].number);
+        text += std::string(i == 0 ? ": " : ", ") + "type " + std::to_string(params[i].type) + " number " + number;
+        if (params[i].type == 2) text += " text " + Printable(ParamText(params[i]));
+    }
+    return text;
+}
+
 }  // namespace
 
 const std::array<ReportedFloat, 14> kFloats = {{
@@ -155,6 +196,14 @@ const std::array<ReportedFloat, 14> kFloats = {{
     {std::numeric_limits<float>::quiet_NaN(), "null"},
     {kInfinity, "null"},
     {-kInfinity, "null"},
+}};
+
+const std::array<UsbIds, 5> kUsbIds = {{
+    {kFakeVendorId, kFakeProductId},
+    {0x054c, 0x0ce6},
+    {0x057e, 0x2009},
+    {0x0000, 0x0000},  // ids the device does not know
+    {0xffff, 0x8001},  // the sign bits set
 }};
 
 const std::array<const char*, 13> kNames = {
@@ -202,6 +251,7 @@ Sequence GenerateSequence(std::uint64_t seed) {
         device.name = random.Below(kNames.size());
         device.state = RandomState(random);
         device.motors = random.Pick(kMotors);
+        device.usbIds = random.Below(kUsbIds.size());
         sequence.devices.push_back(device);
     }
     // Some sequences never start input at all.
@@ -232,6 +282,7 @@ Sequence GenerateSequence(std::uint64_t seed) {
                                                                 InitFailure::RegisterDeviceCallback};
             step.failing = random.Pick(failures);
             step.result = random.Pick(kFailureCodes);
+            step.params = RandomInitParams(random);
         } else if (roll < 66) {
             step.kind = Step::Shutdown;
         } else if (roll < 70) {
@@ -243,6 +294,9 @@ Sequence GenerateSequence(std::uint64_t seed) {
         } else if (roll < 83) {
             step.kind = Step::SetState;
             step.state = RandomState(random);
+        } else if (roll < 85) {
+            step.kind = Step::SetUsbIds;
+            step.usbIds = random.Below(kUsbIds.size());
         } else if (roll < 97) {
             step.kind = Step::DeviceResult;
             static const std::array<FakeOperation, 3> operations = {
@@ -302,28 +356,14 @@ std::string DescribeDevice(const PoolDevice& device) {
     char motors[16];
     std::snprintf(motors, sizeof motors, "0x%x", static_cast<unsigned>(device.motors));
     return device.label + ": id class " + std::to_string(device.idClass) + ", name " +
-           Printable(kNames[static_cast<std::size_t>(device.name)]) + ", " + StateText(device.state) + ", motors " +
-           motors;
+           Printable(kNames[static_cast<std::size_t>(device.name)]) + ", USB " + UsbIdsText(device.usbIds) + ", " +
+           StateText(device.state) + ", motors " + motors;
 }
 
-namespace {
-
-std::string ParamsText(const std::vector<IncomingParam>& params) {
-    std::string text;
-    for (const IncomingParam& param : params) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.17g", param.number);
-        text += (text.empty() ? "" : ", ") + std::string(param.type == 1 ? "Number " : param.type == 2 ? "String " : "type " + std::to_string(param.type) + " ") +
-                (param.type == 2 ? Printable(ParamText(param)) : std::string(number));
-    }
-    return "[" + text + "]";
-}
-
-}  // namespace
 
 std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& devices) {
     const std::string device = devices.at(static_cast<std::size_t>(step.device)).label;
-    std::string message = "async " + AsyncText(step.asyncIdBits) + ", " + std::to_string(step.params.size()) + " params";
+    std::string message = "async " + AsyncText(step.asyncIdBits) + ", " + ParamsText(step.params);
     char code[16];
     std::snprintf(code, sizeof code, "%d", static_cast<int>(step.result));
     switch (step.kind) {
@@ -344,14 +384,15 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
     }
     case Step::Rename: return "rename " + device + " to " + Printable(kNames[static_cast<std::size_t>(step.name)]);
     case Step::SetState: return "state of " + device + ": " + StateText(step.state);
+    case Step::SetUsbIds: return "USB ids of " + device + ": " + UsbIdsText(step.usbIds);
     case Step::DeviceResult:
         return std::string(step.result < 0 ? "fail " : "mend ") + OperationName(step.operation) + " of " + device +
                (step.result < 0 ? std::string(" with ") + code : "");
     case Step::HostHandle: return "SetHostHandle(" + AsyncText(step.handle) + ")";
     case Step::HostNotification: return "OnHostNotification";
-    case Step::PlayEffect: return "play-effect " + ParamsText(step.params) + " (async " + AsyncText(step.asyncIdBits) + ")";
+    case Step::PlayEffect: return "play-effect (" + message + ")";
     case Step::ResetEffects:
-        return "reset-effects " + ParamsText(step.params) + " (async " + AsyncText(step.asyncIdBits) + ")";
+        return "reset-effects (" + message + ")";
     case Step::Advance: return "clock + " + std::to_string(step.microseconds) + " us";
     }
     return "?";

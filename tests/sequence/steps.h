@@ -35,7 +35,15 @@ struct PoolDevice {
     int name = 0;
     PadState state;
     std::uint32_t motors = 0xF;  // GameInputRumbleMotors bits
+    int usbIds = 0;  // index into kUsbIds
 };
+
+// USB vendor and product ids a gamepad can have, the stand-in's own first.
+struct UsbIds {
+    std::uint16_t vendorId;
+    std::uint16_t productId;
+};
+extern const std::array<UsbIds, 5> kUsbIds;
 
 std::array<std::uint8_t, 32> DeviceId(int idClass);
 
@@ -61,6 +69,7 @@ struct Step {
         Disconnect,
         Rename,
         SetState,
+        SetUsbIds,
         DeviceResult,
         HostHandle,
         HostNotification,
@@ -73,6 +82,7 @@ struct Step {
     GameInputDeviceStatus status = 0;                       // Disconnect
     int name = 0;                                           // Rename
     PadState state;                                         // SetState
+    int usbIds = 0;                                         // SetUsbIds
     FakeOperation operation = FakeOperation::GetDeviceInfo;  // DeviceResult
     GameInputResult result = 0;                             // DeviceResult; Init's failing code
     InitFailure failing = InitFailure::None;                // Init

@@ -83,6 +83,11 @@ protected:
     // The driven clock, in milliseconds.
     static void At(double milliseconds) { SetDrivenClock(static_cast<std::int64_t>(milliseconds * 1000.0)); }
     void Init(double asyncId = 1.0) { Send("init", asyncId); }
+    // "init" with the one parameter that asks for extended reports.
+    void InitExtended(double asyncId = 1.0) {
+        const MessageParam askExtended{MessageParamType::Boolean, 0, 1.0, nullptr};
+        extension->HandlePageMessage("init", 1, &askExtended, asyncId);
+    }
     void Poll() { Send("poll-gamepad-state"); }
     void Clear() {
         host->Clear();
