@@ -383,7 +383,9 @@ TEST_F(VibrationTest, TheShippedModulePlaysOnTheSystemClock) {
     extension = CreateExtension(shipped, other);
     Init(1);
     Clear();
-    Rumble();  // 1000 ms: far longer than the calls below take
+    // The longest effect there is: far longer than the calls below take.
+    Play({NumberParam(0), StringParam("dual-rumble"), NumberParam(5000), NumberParam(0), NumberParam(1),
+          NumberParam(0.5)});
     Poll();
     Reset(0, 8);
     Play({NumberParam(0), StringParam("dual-rumble"), NumberParam(0), NumberParam(0), NumberParam(1)}, 9);
