@@ -43,7 +43,9 @@ void WrapperExtension::PollGamepadState() {
     // Before a successful "init", or after shutdown, there is nothing to read,
     // but the page still gets its one answer per poll.
     if (gameInput != nullptr && dispatcher != nullptr) {
-        dispatcher->Dispatch(kDispatchBudgetMicroseconds);  // device callbacks run here, and only here
+        // Device callbacks run here, and inside "init" for the gamepads its
+        // blocking enumeration finds; never between the two.
+        dispatcher->Dispatch(kDispatchBudgetMicroseconds);
         const std::size_t count = devices.size();
         gamepads.reserve(count);
         for (std::size_t at = 0; at < count; ++at) {

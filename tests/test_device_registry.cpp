@@ -22,7 +22,7 @@ protected:
     }
 
     std::string Connected(int index, const char* name, std::uint8_t fill) {
-        return "[GameInput] Device index " + std::to_string(index) + " connected: '" + name + "' (" + IdText(fill) + ")";
+        return ConnectedLine(index, name, fill);
     }
     std::string Disconnected(int index, const char* name, std::uint8_t fill) {
         return "[GameInput] Device index " + std::to_string(index) + " disconnected: '" + name + "' (" + IdText(fill) +

@@ -8,9 +8,8 @@ using InputServiceTest = ModuleTest;
 const std::string kInitialize = "GameInputInitialize({20efc1c7-5d9a-43ba-b26f-b807fa48609c})";
 const std::string kRegister = "gameInput1.RegisterDeviceCallback(null, 0x00040000, 0x00000001, 2, context, callback)";
 
-std::string ConnectedLine(int index, const char* name, std::uint8_t fill) {
-    return "HostLog(0, \"[GameInput] Device index " + std::to_string(index) + " connected: '" + name + "' (" +
-           IdText(fill) + ")\")";
+std::string ConnectedLog(int index, const char* name, std::uint8_t fill) {
+    return "HostLog(0, \"" + ConnectedLine(index, name, fill) + "\")";
 }
 
 TEST_F(InputServiceTest, InitEnumeratesConnectedGamepadsThenRepliesTrue) {
@@ -19,8 +18,8 @@ TEST_F(InputServiceTest, InitEnumeratesConnectedGamepadsThenRepliesTrue) {
     Clear();
     Init(-1.0);
     EXPECT_EQ(host->Described(), (Lines{
-                                     ConnectedLine(0, "Pad A", 0x0a),
-                                     ConnectedLine(1, "Pad B", 0x0b),
+                                     ConnectedLog(0, "Pad A", 0x0a),
+                                     ConnectedLog(1, "Pad B", 0x0b),
                                      "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
                                      "SendPageMessage(\"\", 1, [isOk:Boolean=1], -1)",
                                  }));
@@ -142,7 +141,7 @@ TEST_F(InputServiceTest, AFailedInitIsFollowedByAWorkingOne) {
     Clear();
     Init(8.0);
     EXPECT_EQ(host->Described(), (Lines{
-                                     ConnectedLine(0, "A", 0x0a),
+                                     ConnectedLog(0, "A", 0x0a),
                                      "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
                                      "SendPageMessage(\"\", 1, [isOk:Boolean=1], 8)",
                                  }));

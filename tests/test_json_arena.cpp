@@ -21,6 +21,19 @@ TEST(JsonArenaTest, TheNextScopeReusesTheMemoryInOneBlock) {
     }
 }
 
+TEST(JsonArenaTest, AnArenaOfOneBlockHandsOutTheSameMemoryEveryScope) {
+    JsonArena arena;
+    const void* first = nullptr;
+    {
+        const JsonArena::Scope scope(arena);
+        first = arena.Allocate(1024);
+    }
+    for (int round = 0; round < 3; ++round) {
+        const JsonArena::Scope scope(arena);
+        ASSERT_EQ(arena.Allocate(1024), first) << "scope " << round + 2;
+    }
+}
+
 TEST(JsonArenaTest, AnInnerScopeOfTheSameArenaGivesNothingBack) {
     // As when a host answers a message from inside SendPageMessage.
     JsonArena arena;
@@ -38,17 +51,14 @@ TEST(JsonArenaTest, AnInnerScopeOfTheSameArenaGivesNothingBack) {
 using ArenaPollTest = ModuleTest;
 
 TEST_F(ArenaPollTest, ReportsThatOutgrowTheFirstBlockStayExactPollAfterPoll) {
-    const auto pad = [](int index) {
-        char id[16];
-        std::snprintf(id, sizeof id, "Pad %02d", index + 1);
-        std::string text = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":[)";
-        for (int i = 0; i < 16; ++i) text += std::string(i ? "," : "") + R"({"pressed":false,"value":0.0})";
-        return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + ",\"vibrationEffects\":[]}";
-    };
-    const auto report = [&](int pads) {
-        std::string text = "{\"gamepads\":[";
-        for (int i = 0; i < pads; ++i) text += (i ? "," : "") + pad(i);
-        return text + "]}";
+    const auto report = [](int pads) {
+        std::string text;
+        for (int i = 0; i < pads; ++i) {
+            char id[16];
+            std::snprintf(id, sizeof id, "Pad %02d", i + 1);
+            text.append(i ? "," : "").append(RestingPad(id, i));
+        }
+        return Report(text);
     };
     constexpr int kPads = 48;  // some 200 KB of values: several blocks at first
     std::vector<FakeDevice> devices;

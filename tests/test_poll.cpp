@@ -15,16 +15,6 @@ protected:
         state.leftThumbstickY = 0.25f;
         return state;
     }
-    static std::string Report(const std::string& pads) { return "{\"gamepads\":[" + pads + "]}"; }
-    // `ids` is what an extended object has between "index" and "vibrationEffects";
-    // an extended one also lists what the stand-in's four motors can play.
-    static std::string RestingPad(const std::string& id, int index, const std::string& ids = "") {
-        std::string text = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":[)";
-        for (int i = 0; i < 16; ++i) text += std::string(i ? "," : "") + R"({"pressed":false,"value":0.0})";
-        return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + "," + ids +
-               "\"vibrationEffects\":[" + (ids.empty() ? "" : kBothEffects) + "]}";
-    }
-    static constexpr const char* kBothEffects = R"("dual-rumble","trigger-rumble")";
     static std::string Ids(int vendorId, int productId) {
         return "\"productId\":" + std::to_string(productId) + ",\"vendorId\":" + std::to_string(vendorId) + ",";
     }

@@ -35,4 +35,5 @@ build() {
 }
 
 build_native() { build native -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
-build_windows() { build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+# Release, as a DLL for shipping is built: GCC's -O3 finds what -O2 does not.
+build_windows() { build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release; }

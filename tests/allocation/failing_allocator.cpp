@@ -19,6 +19,7 @@ namespace {
 struct State {
     bool armed = false;
     std::size_t counted = 0;
+    std::size_t bytes = 0;  // of the counted allocations
     std::size_t failAt = 0;
     Failure failure = Failure::None;
     bool failed = false;
@@ -92,9 +93,10 @@ ALLOCATOR_CODE bool FromTheStandIn() {
 }
 #endif
 
-ALLOCATOR_CODE bool ShouldFail() {
+ALLOCATOR_CODE bool ShouldFail(std::size_t size) {
     if (!state.armed || state.notTheModule > 0 || FromTheStandIn()) return false;
     ++state.counted;
+    state.bytes += size;
     const bool fails = (state.failure == Failure::Once && state.counted == state.failAt) ||
                        (state.failure == Failure::FromThenOn && state.counted >= state.failAt);
     state.failed = state.failed || fails;
@@ -102,7 +104,7 @@ ALLOCATOR_CODE bool ShouldFail() {
 }
 
 ALLOCATOR_CODE void* Allocate(std::size_t size) {
-    if (ShouldFail()) return nullptr;
+    if (ShouldFail(size)) return nullptr;
     return std::malloc(size != 0 ? size : 1);
 }
 
@@ -111,6 +113,7 @@ ALLOCATOR_CODE void* Allocate(std::size_t size) {
 void Arm(std::size_t failAt, Failure failure) {
     PrepareStackWalk();
     state.counted = 0;
+    state.bytes = 0;
     state.failAt = failAt;
     state.failure = failure;
     state.failed = false;
@@ -123,6 +126,8 @@ std::size_t Disarm() {
 }
 
 bool Failed() { return state.failed; }
+
+std::size_t CountedBytes() { return state.bytes; }
 
 NotTheModule::NotTheModule() { ++state.notTheModule; }
 NotTheModule::~NotTheModule() { --state.notTheModule; }

@@ -19,6 +19,8 @@ void Arm(std::size_t failAt, Failure failure);
 std::size_t Disarm();
 // Whether an allocation was made to fail since the last Arm.
 bool Failed();
+// The bytes asked for by the allocations counted since the last Arm.
+std::size_t CountedBytes();
 
 // Allocations inside this scope are not the module's (the host's records, the
 // test's own) and are neither counted nor failed.

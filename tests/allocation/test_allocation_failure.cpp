@@ -1,6 +1,8 @@
 // Every heap allocation the module makes inside one operation, made to fail
 // in turn: the host's process goes on, no message leaves half built, the
-// GameInput references balance, and the next operation works.
+// GameInput references balance, and the next operation works. And a long
+// run of polls whose heap use must stop growing.
+#include "expected_texts.h"
 #include "driven_clock.h"
 #include "failing_allocator.h"
 #include "fakes/fake_gameinput_control.h"
@@ -200,23 +202,8 @@ Lines Since(const World& world, std::size_t from) {
 
 // A report as the page must get it: whole, in its one text form.
 ::testing::AssertionResult IsWholeReport(const std::string& data) {
-    const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
-    if (report.is_discarded() || report.dump() != data) {
-        return ::testing::AssertionFailure() << "not JSON in its text form: " << data;
-    }
-    if (report.size() != 1 || !report.contains("gamepads") || !report["gamepads"].is_array()) {
-        return ::testing::AssertionFailure() << "not a report: " << data;
-    }
-    for (const auto& pad : report["gamepads"]) {
-        const bool extended = pad.contains("productId");
-        if (extended && !(pad["productId"].is_number_unsigned() && pad["vendorId"].is_number_unsigned())) {
-            return ::testing::AssertionFailure() << "USB ids missing or out of shape: " << pad.dump();
-        }
-        if (pad.size() != (extended ? 7u : 5u) || pad["axes"].size() != 4 || pad["buttons"].size() != 16 || !pad["id"].is_string() ||
-            !pad["index"].is_number_integer() || pad["vibrationEffects"] != nlohmann::json::array()) {
-            return ::testing::AssertionFailure() << "not a whole gamepad: " << pad.dump();
-        }
-    }
+    const std::string fault = ReportShapeFault(data, PadsExpected::AsEachPadSays);
+    if (!fault.empty()) return ::testing::AssertionFailure() << fault;
     return ::testing::AssertionSuccess();
 }
 
@@ -350,6 +337,54 @@ TEST(AllocationFailureTest, PlayingAndEndingEffectsAllocateNothing) {
     world.extension->OnHostNotification();  // completes the second
     EXPECT_EQ(allocation::Disarm(), 0u);
     EXPECT_EQ(Since(world, 0).back(), "SendPageMessage(\"\", 2, [isOk:Boolean=1, result:String=\"complete\"], 7)");
+    ExpectNoFaults(world);
+}
+
+// Polls at up to 240 a second for as long as a game runs: with gamepads
+// changing every poll and leaving and coming back in a fixed cycle, every poll
+// from the third cycle on (the first two may grow what is kept) asks the heap
+// for exactly what the same step of the cycle before did, in count and bytes. Memory kept from poll to poll
+// (the reports' arena) would show as a poll that asks for more. The
+// environment's GAMEINPUT_SOAK_POLLS sets the length; the benchmark's script
+// runs 100,000.
+TEST(SteadyPollTest, FromTheThirdCycleOnEachPollAsksTheHeapForWhatTheCycleBeforeDid) {
+    constexpr std::size_t kCycle = 64;
+    const char* const length = std::getenv("GAMEINPUT_SOAK_POLLS");
+    const std::size_t polls = length != nullptr ? std::strtoull(length, nullptr, 10) : 20 * kCycle;
+    World world;
+    world.fake->SetRecording(false);  // the stand-in's call record would grow without end
+    world.Load();
+    world.ConnectAll();
+    world.Init();
+    struct Use {
+        std::size_t allocations;
+        std::size_t bytes;
+        bool operator==(const Use&) const = default;
+    };
+    std::vector<Use> cycleBefore(kCycle);
+    for (std::size_t poll = 0; poll < polls; ++poll) {
+        const std::size_t step = poll % kCycle;
+        // Pad step / 8 leaves at every eighth step and is back four polls later.
+        const FakeDevice moving = world.pads[step / 8];
+        if (step % 8 == 0) world.fake->Disconnect(moving, 0);
+        if (step % 8 == 4) world.fake->Connect(moving);
+        for (std::size_t pad = 0; pad < world.pads.size(); ++pad) {
+            GameInputGamepadState state{};
+            state.buttons = static_cast<std::uint32_t>((step * 37 + pad) & 0x3FFF);
+            state.leftTrigger = static_cast<float>(step) / kCycle;
+            state.leftThumbstickX = -static_cast<float>(pad) / 8;
+            world.fake->SetState(world.pads[pad], state);
+        }
+        allocation::Arm(0, Failure::None);
+        world.Poll();
+        const Use use{allocation::Disarm(), allocation::CountedBytes()};
+        if (poll >= 2 * kCycle && !(use == cycleBefore[step])) {
+            FAIL() << "poll " << poll << " (step " << step << ") made " << use.allocations << " allocations of "
+                   << use.bytes << " bytes; the same step of the cycle before made " << cycleBefore[step].allocations
+                   << " of " << cycleBefore[step].bytes;
+        }
+        cycleBefore[step] = use;
+    }
     ExpectNoFaults(world);
 }
 

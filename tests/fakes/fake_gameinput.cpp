@@ -3,6 +3,7 @@
 // GameInputInitialize export, and keeps an account of every reference.
 #define FAKE_GAMEINPUT_BUILDING
 #include "fake_gameinput_control.h"
+#include "support/expected_texts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr GameInputResult kNoInterface = static_cast<GameInputResult>(0x80004002);
-
-std::string Hex32(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
-    return text;
-}
 
 std::string GuidText(const GameInputGuid& id) {
     char text[64];
@@ -39,6 +34,9 @@ struct Account {
     std::int64_t held = 0;
     bool counts = true;  // false once a Reset has put the object out of the test's view
     bool checkUse = true;
+    // A device handed to a callback is the runtime's to keep alive while the
+    // callback runs: calls then need no reference of the module's.
+    int lent = 0;
 };
 
 class FakeDeviceObject;
@@ -69,10 +67,11 @@ public:
         }
         return static_cast<std::uint32_t>(--account.held);
     }
+    static bool Unheld(const Account& account) { return account.checkUse && account.held <= 0 && account.lent == 0; }
     // describe() gives the call's text, built only when it is kept.
     template <typename Describe>
     void Use(const Account& account, Describe describe) {
-        const bool afterRelease = account.checkUse && account.held <= 0;
+        const bool afterRelease = Unheld(account);
         if (!recording_ && !afterRelease) {
             return;
         }
@@ -101,6 +100,9 @@ public:
     bool Unregister(GameInputCallbackToken token);
     GameInputResult CurrentReading(FakeDeviceObject* device, IGameInputReading** reading);
     void DispatchPending();
+    // Records the callback and lends it the device while it runs.
+    void CallBack(GameInputDeviceCallback callback, GameInputCallbackToken token, void* context,
+                  FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous);
     std::string& NextLabel(const char* kind, int& counter) {
         scratch_ = kind + std::to_string(++counter);
         return scratch_;
@@ -248,10 +250,6 @@ public:
             return std::string(text);
         };
         runtime.Use(account_, describe);
-        // Rumbling a pad takes a reference to it, whatever other calls may do.
-        if (!account_.checkUse && account_.held <= 0) {
-            runtime.Fault(account_.label + "." + describe() + " called after its last release");
-        }
         rumble = state;
         runtime.Rumbled(*this, state);
     }
@@ -414,8 +412,7 @@ GameInputResult Runtime::Register(void* context, GameInputDeviceCallback callbac
     // Blocking enumeration: every gamepad already connected, before returning.
     const std::vector<FakeDeviceObject*> connected = connected_;
     for (FakeDeviceObject* device : connected) {
-        Record("callback(" + device->Label() + ", " + Hex32(GameInputDeviceConnected) + ")");
-        callback(issued, context, device, 0, GameInputDeviceConnected, 0);
+        CallBack(callback, issued, context, device, GameInputDeviceConnected, 0);
     }
     return 0;
 }
@@ -431,7 +428,19 @@ bool Runtime::Unregister(GameInputCallbackToken token) {
     return false;
 }
 
+void Runtime::CallBack(GameInputDeviceCallback callback, GameInputCallbackToken token, void* context,
+                       FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous) {
+    Record("callback(" + device->Label() + ", " + Hex32(current) + ")");
+    Account& account = device->account();
+    ++account.lent;
+    callback(token, context, device, 0, current, previous);
+    --account.lent;
+}
+
 GameInputResult Runtime::CurrentReading(FakeDeviceObject* device, IGameInputReading** reading) {
+    if (device != nullptr && Unheld(device->account())) {
+        Fault(device->Label() + " read by GetCurrentReading with no reference held");
+    }
     GameInputResult result = Result(FakeOperation::GetCurrentReading);
     if (result >= 0 && device != nullptr) {
         result = device->readingResult;
@@ -477,9 +486,8 @@ void Runtime::DispatchPending() {
         due.pop_front();
         for (const Registration& registration : registrations_) {
             if (registration.token == event.token && registration.active) {
-                Record("callback(" + event.device->Label() + ", " + Hex32(event.current) + ")");
-                registration.callback(registration.token, registration.context, event.device, 0, event.current,
-                                      event.previous);
+                CallBack(registration.callback, registration.token, registration.context, event.device,
+                         event.current, event.previous);
             }
         }
     }
@@ -514,8 +522,9 @@ void Runtime::Discard() {
 }
 
 FakeDevice Runtime::AddDevice(const char* label, const std::uint8_t (&id)[32], const char* displayName) {
-    // The runtime's own reference keeps the device alive; only the module's count.
-    Account& account = NewAccount(label, 0, false);
+    // The runtime's own reference keeps the device alive; only the module's
+    // count. Outside a callback that lends it, the module must hold one to use it.
+    Account& account = NewAccount(label, 0, true);
     const auto handle = static_cast<FakeDevice>(devices_.size() - firstDevice_);
     devices_.push_back(std::make_unique<FakeDeviceObject>(account, handle, id, displayName));
     return handle;
@@ -634,7 +643,7 @@ FAKE_GAMEINPUT_API FakeGameInputControl* GetFakeGameInputControl() { return &The
 // Stands in for an older runtime: the creation entry is there but not
 // exported, only an entry for an earlier API version that the module cannot use.
 #define FAKE_GAMEINPUT_ENTRY extern "C"
-extern "C" __declspec(dllexport) GameInputResult GameInputCreate(void** /*object*/) {
+FAKE_GAMEINPUT_API GameInputResult GameInputCreate(void** /*object*/) {
     return static_cast<GameInputResult>(0x80004001);  // not implemented
 }
 #elif defined(_WIN32)
@@ -642,6 +651,16 @@ extern "C" __declspec(dllexport) GameInputResult GameInputCreate(void** /*object
 #else
 #define FAKE_GAMEINPUT_ENTRY extern "C" __attribute__((visibility("default")))
 #endif
+#if defined(FAKE_GAMEINPUT_WITH_HELPER)
+// Stands in for a runtime with a DLL of its own beside it: which copy of that
+// DLL was loaded decides how starting goes.
+extern "C" __declspec(dllimport) std::int32_t RuntimeHelperResult();
+#endif
 FAKE_GAMEINPUT_ENTRY GameInputResult GameInputInitialize(const GameInputGuid* iid, void** object) {
+#if defined(FAKE_GAMEINPUT_WITH_HELPER)
+    if (const GameInputResult helper = RuntimeHelperResult(); helper < 0) {
+        return helper;
+    }
+#endif
     return TheRuntime().Initialize(iid, object);
 }

@@ -34,6 +34,7 @@
 #include "driven_clock.h"
 #include "extension.h"
 #include "fakes/fake_gameinput_control.h"
+#include "expected_texts.h"
 #include "recording_host.h"
 
 #include <nlohmann/json.hpp>
@@ -100,17 +101,11 @@ bool AsksForExtendedReports(const std::vector<MessageParam>& params) {
 }
 
 void CheckReport(const std::string& data, bool extended, const WrapperExtension& extension) {
-    const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
-    Check(!report.is_discarded() && report.dump() == data, "report is not whole JSON in its text form: " + data);
-    Check(report.size() == 1 && report.contains("gamepads") && report["gamepads"].is_array(), "not a report: " + data);
+    const std::string fault = ReportShapeFault(data, extended ? PadsExpected::Extended : PadsExpected::Plain);
+    Check(fault.empty(), fault);
+    if (!extended) return;
+    const nlohmann::json report = nlohmann::json::parse(data);
     for (const auto& pad : report["gamepads"]) {
-        Check(pad.size() == (extended ? 7u : 5u) && pad["axes"].size() == 4 && pad["buttons"].size() == 16 &&
-                  pad["id"].is_string() && pad["index"].is_number_integer() && pad["vibrationEffects"].is_array(),
-              std::string(extended ? "not a whole extended gamepad: " : "not a whole plain gamepad: ") + pad.dump());
-        if (!extended) {
-            Check(pad["vibrationEffects"] == nlohmann::json::array(), "effects in a plain report: " + pad.dump());
-            continue;
-        }
         // The ids of the registry entry the object reports, as they were at its connection.
         const auto entry = std::find_if(extension.Devices().begin(), extension.Devices().end(),
                                         [&](const DeviceEntry& e) { return pad["index"] == e.index; });
@@ -119,6 +114,13 @@ void CheckReport(const std::string& data, bool extended, const WrapperExtension&
                   pad["vendorId"].is_number_unsigned() && pad["productId"] == entry->productId &&
                   pad["vendorId"] == entry->vendorId,
               "USB ids that are not the gamepad's: " + pad.dump());
+        // Written from the contract: dual when a low or high motor is there, trigger when also a trigger one.
+        const bool body = (entry->rumbleMotors & 0x3) != 0;
+        const bool triggers = (entry->rumbleMotors & 0xC) != 0;
+        nlohmann::json effects = nlohmann::json::array();
+        if (body) effects.push_back("dual-rumble");
+        if (body && triggers) effects.push_back("trigger-rumble");
+        Check(pad["vibrationEffects"] == effects, "effects that are not the gamepad's: " + pad.dump());
     }
 }
 
@@ -165,7 +167,8 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
         const HostCall& call = host.calls[i];
         if (call.kind == HostCall::HostLog) {
             Check(call.text.rfind("[GameInput] ", 0) == 0, "log line without its prefix: " + call.text);
-            Check(call.text.find("Unexpected failure") == std::string::npos, "caught at the boundary: " + call.text);
+            // The boundary's own line, by its whole form: a device's name may hold the same words.
+            Check(call.text.rfind("[GameInput] Unexpected failure: ", 0) != 0, "caught at the boundary: " + call.text);
         } else {
             Check(call.kind == HostCall::SendPageMessage, "host call out of place: " + Describe(call));
             if (IsEffectReply(call)) {

@@ -1,5 +1,6 @@
 #include "model.h"
 
+#include "expected_texts.h"
 #include "recording_host.h"
 
 #include <algorithm>
@@ -12,28 +13,6 @@ namespace {
 
 constexpr int kInfo = 0;
 constexpr int kError = 2;
-
-std::string Hex32(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
-    return text;
-}
-
-std::string IdText(int idClass) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const std::uint8_t byte : DeviceId(idClass)) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
-}
-
-std::uint64_t Bits(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // The length of the well-formed UTF-8 sequence at text[at], or 0 when
 // malformed; *consumed is how many bytes one U+FFFD then stands for.
@@ -115,7 +94,7 @@ std::string JsonStringText(const std::string& bytes) {
 Model::Model(const std::vector<PoolDevice>& devices) {
     for (const PoolDevice& pool : devices) {
         devices_.push_back(
-            {pool.label, IdText(pool.idClass), kNames[static_cast<std::size_t>(pool.name)], pool.state, pool.usbIds});
+            {pool.label, IdText(DeviceId(pool.idClass)), kNames[static_cast<std::size_t>(pool.name)], pool.state, pool.usbIds});
         devices_.back().motors = pool.motors;
         accounts_.push_back({pool.label, 0});
     }

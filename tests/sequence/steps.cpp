@@ -1,5 +1,7 @@
 #include "steps.h"
 
+#include "expected_texts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,12 +30,6 @@ public:
 private:
     std::uint64_t state_;
 };
-
-std::uint64_t Bits(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 const std::array<GameInputResult, 5> kFailureCodes = {
     static_cast<GameInputResult>(0x80004002), static_cast<GameInputResult>(0x80000000), -1,

@@ -4,6 +4,7 @@
 
 #include "debug_capture.h"
 #include "driven_clock.h"
+#include "expected_texts.h"
 #include "fakes/fake_gameinput_control.h"
 #include "module_loader.h"
 #include "recording_host.h"
@@ -30,16 +31,6 @@ inline std::vector<std::string> FakeFaults(const FakeGameInputControl& fake) {
 // A device id whose 32 bytes are all `fill`, so the id text is that byte 32 times.
 inline void FillId(std::uint8_t (&id)[32], std::uint8_t fill) { std::memset(id, fill, sizeof id); }
 
-inline std::string IdText(std::uint8_t fill) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < 32; ++i) {
-        text += kDigits[fill >> 4];
-        text += kDigits[fill & 15];
-    }
-    return text;
-}
-
 // Positional parameters of an incoming message.
 inline MessageParam NumberParam(double value) { return {MessageParamType::Number, 0, value, nullptr}; }
 inline MessageParam StringParam(const char* text) { return {MessageParamType::String, 0, 0.0, text}; }
@@ -49,6 +40,9 @@ using Params = std::vector<MessageParam>;
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A test that starts over calls this again: what the stand-in saw in
+        // the rounds before must be checked before its reset forgets it.
+        if (fake != nullptr) ExpectNoFaults("in the round before starting over");
         fake = GetFakeGameInputControl();
         fake->Reset();
         SetDrivenClock(0);
@@ -65,9 +59,9 @@ protected:
         ASSERT_NE(extension, nullptr);
     }
 
-    void TearDown() override {
-        EXPECT_EQ(FakeFaults(*fake), std::vector<std::string>{}) << "reference faults";
-    }
+    void TearDown() override { ExpectNoFaults("reference faults"); }
+
+    void ExpectNoFaults(const char* when) const { EXPECT_EQ(FakeFaults(*fake), std::vector<std::string>{}) << when; }
 
     // A gamepad whose id bytes are all `fill`.
     FakeDevice AddPad(const char* label, std::uint8_t fill, const char* name) {

@@ -6,7 +6,8 @@
 //
 // Sends "init"; with --later, copies SOURCE to TARGET and sends "init" again.
 // Prints the host's calls, then "runtime PATH" for every GameInput runtime
-// loaded in the process, then for each --by-name FILE "by name FILE: PATH",
+// loaded in the process and "helper PATH" for the DLL a stand-in imports,
+// then for each --by-name FILE "by name FILE: PATH",
 // the file a load by bare name gets, to show that a planted DLL was within
 // reach of the search path.
 #include "recording_host.h"
@@ -28,29 +29,41 @@ std::wstring Lower(std::wstring text) {
     return text;
 }
 
-std::vector<std::wstring> LoadedRuntimes() {
-    std::vector<std::wstring> paths;
+// The whole path: a snapshot's own stops at MAX_PATH.
+std::string ModulePath(HMODULE module) {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size())));
+    return Narrow(path);
+}
+
+// "runtime PATH" and "helper PATH" lines, in the order the modules were loaded.
+std::vector<std::string> LoadedRuntimes() {
+    const struct {
+        const wchar_t* file;
+        const char* kind;
+    } watched[] = {{L"gameinputredist.dll", "runtime"}, {L"gameinput.dll", "runtime"}, {L"runtime-helper.dll", "helper"}};
+    std::vector<std::string> lines;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
     if (snapshot == INVALID_HANDLE_VALUE) {
         Print("module snapshot failed with error " + std::to_string(GetLastError()));
-        return paths;
+        return lines;
     }
     MODULEENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) {
         const std::wstring name = Lower(entry.szModule);
-        if (name == L"gameinputredist.dll" || name == L"gameinput.dll") paths.emplace_back(entry.szExePath);
+        for (const auto& w : watched) {
+            if (name == w.file) lines.push_back(std::string(w.kind) + " " + ModulePath(entry.hModule));
+        }
     }
     CloseHandle(snapshot);
-    return paths;
+    return lines;
 }
 
 std::string LoadByName(const std::wstring& file) {
     const HMODULE module = LoadLibraryW(file.c_str());
     if (module == nullptr) return "none (error " + std::to_string(GetLastError()) + ")";
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size())));
-    return Narrow(path);
+    return ModulePath(module);
 }
 
 }  // namespace
@@ -92,7 +105,7 @@ int wmain(int argc, wchar_t** argv) {
     extension->Shutdown();
 
     for (const std::string& line : host.Described()) Print(line);
-    for (const std::wstring& path : LoadedRuntimes()) Print("runtime " + Narrow(path));
+    for (const std::string& line : LoadedRuntimes()) Print(line);
     for (const std::wstring& file : byName) Print("by name " + Narrow(file) + ": " + LoadByName(file));
     return 0;
 }

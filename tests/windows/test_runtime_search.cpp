@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <ostream>
@@ -19,19 +20,31 @@ using Lines = std::vector<std::string>;
 
 // The stand-ins in runtimes/, named after their file versions. A comparison
 // of only the high part, of the low part first, or of the text, picks the
-// wrong one of the first three.
+// wrong one of the first three; one that leaves out the major or the build
+// number, of 2.0.0.0 or 1.10.1.0 against the others; one whose parts overlap
+// (minor and build), of 1.2.3.4 and 1.3.0.0.
 constexpr const wchar_t* kV1_2_3_4 = L"runtime-1.2.3.4.dll";
+constexpr const wchar_t* kV1_3 = L"runtime-1.3.0.0.dll";
 constexpr const wchar_t* kV1_10 = L"runtime-1.10.0.0.dll";
 constexpr const wchar_t* kV1_10_0_5 = L"runtime-1.10.0.5.dll";
+constexpr const wchar_t* kV1_10_1_0 = L"runtime-1.10.1.0.dll";
+constexpr const wchar_t* kV2 = L"runtime-2.0.0.0.dll";
 constexpr const wchar_t* kV9WithoutEntry = L"runtime-9.0.0.0-without-entry.dll";
 constexpr const wchar_t* kUnversioned = L"runtime-unversioned.dll";
+constexpr const wchar_t* kNotADll = L"not-a-dll.dll";
+// A stand-in that imports runtime-helper.dll; the decoy of that DLL makes its
+// GameInputInitialize fail.
+constexpr const wchar_t* kWithHelper = L"runtime-1.2.3.4-with-helper.dll";
+constexpr const wchar_t* kHelper = L"runtime-helper.dll";
+constexpr const wchar_t* kHelperDecoy = L"runtime-helper-decoy.dll";
 
 constexpr const wchar_t* kRedist = L"GameInputRedist.dll";
 constexpr const wchar_t* kSystemsOwn = L"GameInput.dll";
 
 constexpr const wchar_t* kGameInputKey = L"SOFTWARE\\Microsoft\\GameInput";
 
-enum class Place { App, Redist, System, CurrentDir, PathDir };
+// LongRedist's path is 200 characters long, BeyondMaxPath's beyond MAX_PATH.
+enum class Place { App, Redist, System, CurrentDir, PathDir, LongRedist, BeyondMaxPath };
 
 struct Placed {
     Place place;
@@ -40,8 +53,9 @@ struct Placed {
 };
 
 // How the registry names the RedistDir folder: as a plain string, through an
-// environment string that the driver inherits, relative, or not at all.
-enum class RedistDir { Folder, Expandable, Relative, Absent };
+// environment string that the driver inherits, relative, relative to the
+// current directory of a drive ("Z:."), or not at all.
+enum class RedistDir { Folder, Expandable, Relative, DriveRelative, Absent };
 
 constexpr const wchar_t* kFolderVariable = L"GAMEINPUT_TEST_FOLDER";
 
@@ -52,6 +66,7 @@ struct Layout {
     RedistDir redistDir = RedistDir::Folder;
     std::optional<Placed> later = std::nullopt;  // copied in between a first and a second "init"
     std::vector<const wchar_t*> byName = {};
+    Place redistFolder = Place::Redist;  // the folder a RedistDir::Folder value names
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -68,6 +83,7 @@ Lines Fails(const char* code, int asyncId) {
 
 constexpr const char* kModuleNotFound = "-2147024770";     // 0x8007007E
 constexpr const char* kProcedureNotFound = "-2147024769";  // 0x8007007F
+constexpr const char* kBadImage = "-2147024703";           // 0x800700C1, as Wine's loader answers
 
 Lines Then(Lines lines, const Lines& more) {
     lines.insert(lines.end(), more.begin(), more.end());
@@ -116,6 +132,38 @@ const Layout kLayouts[] = {
      .placed = {{Place::CurrentDir, kRedist, kV1_10_0_5}},
      .expected = Fails(kModuleNotFound, 1),
      .redistDir = RedistDir::Relative},
+    {.name = "DriveRelativeRedistDirNamesNothing",
+     .placed = {{Place::CurrentDir, kRedist, kV1_10_0_5}},
+     .expected = Fails(kModuleNotFound, 1),
+     .redistDir = RedistDir::DriveRelative},
+    {.name = "RedistDirOf200Characters",
+     .placed = {{Place::App, kRedist, kV1_2_3_4}, {Place::LongRedist, kRedist, kV1_10}},
+     .expected = Then(Succeeds(1), {"runtime <long>\\GameInputRedist.dll"}),
+     .redistFolder = Place::LongRedist},
+    {.name = "RedistDirBeyondMaxPath",
+     .placed = {{Place::App, kRedist, kV1_2_3_4}, {Place::BeyondMaxPath, kRedist, kV1_10}},
+     .expected = Then(Succeeds(1), {"runtime <longer>\\GameInputRedist.dll"}),
+     .redistFolder = Place::BeyondMaxPath},
+    {.name = "ANewerMajorBeatsAHigherMinor",
+     .placed = {{Place::App, kRedist, kV1_10}, {Place::Redist, kRedist, kV2}},
+     .expected = Then(Succeeds(1), {"runtime <redist>\\GameInputRedist.dll"})},
+    {.name = "ANewerBuildBeatsAHigherRevision",
+     .placed = {{Place::App, kRedist, kV1_10_0_5}, {Place::System, kSystemsOwn, kV1_10_1_0}},
+     .expected = Then(Succeeds(1), {"runtime <system>\\GameInput.dll"})},
+    {.name = "AHigherMinorBeatsAHigherBuild",
+     .placed = {{Place::App, kRedist, kV1_2_3_4}, {Place::Redist, kRedist, kV1_3}},
+     .expected = Then(Succeeds(1), {"runtime <redist>\\GameInputRedist.dll"})},
+    {.name = "EqualVersionsGoToTheEarlierPlace",
+     .placed = {{Place::Redist, kRedist, kV1_10}, {Place::System, kRedist, kV1_10},
+                {Place::System, kSystemsOwn, kV1_10}},
+     .expected = Then(Succeeds(1), {"runtime <redist>\\GameInputRedist.dll"})},
+    {.name = "TheRuntimesOwnImportsComeFromItsFolder",
+     .placed = {{Place::Redist, kRedist, kWithHelper}, {Place::Redist, kHelper, kHelper},
+                {Place::CurrentDir, kHelper, kHelperDecoy}, {Place::PathDir, kHelper, kHelperDecoy}},
+     .expected = Then(Succeeds(1), {"runtime <redist>\\GameInputRedist.dll", "helper <redist>\\runtime-helper.dll"})},
+    {.name = "NotADllWhereTheRuntimeIsExpected",
+     .placed = {{Place::App, kRedist, kNotADll}},
+     .expected = Fails(kBadImage, 1)},
     {.name = "FoundAtTheNextInitAfterAFailure",
      .placed = {},
      .expected = Then(Then(Fails(kModuleNotFound, 1), Succeeds(2)), {"runtime <app>\\GameInputRedist.dll"}),
@@ -125,6 +173,18 @@ const Layout kLayouts[] = {
      .expected = Then(Then(Succeeds(1), Succeeds(2)), {"runtime <app>\\GameInputRedist.dll"}),
      .later = Placed{Place::System, kRedist, kV1_10_0_5}},
 };
+
+// The folder `under` with as many characters appended as make `length`
+// (without the trailing backslash), in components that each fit a file name.
+std::wstring FolderOfLength(const std::wstring& under, std::size_t length) {
+    std::wstring folder = under;
+    while (folder.size() < length) {
+        const std::size_t component = std::min<std::size_t>(length - folder.size(), 120);
+        folder.append(component, L'x');
+        if (folder.size() < length) folder.back() = L'\\';
+    }
+    return folder + L"\\";
+}
 
 std::wstring SystemFolder() {
     std::wstring folder(MAX_PATH, L'\0');
@@ -140,6 +200,8 @@ std::wstring FolderOf(Place place) {
     case Place::System: return SystemFolder();
     case Place::CurrentDir: return OwnFolder() + L"cwd\\";
     case Place::PathDir: return OwnFolder() + L"path\\";
+    case Place::LongRedist: return FolderOfLength(OwnFolder() + L"long-", 200);
+    case Place::BeyondMaxPath: return FolderOfLength(OwnFolder() + L"longer-", MAX_PATH + 40);
     }
     return {};
 }
@@ -153,7 +215,8 @@ std::string Lower(std::string text) {
 std::string WithFolderNames(std::string line) {
     const std::pair<Place, const char*> names[] = {{Place::App, "<app>\\"},        {Place::Redist, "<redist>\\"},
                                                    {Place::System, "<system>\\"},  {Place::CurrentDir, "<cwd>\\"},
-                                                   {Place::PathDir, "<path>\\"}};
+                                                   {Place::PathDir, "<path>\\"},   {Place::LongRedist, "<long>\\"},
+                                                   {Place::BeyondMaxPath, "<longer>\\"}};
     for (const auto& [place, name] : names) {
         const std::string folder = Lower(Narrow(FolderOf(place)));
         for (auto at = Lower(line).find(folder); at != std::string::npos; at = Lower(line).find(folder)) {
@@ -166,12 +229,17 @@ std::string WithFolderNames(std::string line) {
 class RuntimeSearchTest : public ::testing::TestWithParam<Layout> {
 protected:
     static void SetUpTestSuite() {
-        for (Place place : {Place::Redist, Place::CurrentDir, Place::PathDir}) {
-            CreateDirectoryW(FolderOf(place).c_str(), nullptr);
+        for (Place place : {Place::Redist, Place::CurrentDir, Place::PathDir, Place::LongRedist, Place::BeyondMaxPath}) {
+            const std::wstring folder = FolderOf(place);
+            // Each level in turn: the long ones are made of several.
+            for (auto at = OwnFolder().size(); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+                CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+            }
         }
         // Whatever a run that was cut short left behind.
-        for (Place place : {Place::App, Place::Redist, Place::System, Place::CurrentDir, Place::PathDir}) {
-            for (const wchar_t* file : {kRedist, kSystemsOwn}) DeleteFileW((FolderOf(place) + file).c_str());
+        for (Place place : {Place::App, Place::Redist, Place::System, Place::CurrentDir, Place::PathDir,
+                            Place::LongRedist, Place::BeyondMaxPath}) {
+            for (const wchar_t* file : {kRedist, kSystemsOwn, kHelper}) DeleteFileW((FolderOf(place) + file).c_str());
         }
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kGameInputKey);
         // The driver inherits both.
@@ -189,12 +257,13 @@ protected:
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kGameInputKey);
     }
 
-    void SetRedistDir(RedistDir value) {
+    void SetRedistDir(RedistDir value, Place named) {
         if (value == RedistDir::Absent) return;
-        std::wstring folder = FolderOf(Place::Redist);
+        std::wstring folder = FolderOf(named);
         folder.pop_back();  // as an installer writes it
         if (value == RedistDir::Expandable) folder = L"%" + std::wstring(kFolderVariable) + L"%redist";
         if (value == RedistDir::Relative) folder = L".";
+        if (value == RedistDir::DriveRelative) folder = FolderOf(Place::CurrentDir).substr(0, 2) + L".";
         const DWORD type = value == RedistDir::Expandable ? REG_EXPAND_SZ : REG_SZ;
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameInputKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
@@ -270,7 +339,7 @@ private:
 
 TEST_P(RuntimeSearchTest, LoadsTheNewestRuntimeThatHasTheEntry) {
     const Layout& layout = GetParam();
-    SetRedistDir(layout.redistDir);
+    SetRedistDir(layout.redistDir, layout.redistFolder);
     for (const Placed& placed : layout.placed) Put(placed);
     std::wstring arguments;
     if (layout.later) {
