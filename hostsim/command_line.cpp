@@ -1,52 +1,93 @@
 #include "command_line.h"
 
-#include "scenario.h"
-
-const char kUsage[] =
-    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports] [SCENARIO_FILE]\n"
-    "  Runs the module as the host application does and prints what the page receives.\n"
-    "  SCENARIO_FILE  timed gamepad steps (default: scenarios/default.scenario beside the program)\n"
-    "  --json         one JSON object a line instead of the readable form\n"
-    "  --fast         do not wait between polls (the output is the same)\n"
-    "  --rate N       polls per second, 1 to 1000 (default 60)\n"
-    "  --plain-reports  send \"init\" without asking for extended reports (no USB ids)\n";
+#include "decimal.h"
 
 namespace {
 
+const char kSimulatorUsage[] =
+    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports] [SCENARIO_FILE]\n"
+    "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports]\n"
+    "  Runs the module as the host application does and prints what the page receives.\n"
+    "  SCENARIO_FILE  timed gamepad steps (default: scenarios/default.scenario beside the program)\n"
+    "  --live         no scenario: the module finds the machine's own GameInput runtime\n"
+    "  --seconds N    with --live, poll for N seconds (default: until Ctrl+C)\n"
+    "  --json         one JSON object a line instead of the readable form\n"
+    "  --fast         do not wait between polls (the output is the same)\n"
+    "  --rate N       polls per second, 1 to 1000 (default 60)\n"
+    "  --plain-reports  send \"init\" without asking for extended reports (no USB ids)\n"
+    "  Exit status: 0 done, 1 module not loadable, 2 bad command line or scenario,\n"
+    "  3 (--live) \"init\" answered false.\n";
+
+const char kLiveCheckUsage[] =
+    "usage: zarvel-gameinput-check [--seconds N] [--rate POLLS_PER_SECOND] [--json] [--plain-reports]\n"
+    "  Loads zarvel-gameinput.dll from this program's folder as the host application does,\n"
+    "  starts GameInput and shows the gamepads: press buttons, move sticks; Ctrl+C ends.\n"
+    "  --seconds N    poll for N seconds (default: until Ctrl+C)\n"
+    "  --rate N       polls per second, 1 to 1000 (default 60)\n"
+    "  --json         one JSON object a line instead of the readable form\n"
+    "  --plain-reports  send \"init\" without asking for extended reports (no USB ids)\n"
+    "  Exit status: 0 GameInput started, 1 the DLL could not be loaded, 2 bad command line,\n"
+    "  3 GameInput could not be started (the log line before says why).\n";
+
 constexpr double kMinRate = 1.0;
 constexpr double kMaxRate = 1000.0;
+constexpr double kMaxSeconds = 86400.0;  // a day, the longest a scenario runs too
+
+// The number after an option, within [low, high] (`range` in words).
+double NumberAfter(const std::vector<std::string>& arguments, std::size_t& at, double low, double high,
+                   const std::string& unit, const std::string& range) {
+    const std::string& option = arguments[at];
+    if (at + 1 == arguments.size()) {
+        throw UsageError(option + " needs a number of " + unit);
+    }
+    const std::string& value = arguments[++at];
+    const std::optional<double> number = ParseDecimal(value);
+    if (!number || *number < low || *number > high) {
+        throw UsageError(option + " takes " + range + " " + unit + ", not '" + value + "'");
+    }
+    return *number;
+}
 
 }  // namespace
 
-Options ParseCommandLine(const std::vector<std::string>& arguments) {
+const char* ProgramName(Program program) {
+    return program == Program::LiveCheck ? "zarvel-gameinput-check" : "hostsim";
+}
+
+const char* Usage(Program program) { return program == Program::LiveCheck ? kLiveCheckUsage : kSimulatorUsage; }
+
+Options ParseCommandLine(const std::vector<std::string>& arguments, Program program) {
     Options options;
+    options.live = program == Program::LiveCheck;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument == "--json") {
             options.json = true;
-        } else if (argument == "--fast") {
+        } else if (argument == "--live") {
+            options.live = true;
+        } else if (argument == "--fast" && program == Program::Simulator) {
             options.fast = true;
         } else if (argument == "--plain-reports") {
             options.plainReports = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--rate") {
-            if (at + 1 == arguments.size()) {
-                throw UsageError("--rate needs a number of polls per second");
-            }
-            const std::string& value = arguments[++at];
-            const std::optional<double> rate = ParseDecimal(value);
-            if (!rate || *rate < kMinRate || *rate > kMaxRate) {
-                throw UsageError("--rate takes 1 to 1000 polls per second, not '" + value + "'");
-            }
-            options.rate = *rate;
-        } else if (argument.starts_with("-") && argument != "-") {
+            options.rate = NumberAfter(arguments, at, kMinRate, kMaxRate, "polls per second", "1 to 1000");
+        } else if (argument == "--seconds") {
+            options.seconds = NumberAfter(arguments, at, 0.0, kMaxSeconds, "seconds", "0 to 86400");
+        } else if ((argument.starts_with("-") && argument != "-") || program == Program::LiveCheck) {
             throw UsageError("unknown option '" + argument + "'");
         } else if (options.scenarioPath) {
             throw UsageError("one scenario file at a time ('" + *options.scenarioPath + "' and '" + argument + "')");
         } else {
             options.scenarioPath = argument;
         }
+    }
+    if (options.live && (options.fast || options.scenarioPath)) {
+        throw UsageError("--live plays no scenario: no scenario file, no --fast");
+    }
+    if (!options.live && options.seconds) {
+        throw UsageError("--seconds is for --live; a scenario ends at its end step");
     }
     return options;
 }

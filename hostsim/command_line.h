@@ -1,4 +1,4 @@
-// The simulator's command line.
+// The command lines of the simulator and of the live check program.
 #pragma once
 
 #include <optional>
@@ -6,21 +6,29 @@
 #include <string>
 #include <vector>
 
+// The simulator plays scenarios or runs live; the check program, shipped to
+// game developers, only runs live.
+enum class Program { Simulator, LiveCheck };
+
 struct Options {
+    bool live = false;      // whatever GameInput runtime the machine has, no scenario
     bool json = false;      // one JSON object a line instead of the readable form
     bool fast = false;      // no sleeping between polls; the output is the same
     double rate = 60.0;     // polls per second
     bool plainReports = false;  // "init" without the parameter that asks for extended reports
+    std::optional<double> seconds;            // live: how long to poll; until Ctrl+C when absent
     std::optional<std::string> scenarioPath;  // the default scenario beside the program when absent
     bool help = false;
 };
 
-// A command line the simulator cannot run; its text is the message.
+// A command line the program cannot run; its text is the message.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-Options ParseCommandLine(const std::vector<std::string>& arguments);
+Options ParseCommandLine(const std::vector<std::string>& arguments, Program program = Program::Simulator);
 
-extern const char kUsage[];
+// The program's name in its messages, and its usage text.
+const char* ProgramName(Program program);
+const char* Usage(Program program);

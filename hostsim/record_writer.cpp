@@ -31,24 +31,46 @@ std::string Parameters(const Record& record) {
     return text;
 }
 
+// A motor's value; 0 when missing or not a number.
+double MotorValue(const Record& record, const char* key) {
+    const auto found = record.find(key);
+    return found != record.end() && found->is_number() ? found->get<double>() : 0.0;
+}
+
 std::string Motor(const Record& record, const char* name, const char* key) {
     char text[32];
-    std::snprintf(text, sizeof text, " %s %.2f", name, record[key].is_number() ? record[key].get<double>() : 0.0);
+    std::snprintf(text, sizeof text, " %s %.2f", name, MotorValue(record, key));
     return text;
 }
 
 // "pad 0 rumble low 1.00 high 0.50", the triggers only when either moves.
 std::string Rumble(const Record& record) {
-    const Record& index = record["index"];
-    std::string text = "pad " + (index.is_number() ? NumberText(index) : std::string("?")) + " rumble" +
-                       Motor(record, "low", "low") + Motor(record, "high", "high");
-    if (record["leftTrigger"] != 0.0 || record["rightTrigger"] != 0.0) {
+    const auto index = record.find("index");
+    std::string text = "pad " + (index != record.end() && index->is_number() ? NumberText(*index) : std::string("?")) +
+                       " rumble" + Motor(record, "low", "low") + Motor(record, "high", "high");
+    if (MotorValue(record, "leftTrigger") != 0.0 || MotorValue(record, "rightTrigger") != 0.0) {
         text += Motor(record, "left", "leftTrigger") + Motor(record, "right", "rightTrigger");
     }
     return text;
 }
 
 bool IsEvent(const Record& record) { return record["asyncId"] == -1.0; }
+
+// The text of a received event's only parameter of this name and type.
+const Record* EventParameter(const Record& record, const char* id, const char* name, const char* type) {
+    if (record["kind"] != "message" || record["id"] != id || !IsEvent(record)) return nullptr;
+    const Record& params = record["params"];
+    if (!params.is_array() || params.size() != 1 || params[0]["name"] != name || params[0]["type"] != type) {
+        return nullptr;
+    }
+    return &params[0]["value"];
+}
+
+std::string Time(const Record& record) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%8.3f ", record["t"].get<double>());
+    return time;
+}
 
 std::string Body(const Record& record) {
     const std::string kind = Text(record["kind"]);
@@ -68,16 +90,21 @@ std::string Body(const Record& record) {
     if (kind == "rumble") {
         return Rumble(record);
     }
+    if (kind != "page-sends" && kind != "message") {
+        // A kind this writer does not know: its name and the rest as JSON.
+        Record rest = record;
+        rest.erase("kind");
+        rest.erase("t");
+        return kind + " " + Dump(rest);
+    }
     const std::string id = Text(record["id"]);
     if (kind == "page-sends") {
         const std::string params = record.contains("params") ? " " + Dump(record["params"]) : "";
         return "page -> " + id + params + (IsEvent(record) ? "" : " " + Async(record));
     }
-    // A message the page receives. An input-update shows its report as is.
-    const Record& params = record["params"];
-    if (id == "input-update" && IsEvent(record) && params.size() == 1 && params[0]["name"] == "data" &&
-        params[0]["value"].is_string()) {
-        return "page <- input-update " + params[0]["value"].get<std::string>();
+    // A message the page receives. An input-update not of the known shape shows its text as is.
+    if (const Record* data = EventParameter(record, "input-update", "data", "String")) {
+        return "page <- input-update " + Text(*data);
     }
     if (id.empty()) {
         return "page <- reply " + Async(record) + Parameters(record);
@@ -89,12 +116,21 @@ std::string Body(const Record& record) {
 
 std::string JsonLine(const Record& record) { return Dump(record); }
 
-std::string ReadableLine(const Record& record) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%8.3f ", record["t"].get<double>());
-    return time + Body(record);
-}
+std::string ReadableLine(const Record& record) { return Time(record) + Body(record); }
 
 void RecordWriter::Write(const Record& record) {
-    out_ << (form_ == OutputForm::Json ? JsonLine(record) : ReadableLine(record)) << '\n';
+    if (form_ == OutputForm::Json) {
+        out_ << JsonLine(record) << '\n';
+        return;
+    }
+    if (const Record* data = EventParameter(record, "input-update", "data", "String")) {
+        if (const auto lines = changes_.Lines(data->get<std::string>())) {
+            for (const std::string& line : *lines) out_ << Time(record) << line << '\n';
+            return;
+        }
+    }
+    if (const Record* index = EventParameter(record, "gamepad-disconnected", "index", "Number")) {
+        changes_.Forget(index->get<double>());
+    }
+    out_ << ReadableLine(record) << '\n';
 }

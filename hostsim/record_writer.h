@@ -4,6 +4,8 @@
 // scenario time in milliseconds.
 #pragma once
 
+#include "report_changes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <ostream>
@@ -23,9 +25,11 @@ public:
 private:
     std::ostream& out_;
     OutputForm form_;
+    ReportChanges changes_;  // the readable form shows what changed
 };
 
 // The compact JSON text of a record: keys sorted, bad UTF-8 as U+FFFD.
 std::string JsonLine(const Record& record);
-// e.g. "  16.667 page <- input-update {"gamepads":[]}".
+// One record by itself, e.g. "3000.000 page <- gamepad-disconnected index=0";
+// an "input-update" as its text. The writer shows input-updates as changes.
 std::string ReadableLine(const Record& record);

@@ -1,5 +1,7 @@
 #include "scenario.h"
 
+#include "decimal.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -482,16 +484,6 @@ std::string Where(const std::string& file, int line) {
 
 ScenarioError::ScenarioError(const std::string& file, int line, const std::string& message)
     : std::runtime_error(Where(file, line) + ": " + message) {}
-
-std::optional<double> ParseDecimal(std::string_view text) {
-    double value = 0.0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || end != last || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 Scenario ParseScenario(std::string_view text, const std::string& fileName) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

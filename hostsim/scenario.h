@@ -97,6 +97,3 @@ public:
 Scenario ParseScenario(std::string_view text, const std::string& fileName);
 // Reads and parses the whole file; throws ScenarioError when it cannot be read.
 Scenario LoadScenario(const std::string& path);
-
-// A finite decimal number such as 500, -0.25 or 1250.5; none for anything else.
-std::optional<double> ParseDecimal(std::string_view text);

@@ -47,6 +47,13 @@ void SimulatedHost::Learn(const char* text) {
     }
 }
 
+IExtension* SimulatedHost::StartExtension(WrapperExtInitFunction entry) {
+    static auto* kept = new std::vector<IExtension*>;
+    IExtension* extension = entry(this);
+    if (extension != nullptr) kept->push_back(extension);
+    return extension;
+}
+
 Record SimulatedHost::Stamped(const char* kind) const { return {{"kind", kind}, {"t", timeMs_}}; }
 
 void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
@@ -92,6 +99,10 @@ void SimulatedHost::SendPageMessage(const char* messageId, std::uint64_t paramCo
     record["params"] = Record::array();
     for (std::uint64_t at = 0; params != nullptr && at < paramCount; ++at) {
         record["params"].push_back(Parameter(params[at]));
+        const Record& param = record["params"].back();
+        if (messageId != nullptr && *messageId == '\0' && param["name"] == "isOk" && param["type"] == "Boolean") {
+            replies_[asyncId] = param["value"].get<bool>();
+        }
     }
     writer_.Write(record);
 }
@@ -116,4 +127,9 @@ void SimulatedHost::Unexpected(int place) {
     Record record = Stamped("host");
     record["call"] = "HostPlace" + std::to_string(place);
     writer_.Write(record);
+}
+
+std::optional<bool> SimulatedHost::ReplyIsOk(double asyncId) const {
+    const auto reply = replies_.find(asyncId);
+    return reply == replies_.end() ? std::nullopt : std::optional<bool>(reply->second);
 }

@@ -7,13 +7,21 @@
 #include "platform/host_interface.h"
 #include "record_writer.h"
 
+#include <cmath>
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class SimulatedHost final : public IWrapperHost {
 public:
     explicit SimulatedHost(RecordWriter& writer) : writer_(writer) {}
+
+    // Calls the module's entry with this host. As the host application
+    // does, the extension is kept for the life of the process (the module
+    // is never asked to destroy one); null when the module made none.
+    IExtension* StartExtension(WrapperExtInitFunction entry);
 
     // Scenario time, in milliseconds, of the records that follow.
     void SetTime(double timeMs) { timeMs_ = timeMs; }
@@ -40,6 +48,9 @@ public:
     void HostPlace10() override { Unexpected(10); }
     void HostLog(LogLevel level, const char* text) override;
 
+    // The Boolean "isOk" of the reply to this async id; none before it came.
+    std::optional<bool> ReplyIsOk(double asyncId) const;
+
 private:
     Record Stamped(const char* kind) const;
     void Learn(const char* text);
@@ -48,6 +59,22 @@ private:
     RecordWriter& writer_;
     double timeMs_ = 0.0;
     std::map<std::string, int> indexOfId_;  // from the module's connection lines
+    std::map<double, bool> replies_;
 };
 
 inline constexpr char kPollMessage[] = "poll-gamepad-state";
+inline constexpr double kInitAsyncId = 1.0;
+inline constexpr double kPostAsyncId = -1.0;  // what the page passes with a message it expects no reply to
+
+// Time as it is printed: milliseconds to three decimals, from the tick count
+// alone, so that two runs give the same text.
+inline double PrintedTimeMs(std::size_t tick, double pollsPerSecond) {
+    return std::round(static_cast<double>(tick) * 1000000.0 / pollsPerSecond) / 1000.0;
+}
+
+// As the page companion does, "init" asks for extended reports (one Boolean
+// true) unless told not to.
+inline std::vector<MessageParam> InitParams(bool plainReports) {
+    if (plainReports) return {};
+    return {{MessageParamType::Boolean, 0, 1.0, nullptr}};
+}

@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "driven_clock.h"
+#include "live.h"
 #include "module_library.h"
 #include "platform/program.h"
 #include "record_writer.h"
@@ -14,15 +15,6 @@
 #include <thread>
 
 namespace {
-
-constexpr double kInitAsyncId = 1.0;
-constexpr double kPostAsyncId = -1.0;  // what the page passes with a message it expects no reply to
-
-// Time as it is printed: milliseconds to three decimals, from the tick count
-// alone, so that two runs of a scenario give the same text.
-double PrintedTimeMs(std::size_t tick, double pollsPerSecond) {
-    return std::round(static_cast<double>(tick) * 1000000.0 / pollsPerSecond) / 1000.0;
-}
 
 // False when the module made no extension.
 bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFunction entry, std::ostream& out) {
@@ -46,7 +38,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
 
     const auto start = std::chrono::steady_clock::now();
     host.SetTime(0.0);
-    IExtension* extension = entry(&host);
+    IExtension* extension = host.StartExtension(entry);
     if (extension == nullptr) {
         return false;
     }
@@ -58,10 +50,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         }
         host.DeliverPageMessage(*extension, message.messageId, message.asyncId, params);
     };
-    // As the page companion does, "init" asks for extended reports unless told not to.
-    const std::vector<MessageParam> initParams =
-        options.plainReports ? std::vector<MessageParam>{}
-                             : std::vector<MessageParam>{{MessageParamType::Boolean, 0, 1.0, nullptr}};
+    const std::vector<MessageParam> initParams = InitParams(options.plainReports);
     const std::size_t polls = player.PollCount();
     for (std::size_t tick = 0; tick <= polls; ++tick) {
         if (!options.fast) {
@@ -93,12 +82,15 @@ int RunHostSimulator(const std::vector<std::string>& arguments, std::ostream& ou
     try {
         options = ParseCommandLine(arguments);
         if (options.help) {
-            out << kUsage;
+            out << Usage(Program::Simulator);
             return kRunCompleted;
+        }
+        if (options.live) {
+            return RunLive(options, Program::Simulator, out, err);
         }
         scenario = LoadScenario(options.scenarioPath.value_or(ProgramFolder() + "scenarios/default.scenario"));
     } catch (const UsageError& error) {
-        err << "hostsim: " << error.what() << "\n" << kUsage;
+        err << "hostsim: " << error.what() << "\n" << Usage(Program::Simulator);
         return kBadInput;
     } catch (const ScenarioError& error) {
         err << error.what() << "\n";

@@ -16,7 +16,10 @@
 namespace platform {
 namespace {
 
-enum class Folder { Application, RedistDir, System };
+// RedistDir is read from each registry view: the redistributable's 32-bit
+// installer writes it where a 64-bit process sees it only through the 32-bit
+// view (WOW6432Node), and GameInput's own loader reads it there.
+enum class Folder { Application, RedistDir32BitView, RedistDir64BitView, System };
 
 struct CandidatePlace {
     Folder folder;
@@ -26,7 +29,8 @@ struct CandidatePlace {
 // Where GameInput lives. With equal versions the earlier place is taken.
 constexpr CandidatePlace kCandidatePlaces[] = {
     {Folder::Application, L"GameInputRedist.dll"},  // shipped beside the application
-    {Folder::RedistDir, L"GameInputRedist.dll"},    // installed by the redistributable
+    {Folder::RedistDir32BitView, L"GameInputRedist.dll"},  // installed by the redistributable
+    {Folder::RedistDir64BitView, L"GameInputRedist.dll"},  // set by hand
     {Folder::System, L"GameInputRedist.dll"},
     {Folder::System, L"GameInput.dll"},  // the system's own
 };
@@ -69,12 +73,13 @@ std::wstring ApplicationFolder() {
 
 // The redistributable records its folder here; empty when it is not
 // installed. Environment strings in a REG_EXPAND_SZ value are expanded.
-std::wstring RedistFolder() {
+// `view` is RRF_SUBKEY_WOW6432KEY or RRF_SUBKEY_WOW6464KEY.
+std::wstring RedistFolder(DWORD view) {
     std::wstring folder(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 3; ++attempt) {
         DWORD size = static_cast<DWORD>(folder.size() * sizeof(wchar_t));
         const LSTATUS status = RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\GameInput", L"RedistDir",
-                                            RRF_RT_REG_SZ, nullptr, folder.data(), &size);
+                                            RRF_RT_REG_SZ | view, nullptr, folder.data(), &size);
         if (status == ERROR_MORE_DATA) {
             folder.resize(size / sizeof(wchar_t) + 1);
             continue;
@@ -101,7 +106,8 @@ std::wstring SystemFolder() {
 std::wstring FolderPath(Folder folder) {
     switch (folder) {
     case Folder::Application: return ApplicationFolder();
-    case Folder::RedistDir: return RedistFolder();
+    case Folder::RedistDir32BitView: return RedistFolder(RRF_SUBKEY_WOW6432KEY);
+    case Folder::RedistDir64BitView: return RedistFolder(RRF_SUBKEY_WOW6464KEY);
     case Folder::System: return SystemFolder();
     }
     return {};

@@ -7,7 +7,18 @@
 #include <io.h>
 #include <stdio.h>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<bool> interrupted{false};
+
+// Runs on a thread of its own; the poll loop sees the flag.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    interrupted = true;
+    return TRUE;
+}
 
 std::string Utf8(const wchar_t* text, int length) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
@@ -36,3 +47,7 @@ void PrepareStandardOutput() {
     _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
 }
+
+void StopOnInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+bool Interrupted() { return interrupted; }

@@ -152,6 +152,11 @@ TEST(BadCommandLine, IsNamedWithTheUsage) {
         {{path, "--rate"}, "--rate needs a number of polls per second"},
         {{"--slow", path}, "unknown option '--slow'"},
         {{path, path}, "one scenario file at a time ('" + path + "' and '" + path + "')"},
+        {{"--live", path}, "--live plays no scenario: no scenario file, no --fast"},
+        {{"--live", "--fast"}, "--live plays no scenario: no scenario file, no --fast"},
+        {{"--seconds", "5", path}, "--seconds is for --live; a scenario ends at its end step"},
+        {{"--live", "--seconds", "-1"}, "--seconds takes 0 to 86400 seconds, not '-1'"},
+        {{"--live", "--seconds"}, "--seconds needs a number of seconds"},
     };
     for (const auto& bad : cases) {
         const Outcome run = RunWith(bad.arguments);

@@ -26,14 +26,23 @@ windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 go
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# build NAME [CMAKE ARGUMENTS...]: configures and builds build/NAME.
+# build NAME [CMAKE ARGUMENTS...]: configures and builds build/NAME; with
+# build_targets set (an array), only those targets and what they need.
+build_targets=()
 build() {
   local name=$1
   shift
   cmake -S "$root" -B "$root/build/$name" -G Ninja "$@" >/dev/null &&
-    cmake --build "$root/build/$name" -j "$jobs"
+    cmake --build "$root/build/$name" -j "$jobs" ${build_targets[@]+--target "${build_targets[@]}"}
 }
 
-build_native() { build native -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+# build_native [TARGET...], build_windows [TARGET...]: everything by default.
+build_native() {
+  local build_targets=("$@")
+  build native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
 # Release, as a DLL for shipping is built: GCC's -O3 finds what -O2 does not.
-build_windows() { build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release; }
+build_windows() {
+  local build_targets=("$@")
+  build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+}

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# check_release_archive.sh BUILD_DIR VERSION: cpack makes the archive a game
-# developer downloads, named with the version, holding exactly the DLL, the
-# text on using it and the license.
+# check_release_archive.sh BUILD_DIR VERSION EMULATOR: cpack makes the archive
+# a game developer downloads, named with the version, holding exactly the
+# DLL, the live check program, the text on using them and the license. Both
+# binaries import only Windows system DLLs: the check program brings no
+# GameInput of its own, which would stand in for the machine's runtime. Run
+# from the unpacked archive, the check program loads the DLL and, with no
+# runtime on this Wine, reports that "init" answered false.
 set -u
-build=$1 version=$2
+build=$1 version=$2 emulator=$3
 out=$build/release-archive-check
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$out"
@@ -11,6 +15,25 @@ cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$out" >"$out.log" 2>&1 || {
 name=zarvel-gameinput-$version-win64
 [[ -f $out/$name.zip ]] || fail "no $name.zip in $out: $(ls "$out")"
 listing=$(cd "$out" && cmake -E tar tf "$name.zip" | sort)
-expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/zarvel-gameinput.dll")
+expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/zarvel-gameinput-check.exe" \
+  "$name/zarvel-gameinput.dll")
 echo "$listing"
 [[ $listing == "$expected" ]] || fail "expected:"$'\n'"$expected"
+
+(cd "$out" && cmake -E tar xf "$name.zip") || fail "cannot unpack $name.zip"
+system_dlls=" advapi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll version.dll "
+for binary in zarvel-gameinput.dll zarvel-gameinput-check.exe; do
+  imports=$(x86_64-w64-mingw32-objdump -p "$out/$name/$binary" | awk '/DLL Name:/ {print tolower($3)}')
+  [[ -n $imports ]] || fail "$binary: no imports read"
+  for dll in $imports; do
+    [[ $system_dlls == *" $dll "* ]] || fail "$binary imports $dll, not a Windows system DLL"
+  done
+  echo "$binary imports:" $imports
+done
+
+actual=$(cd "$out/$name" && "$emulator" ./zarvel-gameinput-check.exe --seconds 0.05 2>/dev/null </dev/null)
+status=$?
+((status == 3)) || fail "zarvel-gameinput-check.exe without a runtime: exit status $status, not 3"
+[[ $actual == *'[GameInput] Failed to initialize GameInput (-2147024770)'*'isOk=false' ]] ||
+  fail "zarvel-gameinput-check.exe without a runtime printed: $actual"
+echo "zarvel-gameinput-check.exe from the archive: exit status 3, \"init\" answered false"

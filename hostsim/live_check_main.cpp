@@ -1,0 +1,12 @@
+// zarvel-gameinput-check: the live mode of the host simulator alone, for a
+// game developer's own machine. It brings no GameInput stand-in, so the
+// module finds the runtime that machine really has.
+#include "live.h"
+#include "platform/program.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    PrepareStandardOutput();
+    return RunLiveCheck(CommandLineArguments(argc, argv), std::cout, std::cerr);
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# check_live.sh CASES SCRATCH CHECK MODULE STAND_IN [EMULATOR]: runs the live
+# check program as a developer does, in folders laid out as on a machine with
+# and without a GameInput runtime, and compares its exit status and output.
+# CASES: "folders" (runtime beside it, none, no module; natively also Ctrl+C)
+# or "redist-dir-32" (Wine only: the runtime in the folder that RedistDir of
+# the 32-bit registry view names, as the redistributable installs it).
+set -u
+cases=$1 scratch=$2 check=$3 module=$4 stand_in=$5
+emulator=(${6:+"$6"})
+fail() { echo "FAIL: $*"; failed=1; }
+failed=0
+
+start='   0.000 host SetStartupOption 2
+   0.000 host SetComponentName zarvel-gameinput
+   0.000 log  info  [GameInput] Loaded extension
+   0.000 page -> init [true] (async 1)'
+started="$start
+   0.000 log  info  [GameInput] Successfully initialized GameInput
+   0.000 page <- reply (async 1) isOk=true"
+missing="$start
+   0.000 log  error [GameInput] Failed to initialize GameInput (-2147024770)
+   0.000 page <- reply (async 1) isOk=false"
+
+# folder NAME FILE...: a fresh folder holding copies of the files.
+folder() {
+  local dir=$scratch/$1
+  shift
+  rm -rf "$dir" && mkdir -p "$dir" && cp "$@" "$dir/"
+  echo "$dir"
+}
+
+# expect WHAT STATUS OUTPUT DIR ARGUMENTS...: runs the program in DIR.
+expect() {
+  local what=$1 status=$2 output=$3 dir=$4
+  shift 4
+  local actual
+  actual=$(cd "$dir" && "${emulator[@]}" "./$(basename "$check")" "$@" 2>"$dir/stderr" </dev/null)
+  local got=$?
+  ((got == status)) || fail "$what: exit status $got, not $status; errors: $(cat "$dir/stderr")"
+  [[ $actual == "$output" ]] || fail "$what: output differs:"$'\n'"$(diff <(echo "$output") <(echo "$actual"))"
+}
+
+case $cases in
+folders)
+  with=$(folder with-runtime "$check" "$module" "$stand_in")
+  expect "runtime beside it" 0 "$started" "$with" --seconds 0.05
+  expect "no runtime" 3 "$missing" "$(folder no-runtime "$check" "$module")" --seconds 0.05
+  none=$(folder no-module "$check")
+  expect "no module" 1 "" "$none" --seconds 0.05
+  grep -q "^zarvel-gameinput-check: " "$none/stderr" || fail "no module: no reason given: $(cat "$none/stderr")"
+  expect "bad command line" 2 "" "$with" --fast
+  if ((${#emulator[@]} == 0)); then
+    # Ctrl+C: once GameInput has started, SIGINT ends the run as the time does.
+    out=$with/interrupted
+    (cd "$with" && exec "./$(basename "$check")" >"$out" 2>/dev/null </dev/null) &
+    pid=$!
+    until grep -q 'isOk=' "$out" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    ((status == 0)) || fail "Ctrl+C: exit status $status, not 0"
+    [[ $(cat "$out") == "$started" ]] || fail "Ctrl+C: output differs: $(cat "$out")"
+  fi
+  ;;
+redist-dir-32)
+  app=$(folder redist-app "$check" "$module")
+  redist=$(folder "redist dir" "$stand_in")
+  key='HKLM\SOFTWARE\Microsoft\GameInput'
+  reg() { "${emulator[@]}" reg "$@" >/dev/null 2>&1 </dev/null; }
+  reg delete "$key" /f /reg:32
+  reg delete "$key" /f /reg:64
+  reg add "$key" /v RedistDir /t REG_SZ /d "Z:${redist//\//\\}" /f /reg:32 || fail "reg add failed"
+  # A plain read of a 64-bit program does not see the 32-bit view's value.
+  reg query "$key" /v RedistDir && fail "the 32-bit view's RedistDir is seen by a plain read"
+  expect "RedistDir of the 32-bit view" 0 "$started" "$app" --seconds 0.05
+  reg delete "$key" /f /reg:32
+  ;;
+*)
+  fail "unknown cases '$cases'"
+  ;;
+esac
+exit "$failed"
