@@ -62,6 +62,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         entry.idText = std::move(idText);
         // A device without a name still needs one for log lines and reports.
         entry.displayName = info->displayName != nullptr ? info->displayName : "";
+        entry.rumbleMotors = info->supportedRumbleMotors;
         entry.vendorId = info->vendorId;
         entry.productId = info->productId;
         entry.index = LowestFreeIndex();
@@ -78,6 +79,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
     if (registered == devices.end()) {
         return;  // never registered, or its connection was ignored
     }
+    EndEffect(*registered, EffectResult::Preempted);  // the pad stops before its reference goes
     Log("Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
             "' (" + registered->idText + ")",
         LogLevel::Info);

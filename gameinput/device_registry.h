@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gameinput_interface.h"
+#include "vibration_effects.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,8 @@ struct DeviceEntry {
     std::uint16_t productId = 0;
     std::int32_t index = 0;
     bool reported = false;                // set by the first poll that read the gamepad
+    std::uint32_t rumbleMotors = 0;       // GameInputRumbleMotors bits
+    Effect effect;
 };
 
 // 64 lowercase hexadecimal digits, high nibble first.

@@ -21,8 +21,12 @@ WRAPPER_EXT_EXPORT IExtension* WrapperExtInit(IWrapperHost* host) {
     return extension;  // never destroyed: the host keeps it for the life of the process
 }
 
+// Every host call first does what has fallen due, then its own work.
+
 void WrapperExtension::Shutdown() {
     try {
+        RunDueEffects();
+        EndAllEffects();  // no pad rumbles on after GameInput is let go
         reportForm = ReportForm::Plain;
         StopInput();
     } catch (...) {
@@ -33,15 +37,29 @@ void WrapperExtension::Shutdown() {
 void WrapperExtension::HandlePageMessage(const char* messageId, std::uint64_t paramCount,
                                          const MessageParam* params, double asyncId) {
     try {
+        RunDueEffects();
         DispatchPageMessage(messageId, paramCount, params, asyncId);
     } catch (...) {
         LogUnexpectedFailure();
     }
 }
 
-void WrapperExtension::SetHostHandle(void* handle) { hostHandle = handle; }
+void WrapperExtension::SetHostHandle(void* handle) {
+    hostHandle = handle;
+    try {
+        RunDueEffects();
+    } catch (...) {
+        LogUnexpectedFailure();
+    }
+}
 
-void WrapperExtension::OnHostNotification() {}
+void WrapperExtension::OnHostNotification() {
+    try {
+        RunDueEffects();
+    } catch (...) {
+        LogUnexpectedFailure();
+    }
+}
 
 void WrapperExtension::LogUnexpectedFailure() noexcept {
     try {

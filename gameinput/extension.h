@@ -6,6 +6,7 @@
 #include "gamepad_encoding.h"
 #include "json_arena.h"
 #include "message_bridge.h"
+#include "vibration_effects.h"
 #include "platform/gameinput_interface.h"
 #include "platform/host_interface.h"
 
@@ -38,6 +39,13 @@ public:
     std::int32_t LowestFreeIndex() const;
     void PollGamepadState();
 
+    void PlayEffect(const MessageParam* params, std::uint64_t count, double asyncId);
+    void ResetEffects(const MessageParam* params, std::uint64_t count, double asyncId);
+    // Reads the clock for this host call and starts and ends what is due.
+    void RunDueEffects();
+    // Every effect in play ends "preempted", its pad set still first.
+    void EndAllEffects();
+
     // Logs what escaped an operation, at the boundary where it must stop.
     void LogUnexpectedFailure() noexcept;
 
@@ -46,12 +54,19 @@ public:
 private:
     void DispatchPageMessage(const char* messageId, std::uint64_t paramCount, const MessageParam* params,
                              double asyncId);
+    DeviceEntry* EntryWithIndex(double index);
+    void StartEffect(DeviceEntry& entry);
+    // Sets zeros on a rumbling pad, then replies: nothing here can fail.
+    void EndEffect(DeviceEntry& entry, EffectResult result);
+    void SendEffectReply(double asyncId, EffectResult result);
 
     IWrapperHost* const host;
     void* hostHandle = nullptr;
     IGameInput* gameInput = nullptr;
     IGameInputDispatcher* dispatcher = nullptr;
     GameInputCallbackToken deviceCallbackToken = 0;
+    bool inputStarted = false;   // from a successful "init" to the next "init" or Shutdown
+    std::int64_t callTime = 0;   // the clock at the start of the current host call, in microseconds
     std::vector<DeviceEntry> devices;
     ReportForm reportForm = ReportForm::Plain;  // as the last "init" asked, until Shutdown
     JsonArena jsonArena;  // the reports' memory, kept from poll to poll

@@ -107,9 +107,15 @@ void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state,
         AddMember(members, "productId", static_cast<std::uint64_t>(entry.productId));
         AddMember(members, "vendorId", static_cast<std::uint64_t>(entry.vendorId));
     }
-    // Always empty in plain reports. In extended ones this is where the
-    // pad's vibration effects go; until the module can rumble, it has none.
-    AddMember(members, "vibrationEffects", JsonValue::value_t::array);
+    // Always empty in plain reports; extended ones list what the pad's motors can play.
+    Elements& effects = AddMember(members, "vibrationEffects", JsonValue::value_t::array).get_ref<Elements&>();
+    if (form == ReportForm::Extended) {
+        for (const EffectTypeName& effect : kEffectTypes) {
+            if (CanPlay(entry.rumbleMotors, effect.type)) {
+                effects.emplace_back(JsonString(effect.name.data(), effect.name.size()));
+            }
+        }
+    }
 }
 
 JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form) {

@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-// The pad objects of a report. Extended ones also carry the USB ids; a page
-// gets them only when its "init" asked, so pages that do not see no change.
+// The pad objects of a report. Extended ones also carry the USB ids and the
+// vibration effects the pad can play; a page gets them only when its "init"
+// asked, so pages that do not see no change.
 enum class ReportForm { Plain, Extended };
 
 JsonValue EncodeButton(std::uint32_t buttons, std::uint32_t flag);

@@ -19,6 +19,7 @@ void ReleaseMember(Interface*& member) {
 }  // namespace
 
 void WrapperExtension::StopInput() {
+    inputStarted = false;
     if (gameInput == nullptr) {
         return;
     }
@@ -30,6 +31,7 @@ void WrapperExtension::StopInput() {
 }
 
 void WrapperExtension::StartInput(double asyncId) {
+    EndAllEffects();
     StopInput();  // an earlier start, if any, goes first
 
     const auto fail = [&](const char* what, GameInputResult result) {
@@ -52,6 +54,7 @@ void WrapperExtension::StartInput(double asyncId) {
     if (result < 0) {
         return fail("Failed to register device callback", result);
     }
+    inputStarted = true;
     Log("Successfully initialized GameInput", LogLevel::Info);
     SendReply({{"isOk", MessageValue::Boolean(true)}}, asyncId);
 }

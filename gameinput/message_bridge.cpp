@@ -40,6 +40,8 @@ void Send(IWrapperHost& host, const char* messageId, const ParamMap& params, dou
 
 constexpr std::string_view kInit = "init";
 constexpr std::string_view kPollGamepadState = "poll-gamepad-state";
+constexpr std::string_view kPlayEffect = "play-effect";
+constexpr std::string_view kResetEffects = "reset-effects";
 constexpr double kEventAsyncId = -1.0;
 
 }  // namespace
@@ -59,6 +61,10 @@ void WrapperExtension::DispatchPageMessage(const char* messageId, std::uint64_t 
         StartInput(asyncId);
     } else if (id == kPollGamepadState) {
         PollGamepadState();
+    } else if (id == kPlayEffect) {
+        PlayEffect(params, paramCount, asyncId);
+    } else if (id == kResetEffects) {
+        ResetEffects(params, paramCount, asyncId);
     }
     // Any other id is not ours to answer.
 }

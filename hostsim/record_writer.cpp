@@ -31,6 +31,29 @@ std::string Parameters(const Record& record) {
     return text;
 }
 
+// A motor's value; 0 when missing or not a number.
+double MotorValue(const Record& record, const char* key) {
+    const auto found = record.find(key);
+    return found != record.end() && found->is_number() ? found->get<double>() : 0.0;
+}
+
+std::string Motor(const Record& record, const char* name, const char* key) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %s %.2f", name, MotorValue(record, key));
+    return text;
+}
+
+// "pad 0 rumble low 1.00 high 0.50", the triggers only when either moves.
+std::string Rumble(const Record& record) {
+    const auto index = record.find("index");
+    std::string text = "pad " + (index != record.end() && index->is_number() ? NumberText(*index) : std::string("?")) +
+                       " rumble" + Motor(record, "low", "low") + Motor(record, "high", "high");
+    if (MotorValue(record, "leftTrigger") != 0.0 || MotorValue(record, "rightTrigger") != 0.0) {
+        text += Motor(record, "left", "leftTrigger") + Motor(record, "right", "rightTrigger");
+    }
+    return text;
+}
+
 bool IsEvent(const Record& record) { return record["asyncId"] == -1.0; }
 
 // The text of a received event's only parameter of this name and type.
@@ -63,6 +86,9 @@ std::string Body(const Record& record) {
         char padded[16];
         std::snprintf(padded, sizeof padded, "%-5s", name.c_str());
         return "log  " + std::string(padded) + " " + Text(record["text"]);
+    }
+    if (kind == "rumble") {
+        return Rumble(record);
     }
     if (kind != "page-sends" && kind != "message") {
         // A kind this writer does not know: its name and the rest as JSON.

@@ -405,10 +405,36 @@ private:
         Usage("send MESSAGE_ID [ASYNC_ID] (ASYNC_ID -1 by default)", 1, 2);
         double asyncId = -1.0;
         if (args_.size() == 2) {
-            asyncId = Number(args_[1], "an async id", std::numeric_limits<double>::lowest(),
-                             std::numeric_limits<double>::max());
+            asyncId = AnyNumber(args_[1], "an async id");
         }
-        Add(time, SendStep{args_[0].text, asyncId});
+        Add(time, SendStep{args_[0].text, asyncId, {}});
+    }
+
+    double AnyNumber(const Token& token, const char* what) const {
+        return Number(token, what, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    }
+    PageParam NumberParam(const Token& token, const char* what) const {
+        return {MessageParamType::Number, AnyNumber(token, what), {}};
+    }
+
+    // The page's requests, numbered from 2 in file order ("init" is 1). Their
+    // values are not checked: answering a bad one is the module's part.
+    void ParsePlayEffect(double time) {
+        Usage("play-effect INDEX TYPE [DURATION [START_DELAY [STRONG [WEAK [LEFT [RIGHT]]]]]]", 2, 8);
+        static constexpr const char* kNumbers[] = {"a duration", "a start delay", "a strong magnitude",
+                                                   "a weak magnitude", "a left trigger magnitude",
+                                                   "a right trigger magnitude"};
+        std::vector<PageParam> params = {NumberParam(args_[0], "an index"),
+                                         {MessageParamType::String, 0.0, args_[1].text}};
+        for (std::size_t at = 2; at < args_.size(); ++at) {
+            params.push_back(NumberParam(args_[at], kNumbers[at - 2]));
+        }
+        Add(time, SendStep{"play-effect", nextRequest_++, std::move(params)});
+    }
+
+    void ParseResetEffects(double time) {
+        Usage("reset-effects INDEX", 1, 1);
+        Add(time, SendStep{"reset-effects", nextRequest_++, {NumberParam(args_[0], "an index")}});
     }
 
     const std::string& file_;
@@ -422,6 +448,7 @@ private:
     std::string lastTimeText_;
     bool ended_ = false;
     int endLine_ = 0;
+    double nextRequest_ = 2.0;
 };
 
 const Parser::StepName Parser::kSteps[] = {
@@ -434,6 +461,8 @@ const Parser::StepName Parser::kSteps[] = {
     {"fail", &Parser::ParseFail},
     {"succeed", &Parser::ParseSucceed},
     {"send", &Parser::ParseSend},
+    {"play-effect", &Parser::ParsePlayEffect},
+    {"reset-effects", &Parser::ParseResetEffects},
     {"end", &Parser::ParseEnd},
 };
 
@@ -443,7 +472,8 @@ Parser::StepParser Parser::StepParserFor(const std::string& step) const {
             return known.parse;
         }
     }
-    Fail("unknown step '" + step + "' (connect disconnect press release stick trigger fail succeed send end)");
+    Fail("unknown step '" + step + "' (connect disconnect press release stick trigger fail succeed send play-effect "
+         "reset-effects end)");
 }
 
 std::string Where(const std::string& file, int line) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fakes/fake_gameinput_control.h"
+#include "platform/host_interface.h"
 
 #include <array>
 #include <cstddef>
@@ -60,9 +61,16 @@ struct ResultStep {
     GameInputResult result;
     std::optional<std::size_t> pad;
 };
+// One positional parameter of a message the page sends.
+struct PageParam {
+    MessageParamType type;
+    double number;     // Boolean (0 or 1) and Number
+    std::string text;  // String
+};
 struct SendStep {
     std::string messageId;
     double asyncId;
+    std::vector<PageParam> params;
 };
 
 using StepAction = std::variant<ConnectStep, DisconnectStep, ButtonsStep, StickStep, TriggerStep, ResultStep, SendStep>;

@@ -34,6 +34,20 @@ void ScenarioPlayer::AddPads() {
     }
 }
 
+std::string ScenarioPlayer::IdText(FakeDevice device) const {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t pad = 0; pad < devices_.size(); ++pad) {
+        if (devices_[pad] == device) {
+            for (const std::uint8_t byte : scenario_.pads[pad].id) {
+                text += kDigits[byte >> 4];
+                text += kDigits[byte & 0x0F];
+            }
+        }
+    }
+    return text;
+}
+
 void ScenarioPlayer::Move(float& control, double to, double startMs, double overMs) {
     // A new movement of a control replaces the one under way.
     std::erase_if(motions_, [&](const Motion& motion) { return motion.control == &control; });

@@ -5,6 +5,7 @@
 #include "scenario.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class ScenarioPlayer {
@@ -17,6 +18,8 @@ public:
 
     // Makes every pad of the scenario known to GameInput, none connected yet.
     void AddPads();
+    // The device id, as 64 lowercase hexadecimal digits, of a pad AddPads made; "" for another.
+    std::string IdText(FakeDevice device) const;
 
     // Runs the steps due at this tick in file order and moves sticks and
     // triggers to where they are at this tick's time. Page messages of the

@@ -1,5 +1,6 @@
 #include "simulated_host.h"
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -23,6 +24,28 @@ Record Parameter(const NamedMessageParam& param) {
 }
 
 }  // namespace
+
+// "[GameInput] Device index N connected: 'NAME' (ID)" and its "disconnected"
+// twin say which index a pad has, as a page learns it from its reports.
+void SimulatedHost::Learn(const char* text) {
+    static constexpr std::string_view kPrefix = "[GameInput] Device index ";
+    const std::string_view line = text != nullptr ? text : "";
+    if (!line.starts_with(kPrefix) || !line.ends_with(')')) {
+        return;
+    }
+    const std::size_t open = line.rfind('(');
+    const std::size_t indexEnd = line.find(' ', kPrefix.size());
+    if (open == std::string_view::npos || indexEnd == std::string_view::npos) {
+        return;
+    }
+    const std::string idText(line.substr(open + 1, line.size() - open - 2));
+    const std::string_view verb = line.substr(indexEnd + 1);
+    if (verb.starts_with("connected:")) {
+        indexOfId_[idText] = std::stoi(std::string(line.substr(kPrefix.size(), indexEnd - kPrefix.size())));
+    } else if (verb.starts_with("disconnected:")) {
+        indexOfId_.erase(idText);
+    }
+}
 
 IExtension* SimulatedHost::StartExtension(WrapperExtInitFunction entry) {
     static auto* kept = new std::vector<IExtension*>;
@@ -48,6 +71,17 @@ void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string&
         writer_.Write(record);
     }
     extension.HandlePageMessage(messageId.c_str(), params.size(), params.empty() ? nullptr : params.data(), asyncId);
+}
+
+void SimulatedHost::Rumbled(const std::string& idText, const GameInputRumbleParams& state) {
+    const auto known = indexOfId_.find(idText);
+    Record record = Stamped("rumble");
+    record["index"] = known != indexOfId_.end() ? Record(known->second) : Record(nullptr);
+    record["low"] = state.lowFrequency;
+    record["high"] = state.highFrequency;
+    record["leftTrigger"] = state.leftTrigger;
+    record["rightTrigger"] = state.rightTrigger;
+    writer_.Write(record);
 }
 
 void SimulatedHost::SetComponentName(const char* name) {
@@ -81,6 +115,7 @@ void SimulatedHost::SetStartupOption(std::int32_t value) {
 }
 
 void SimulatedHost::HostLog(LogLevel level, const char* text) {
+    Learn(text);
     Record record = Stamped("log");
     record["level"] = static_cast<std::int32_t>(level);
     record["text"] = TextOrNull(text);

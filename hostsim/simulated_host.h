@@ -3,6 +3,7 @@
 // extension. Every call becomes a record, stamped with the scenario time.
 #pragma once
 
+#include "platform/gameinput_interface.h"
 #include "platform/host_interface.h"
 #include "record_writer.h"
 
@@ -30,6 +31,10 @@ public:
     void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
                             const std::vector<MessageParam>& params = {});
 
+    // A SetRumbleState the module made on the pad with this device id text,
+    // recorded under the index the module's connection line gave it.
+    void Rumbled(const std::string& idText, const GameInputRumbleParams& state);
+
     void SetComponentName(const char* name) override;
     void SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
                          double asyncId) override;
@@ -48,10 +53,12 @@ public:
 
 private:
     Record Stamped(const char* kind) const;
+    void Learn(const char* text);
     void Unexpected(int place);
 
     RecordWriter& writer_;
     double timeMs_ = 0.0;
+    std::map<std::string, int> indexOfId_;  // from the module's connection lines
     std::map<double, bool> replies_;
 };
 

@@ -1,6 +1,7 @@
 #include "simulation.h"
 
 #include "command_line.h"
+#include "driven_clock.h"
 #include "live.h"
 #include "module_library.h"
 #include "platform/program.h"
@@ -24,6 +25,16 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
     FakeGameInputControl& gameInput = *GetFakeGameInputControl();
     ScenarioPlayer player(scenario, gameInput, options.rate);
     player.AddPads();
+    struct Listening {
+        SimulatedHost& host;
+        const ScenarioPlayer& player;
+    } listening{host, player};
+    gameInput.SetRumbleListener(
+        [](void* context, FakeDevice device, const GameInputRumbleParams& state) {
+            auto& heard = *static_cast<Listening*>(context);
+            heard.host.Rumbled(heard.player.IdText(device), state);
+        },
+        &listening);
 
     const auto start = std::chrono::steady_clock::now();
     host.SetTime(0.0);
@@ -32,7 +43,12 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         return false;
     }
     const auto send = [&](const SendStep& message) {
-        host.DeliverPageMessage(*extension, message.messageId, message.asyncId);
+        std::vector<MessageParam> params;
+        for (const PageParam& param : message.params) {
+            params.push_back({param.type, 0, param.number,
+                              param.type == MessageParamType::String ? param.text.c_str() : nullptr});
+        }
+        host.DeliverPageMessage(*extension, message.messageId, message.asyncId, params);
     };
     const std::vector<MessageParam> initParams = InitParams(options.plainReports);
     const std::size_t polls = player.PollCount();
@@ -41,6 +57,8 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
             std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(player.TickTimeMs(tick)));
         }
         host.SetTime(PrintedTimeMs(tick, options.rate));
+        // The module's clock is scenario time too, so effects end at the same poll in every run.
+        SetDrivenClock(std::llround(player.TickTimeMs(tick) * 1000.0));
         player.Play(tick, send);
         if (tick == 0) {
             host.DeliverPageMessage(*extension, "init", kInitAsyncId, initParams);
@@ -52,6 +70,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
     }
     extension->Shutdown();
     writer.Flush();
+    gameInput.SetRumbleListener(nullptr, nullptr);
     return true;
 }
 
@@ -79,7 +98,7 @@ int RunHostSimulator(const std::vector<std::string>& arguments, std::ostream& ou
     }
 
     std::string error;
-    const WrapperExtInitFunction entry = LoadModuleEntry(ModuleBesideProgram(), error);
+    const WrapperExtInitFunction entry = LoadModuleEntry(DrivenClockModuleBesideProgram(), error);
     if (entry == nullptr) {
         err << "hostsim: " << error << "\n";
         return kModuleUnavailable;

@@ -47,7 +47,7 @@ TEST_F(PollTest, TheWorkedExampleInExtendedFormAddsTheUsbIdsOnly) {
     Clear();
     Poll();
     EXPECT_EQ(Reports(),
-              Lines{R"({"gamepads":[{"axes":[0.5,-0.25,0.0,-0.0],"buttons":[{"pressed":true,"value":1.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":true,"value":0.75},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0}],"id":"Pad","index":0,"productId":2834,"vendorId":1118,"vibrationEffects":[]}]})"});
+              Lines{R"({"gamepads":[{"axes":[0.5,-0.25,0.0,-0.0],"buttons":[{"pressed":true,"value":1.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":true,"value":0.75},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0}],"id":"Pad","index":0,"productId":2834,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]}]})"});
 }
 
 TEST_F(PollTest, OnlyOneBooleanTrueInInitAsksForExtendedReports) {
@@ -262,6 +262,39 @@ TEST_F(PollTest, ANameThatIsNotUtf8IsReplacedInTheReportOnly) {
     fake->SetDeviceResult(0, FakeOperation::GetGamepadState, -1);
     Poll();
     EXPECT_EQ(host->LogLines(), Lines{"[GameInput] GetGamepadState() not available for device 'bad\xff name'"});
+}
+
+// What a pad can play, from the motors it had when it connected; plain
+// reports never say.
+TEST_F(PollTest, ExtendedReportsListTheEffectsThePadsMotorsCanPlay) {
+    const struct {
+        std::uint32_t motors;
+        const char* effects;
+    } cases[] = {
+        {0xF, R"("dual-rumble","trigger-rumble")"},
+        {GameInputRumbleLowFrequency, R"("dual-rumble")"},
+        {GameInputRumbleHighFrequency | GameInputRumbleRightTrigger, R"("dual-rumble","trigger-rumble")"},
+        {GameInputRumbleLowFrequency | GameInputRumbleLeftTrigger, R"("dual-rumble","trigger-rumble")"},
+        {GameInputRumbleLeftTrigger | GameInputRumbleRightTrigger, ""},
+        {GameInputRumbleNone, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motors);
+        SetUp();
+        const FakeDevice pad = AddPad("A", 0x0a, "A");
+        fake->SetRumbleMotors(pad, c.motors);
+        fake->Connect(pad);
+        InitExtended();
+        fake->SetRumbleMotors(pad, 0xF);  // too late: the copy of the connection counts
+        Clear();
+        Poll();
+        Init(2);
+        Poll();
+        const std::string extended = Report(RestingPad("A", 0, Ids(0x045e, 0x0b12)));
+        const std::string listed = extended.substr(0, extended.rfind("\"vibrationEffects\":")) +
+                                   "\"vibrationEffects\":[" + c.effects + "]}]}";
+        EXPECT_EQ(Reports(), (Lines{listed, Report(RestingPad("A", 0))}));
+    }
 }
 
 }  // namespace

@@ -105,12 +105,28 @@ TEST(ReadableOutput, ShowsWhatItDoesNotKnow) {
     const std::string second = "{" + pad + R"("productId":2834,"vendorId":1119})";
     EXPECT_EQ(Written({Update(1, R"({"gamepads":[)" + first + "]}"), Update(2, R"({"gamepads":[)" + second + "]}"),
                        Update(3, R"({"gamepads":[{"index":1,"axes":[0.5]}]})"), Update(4, "not JSON"),
-                       {{"kind", "rumble"}, {"t", 5.0}, {"index", 0}, {"low", 1.0}}}),
+                       {{"kind", "tremor"}, {"t", 5.0}, {"index", 0}, {"low", 1.0}}}),
               "   1.000 pad 1 " + first + "\n" +
               "   2.000 pad 1 vendorId 1119\n"
               "   3.000 page <- input-update {\"gamepads\":[{\"index\":1,\"axes\":[0.5]}]}\n"
               "   4.000 page <- input-update not JSON\n"
-              "   5.000 rumble {\"index\":0,\"low\":1.0}\n");
+              "   5.000 tremor {\"index\":0,\"low\":1.0}\n");
+}
+
+// One line per SetRumbleState, the trigger motors only when either is set;
+// a value missing or of another type reads as 0.
+TEST(ReadableOutput, ShowsEachRumbleOnOneLine) {
+    const auto rumble = [](double t, Record motors) {
+        motors["kind"] = "rumble";
+        motors["t"] = t;
+        return motors;
+    };
+    EXPECT_EQ(Written({rumble(1, {{"index", 1}, {"low", 1.0}, {"high", 0.5}, {"leftTrigger", 0.0}, {"rightTrigger", 0.0}}),
+                       rumble(2, {{"index", 0}, {"low", 0.25}, {"high", 0.0}, {"leftTrigger", 0.0}, {"rightTrigger", 1.0}}),
+                       rumble(3, {{"index", 0}, {"low", "loud"}})}),
+              "   1.000 pad 1 rumble low 1.00 high 0.50\n"
+              "   2.000 pad 0 rumble low 0.25 high 0.00 left 0.00 right 1.00\n"
+              "   3.000 pad 0 rumble low 0.00 high 0.00\n");
 }
 
 }  // namespace

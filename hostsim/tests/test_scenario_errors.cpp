@@ -51,7 +51,14 @@ std::string WithPadA(const std::string& rest) { return std::string("0 connect A 
 
 const BadLine kBadLines[] = {
     {"unknown step", WithPadA("100 jump A\n200 end\n"), 2,
-     "unknown step 'jump' (connect disconnect press release stick trigger fail succeed send end)"},
+     "unknown step 'jump' (connect disconnect press release stick trigger fail succeed send play-effect "
+     "reset-effects end)"},
+    {"play-effect without its type", WithPadA("100 play-effect 0\n200 end\n"), 2,
+     "wrong arguments; the step is: play-effect INDEX TYPE [DURATION [START_DELAY [STRONG [WEAK [LEFT [RIGHT]]]]]]"},
+    {"play-effect with a magnitude that is no number", WithPadA("100 play-effect 0 dual-rumble 10 0 strong\n200 end\n"),
+     2, "malformed number 'strong' for a strong magnitude"},
+    {"reset-effects without an index", WithPadA("100 reset-effects\n200 end\n"), 2,
+     "wrong arguments; the step is: reset-effects INDEX"},
     {"malformed time", WithPadA("1O0 press A a\n200 end\n"), 2,
      "malformed time '1O0' (milliseconds from the start, such as 500 or 1250.5)"},
     {"negative time", WithPadA("-5 press A a\n200 end\n"), 2,

@@ -3,6 +3,7 @@
 // GameInput references balance, and the next operation works. And a long
 // run of polls whose heap use must stop growing.
 #include "expected_texts.h"
+#include "driven_clock.h"
 #include "failing_allocator.h"
 #include "fakes/fake_gameinput_control.h"
 #include "module_loader.h"
@@ -106,6 +107,15 @@ struct World {
         extension->HandlePageMessage("init", 1, &askExtended, 5.0);
     }
     void Poll() { Send("poll-gamepad-state", -1.0); }
+    // A dual-rumble on the pad of index 0.
+    void Play(double durationMs, double asyncId) {
+        const MessageParam params[] = {{MessageParamType::Number, 0, 0.0, nullptr},
+                                       {MessageParamType::String, 0, 0.0, "dual-rumble"},
+                                       {MessageParamType::Number, 0, durationMs, nullptr},
+                                       {MessageParamType::Number, 0, 0.0, nullptr},
+                                       {MessageParamType::Number, 0, 1.0, nullptr}};
+        extension->HandlePageMessage("play-effect", std::size(params), params, asyncId);
+    }
     void ConnectAll() {
         for (const FakeDevice pad : pads) fake->Connect(pad);
     }
@@ -159,6 +169,26 @@ const Scenario kScenarios[] = {
          world.Poll();  // A and B report state
          world.fake->Connect(world.pads[2]);
          world.fake->Disconnect(world.pads[0], 0);
+     },
+     [](World& world) { world.Poll(); }},
+    {"play-effect on a pad without motors, logged",
+     [](World& world) {
+         world.Load();
+         world.fake->SetRumbleMotors(world.pads[0], GameInputRumbleNone);
+         world.fake->Connect(world.pads[0]);
+         world.Init();
+     },
+     [](World& world) { world.Play(100, 7.0); }},
+    {"poll that completes an effect",
+     [](World& world) {
+         world.Load();
+         world.fake->Connect(world.pads[0]);
+         world.fake->Connect(world.pads[1]);
+         world.Init();
+         world.Poll();
+         SetDrivenClock(0);
+         world.Play(100, 7.0);
+         SetDrivenClock(100000);
      },
      [](World& world) { world.Poll(); }},
 };
@@ -217,6 +247,10 @@ void ExpectRecovery(World& world) {
     for (const FakeDevice pad : world.pads) world.fake->Disconnect(pad, 0);
     world.Poll();
     EXPECT_EQ(world.host->recorded.calls.back().params.at(0).text, "{\"gamepads\":[]}") << "every entry gone";
+    for (const FakeDevice pad : world.pads) {
+        const GameInputRumbleParams rumble = world.fake->RumbleState(pad);
+        EXPECT_TRUE(rumble.lowFrequency == 0 && rumble.highFrequency == 0) << "pad " << pad << " left rumbling";
+    }
     world.extension->Shutdown();
     EXPECT_EQ(std::string(world.fake->HeldReferences()), "");
 }
@@ -286,6 +320,24 @@ TEST(AllocationFailureTest, EveryAllocationOfAnOperationMayFail) {
             }
         }
     }
+}
+
+// Starting and ending effects need no memory at all: no shortage can leave a
+// pad rumbling or a request unanswered.
+TEST(AllocationFailureTest, PlayingAndEndingEffectsAllocateNothing) {
+    World world;
+    world.Load();
+    world.fake->Connect(world.pads[0]);
+    world.Init();
+    SetDrivenClock(0);
+    allocation::Arm(1, Failure::FromThenOn);
+    world.Play(100, 6.0);
+    world.Play(100, 7.0);  // preempts the first
+    SetDrivenClock(100000);
+    world.extension->OnHostNotification();  // completes the second
+    EXPECT_EQ(allocation::Disarm(), 0u);
+    EXPECT_EQ(Since(world, 0).back(), "SendPageMessage(\"\", 2, [isOk:Boolean=1, result:String=\"complete\"], 7)");
+    ExpectNoFaults(world);
 }
 
 // Polls at up to 240 a second for as long as a game runs: with gamepads

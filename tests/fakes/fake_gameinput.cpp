@@ -118,6 +118,13 @@ public:
     void Connect(FakeDevice device) override;
     void Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) override;
     void SetState(FakeDevice device, const GameInputGamepadState& state) override;
+    void SetRumbleMotors(FakeDevice device, std::uint32_t motors) override;
+    GameInputRumbleParams RumbleState(FakeDevice device) const override;
+    void SetRumbleListener(FakeRumbleListener listener, void* context) override {
+        rumbleListener_ = listener;
+        rumbleContext_ = context;
+    }
+    void Rumbled(const FakeDeviceObject& device, const GameInputRumbleParams& state);
     void SetResult(FakeOperation operation, GameInputResult result) override {
         results_[static_cast<int>(operation)] = result;
     }
@@ -147,6 +154,7 @@ private:
     };
 
     FakeDeviceObject* Find(FakeDevice device);
+    const FakeDeviceObject* Find(FakeDevice device) const;
     void Notify(FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous);
 
     std::vector<std::unique_ptr<Account>> accounts_;
@@ -165,6 +173,8 @@ private:
     int dispatchers_ = 0;
     int readings_ = 0;
     bool recording_ = true;
+    FakeRumbleListener rumbleListener_ = nullptr;
+    void* rumbleContext_ = nullptr;
     std::size_t firstDevice_ = 0;  // devices before this one belong to an earlier Reset
     std::string scratch_;
     mutable std::string held_;
@@ -196,12 +206,16 @@ protected:
 
 class FakeDeviceObject final : public Counted<IGameInputDevice> {
 public:
-    FakeDeviceObject(Account& account, const std::uint8_t (&id)[32], const char* displayName) : Counted(account) {
+    FakeDeviceObject(Account& account, FakeDevice handle, const std::uint8_t (&id)[32], const char* displayName)
+        : Counted(account), handle_(handle) {
         std::memset(&info_, 0, sizeof info_);
         std::memcpy(info_.deviceId.value, id, sizeof info_.deviceId.value);
+        info_.supportedRumbleMotors = GameInputRumbleLowFrequency | GameInputRumbleHighFrequency |
+                                      GameInputRumbleLeftTrigger | GameInputRumbleRightTrigger;
         SetUsbIds(kFakeVendorId, kFakeProductId);
         SetDisplayName(displayName);
     }
+    void SetRumbleMotors(std::uint32_t motors) { info_.supportedRumbleMotors = motors; }
     void SetUsbIds(std::uint16_t vendorId, std::uint16_t productId) {
         info_.vendorId = vendorId;
         info_.productId = productId;
@@ -226,7 +240,19 @@ public:
     void DeviceSlot6() override { Unexpected(6); }
     void DeviceSlot7() override { Unexpected(7); }
     void DeviceSlot8() override { Unexpected(8); }
-    void SetRumbleState(const GameInputRumbleParams* /*params*/) override { Unexpected(9); }
+    void SetRumbleState(const GameInputRumbleParams* params) override {
+        Runtime& runtime = TheRuntime();
+        const GameInputRumbleParams state = *params;
+        const auto describe = [&] {
+            char text[128];
+            std::snprintf(text, sizeof text, "SetRumbleState(%.9g, %.9g, %.9g, %.9g)", state.lowFrequency,
+                          state.highFrequency, state.leftTrigger, state.rightTrigger);
+            return std::string(text);
+        };
+        runtime.Use(account_, describe);
+        rumble = state;
+        runtime.Rumbled(*this, state);
+    }
     void DeviceSlot10() override { Unexpected(10); }
     void DeviceSlot11() override { Unexpected(11); }
     void DeviceSlot12() override { Unexpected(12); }
@@ -238,14 +264,17 @@ public:
 
     const std::string& Label() const { return account_.label; }
     Account& account() { return account_; }
+    FakeDevice Handle() const { return handle_; }
 
     GameInputGamepadState state{};
     GameInputResult infoResult = 0;
     GameInputResult readingResult = 0;
     bool stateAvailable = true;
     FakeReadingObject* spareReading = nullptr;  // handed out again while calls are not recorded
+    GameInputRumbleParams rumble{};
 
 private:
+    FakeDevice handle_;
     GameInputDeviceInfo info_;
     std::string name_;
     bool hasName_ = false;
@@ -480,6 +509,8 @@ void Runtime::Reset() {
     nextToken_ = 1;
     gameInputs_ = dispatchers_ = readings_ = 0;
     recording_ = true;
+    rumbleListener_ = nullptr;
+    rumbleContext_ = nullptr;
 }
 
 void Runtime::Discard() {
@@ -494,15 +525,40 @@ FakeDevice Runtime::AddDevice(const char* label, const std::uint8_t (&id)[32], c
     // The runtime's own reference keeps the device alive; only the module's
     // count. Outside a callback that lends it, the module must hold one to use it.
     Account& account = NewAccount(label, 0, true);
-    devices_.push_back(std::make_unique<FakeDeviceObject>(account, id, displayName));
-    return static_cast<FakeDevice>(devices_.size() - 1 - firstDevice_);
+    const auto handle = static_cast<FakeDevice>(devices_.size() - firstDevice_);
+    devices_.push_back(std::make_unique<FakeDeviceObject>(account, handle, id, displayName));
+    return handle;
 }
 
 FakeDeviceObject* Runtime::Find(FakeDevice device) {
+    return const_cast<FakeDeviceObject*>(static_cast<const Runtime*>(this)->Find(device));
+}
+
+const FakeDeviceObject* Runtime::Find(FakeDevice device) const {
     if (device < 0 || firstDevice_ + static_cast<std::size_t>(device) >= devices_.size()) {
         return nullptr;  // a handle of an earlier Reset, or none at all
     }
     return devices_[firstDevice_ + static_cast<std::size_t>(device)].get();
+}
+
+void Runtime::SetRumbleMotors(FakeDevice device, std::uint32_t motors) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->SetRumbleMotors(motors);
+    }
+}
+
+GameInputRumbleParams Runtime::RumbleState(FakeDevice device) const {
+    const FakeDeviceObject* const found = Find(device);
+    return found != nullptr ? found->rumble : GameInputRumbleParams{};
+}
+
+void Runtime::Rumbled(const FakeDeviceObject& device, const GameInputRumbleParams& state) {
+    // A device of an earlier Reset is no longer in the listener's view.
+    const bool current = device.Handle() >= 0 && firstDevice_ + static_cast<std::size_t>(device.Handle()) < devices_.size() &&
+                         devices_[firstDevice_ + static_cast<std::size_t>(device.Handle())].get() == &device;
+    if (rumbleListener_ != nullptr && current) {
+        rumbleListener_(rumbleContext_, device.Handle(), state);
+    }
 }
 
 void Runtime::SetDisplayName(FakeDevice device, const char* displayName) {

@@ -30,6 +30,8 @@ enum class FakeOperation : std::int32_t {
 
 using FakeDevice = int;
 
+// Told of every SetRumbleState the module makes, as it makes it.
+using FakeRumbleListener = void (*)(void* context, FakeDevice device, const GameInputRumbleParams& state);
 // A wired pad of the kind GameInput knows best, so that a test which sets no
 // ids still sees real-looking ones (045e:0b12).
 inline constexpr std::uint16_t kFakeVendorId = 0x045e;
@@ -53,12 +55,20 @@ public:
     // Gone now; registered callbacks get currentStatus at the next Dispatch.
     virtual void Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) = 0;
     virtual void SetState(FakeDevice device, const GameInputGamepadState& state) = 0;
+    // GameInputRumbleMotors bits of the device's information; all four unless set.
+    virtual void SetRumbleMotors(FakeDevice device, std::uint32_t motors) = 0;
+    // The last state the module set, all zeros before any.
+    virtual GameInputRumbleParams RumbleState(FakeDevice device) const = 0;
+    // One listener at a time; null for none. Reset removes it.
+    virtual void SetRumbleListener(FakeRumbleListener listener, void* context) = 0;
 
     // 0 succeeds; a negative code fails the operation from now on.
     virtual void SetResult(FakeOperation operation, GameInputResult result) = 0;
     virtual void SetDeviceResult(FakeDevice device, FakeOperation operation, GameInputResult result) = 0;
 
-    // Every call the module made, in order, as text such as "A.AddRef".
+    // Every call the module made, in order, as text such as "A.AddRef" or
+    // "A.SetRumbleState(1, 0.5, 0, 0)" (low, high, left, right, each as
+    // printf's %.9g, exact for a float).
     virtual std::size_t CallCount() const = 0;
     virtual const char* Call(std::size_t at) const = 0;
     virtual void ClearCalls() = 0;

@@ -8,9 +8,14 @@
 // caught at the module's boundary, or pad objects of the other form than the
 // last "init" asked for.
 //
-// Input: a list of steps, each a byte s and what s % 13 says follows
+// Effects add: exactly one reply per "play-effect" or "reset-effects" (at
+// once when invalid, and for "reset-effects" always), none to anything else,
+// and no pad rumbling unless its registry entry plays an effect.
+//
+// Input: a list of steps, each a byte s and what s % 15 says follows
 // (missing bytes read as zero):
-//    0 page message: id selector (0 "init", 1 "poll-gamepad-state", else a
+//    0 page message: id selector (0 "init", 1 "poll-gamepad-state",
+//      2 "play-effect", 3 "reset-effects", else a
 //      length byte and the id's bytes), parameter count (% 5) and for each a
 //      32-bit type, a double and a text (flag byte: odd for a length byte and
 //      bytes, even for null), then the 8 bytes of the async id
@@ -22,6 +27,11 @@
 //    8 rename: device byte, name  9 gamepad state: device byte, 28 bytes
 //   10 SetHostHandle: 8 bytes    11 OnHostNotification
 //   12 USB ids: device byte, 16-bit vendor id, 16-bit product id
+//   13 "play-effect" of likely values: index byte (% 4), type byte (% 3:
+//      dual, trigger, neither), count byte (% 7) of numbers, each a byte
+//      choosing from kLikelyNumbers; then reset-effects when s & 0x80
+//   14 the clock moves on: a byte, in units of 4 ms
+#include "driven_clock.h"
 #include "extension.h"
 #include "fakes/fake_gameinput_control.h"
 #include "expected_texts.h"
@@ -34,6 +44,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,15 +114,54 @@ void CheckReport(const std::string& data, bool extended, const WrapperExtension&
                   pad["vendorId"].is_number_unsigned() && pad["productId"] == entry->productId &&
                   pad["vendorId"] == entry->vendorId,
               "USB ids that are not the gamepad's: " + pad.dump());
+        // Written from the contract: dual when a low or high motor is there, trigger when also a trigger one.
+        const bool body = (entry->rumbleMotors & 0x3) != 0;
+        const bool triggers = (entry->rumbleMotors & 0xC) != 0;
+        nlohmann::json effects = nlohmann::json::array();
+        if (body) effects.push_back("dual-rumble");
+        if (body && triggers) effects.push_back("trigger-rumble");
+        Check(pad["vibrationEffects"] == effects, "effects that are not the gamepad's: " + pad.dump());
     }
 }
 
 enum class Expect { Nothing, Reply, Report };
 
+// Requests that await their one reply, by their async id's bits: the step
+// that sent each and whether it is a "reset-effects".
+struct Outstanding {
+    std::size_t step;
+    bool reset;
+};
+using Requests = std::multimap<std::uint64_t, Outstanding>;
+
+bool IsEffectReply(const HostCall& call) {
+    return call.text.empty() && call.paramCount == 2 && call.params.size() == 2 && call.params[0].name == "isOk" &&
+           call.params[1].name == "result";
+}
+
+// An effect's reply answers one request, whose kind allows its result.
+void CheckEffectReply(const HostCall& reply, Requests& requests, std::size_t step) {
+    const RecordedParam& isOk = reply.params[0];
+    const RecordedParam& result = reply.params[1];
+    Check(isOk.type == 0 && isOk.textIsNull && result.type == 2 && !result.textIsNull && isOk.padding == 0 &&
+              result.padding == 0 && result.numberBits == 0,
+          "effect reply records: " + Describe(reply));
+    const bool ok = isOk.number() == 1.0;
+    Check((ok && (result.text == "complete" || result.text == "preempted")) ||
+              (isOk.number() == 0.0 && result.text == "invalid-parameter"),
+          "effect reply: " + Describe(reply));
+    const auto found = requests.find(reply.asyncIdBits);
+    Check(found != requests.end(), "an effect reply to no request: " + Describe(reply));
+    const Outstanding request = found->second;
+    requests.erase(found);
+    Check(!request.reset || result.text != "preempted", "reset-effects preempted: " + Describe(reply));
+    Check(ok || request.step == step, "invalid-parameter not at once: " + Describe(reply));
+}
+
 // The messages of one step: a reply alone for "init", disconnection events
 // then one report for a poll, nothing for anything else.
 void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits,
-                   bool extended, const WrapperExtension& extension) {
+                   bool extended, const WrapperExtension& extension, Requests& requests, std::size_t step) {
     std::vector<const HostCall*> messages;
     for (std::size_t i = from; i < host.calls.size(); ++i) {
         const HostCall& call = host.calls[i];
@@ -120,7 +171,11 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
             Check(call.text.rfind("[GameInput] Unexpected failure: ", 0) != 0, "caught at the boundary: " + call.text);
         } else {
             Check(call.kind == HostCall::SendPageMessage, "host call out of place: " + Describe(call));
-            messages.push_back(&call);
+            if (IsEffectReply(call)) {
+                CheckEffectReply(call, requests, step);
+            } else {
+                messages.push_back(&call);
+            }
         }
     }
     if (expect == Expect::Nothing) {
@@ -146,6 +201,28 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
         Check(event.text == "gamepad-disconnected" && event.paramCount == 1 && event.params.size() == 1 &&
                   event.params[0].name == "index" && event.params[0].type == 1 && event.asyncId() == -1.0,
               "not a disconnection: " + Describe(event));
+    }
+}
+
+// A pad rumbles only while its entry plays an effect; reset-effects and
+// invalid requests are answered within their own step.
+void CheckEffects(const FakeGameInputControl& fake, const WrapperExtension& extension,
+                  const std::vector<FakeDevice>& devices, const Requests& requests, std::size_t step) {
+    std::size_t rumbling = 0;
+    for (const FakeDevice device : devices) {
+        const GameInputRumbleParams state = fake.RumbleState(device);
+        if (state.lowFrequency != 0 || state.highFrequency != 0 || state.leftTrigger != 0 || state.rightTrigger != 0) {
+            ++rumbling;
+        }
+    }
+    std::size_t playing = 0;
+    for (const DeviceEntry& entry : extension.Devices()) {
+        if (entry.effect.phase == Effect::Phase::Playing) ++playing;
+    }
+    // A playing effect may be all zeros, so only fewer pads rumble than play.
+    Check(rumbling <= playing, "a pad rumbles after its effect ended");
+    for (const auto& [bits, request] : requests) {
+        Check(!request.reset || request.step != step, "reset-effects not answered at once");
     }
 }
 
@@ -187,6 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<WrapperExtension> extension(static_cast<WrapperExtension*>(WrapperExtInit(&host)));
     Check(extension != nullptr, "no extension");
     std::vector<FakeDevice> devices;
+    Requests requests;
+    std::size_t step = 0;
+    double nextAsyncId = 1.0e6;  // the effect steps' own, apart from the input's
+    SetDrivenClock(0);
     bool extended = false;  // the form the last "init" asked for
     const auto pick = [&]() -> std::optional<FakeDevice> {
         const std::uint8_t byte = input.Byte();
@@ -194,14 +275,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return devices[byte % devices.size()];
     };
 
+    const auto request = [&](const std::string& id, const std::vector<MessageParam>& params, double asyncId) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &asyncId, sizeof bits);
+        if (id == "play-effect" || id == "reset-effects") requests.insert({bits, {step, id == "reset-effects"}});
+        extension->HandlePageMessage(id.c_str(), params.size(), params.empty() ? nullptr : params.data(), asyncId);
+    };
+
     while (!input.Empty()) {
+        ++step;
         const std::size_t from = host.calls.size();
         Expect expect = Expect::Nothing;
         std::uint64_t asyncIdBits = 0;
-        switch (input.Byte() % 13) {
+        const std::uint8_t kind = input.Byte();
+        switch (kind % 15) {
         case 0: {
+            static const char* const kIds[] = {"init", "poll-gamepad-state", "play-effect", "reset-effects"};
             const std::uint8_t selector = input.Byte();
-            const std::string id = selector == 0 ? "init" : selector == 1 ? "poll-gamepad-state" : input.Bytes(input.Byte());
+            const std::string id = selector < 4 ? kIds[selector] : input.Bytes(input.Byte());
             std::vector<std::optional<std::string>> texts;
             std::vector<MessageParam> params(input.Byte() % 5);
             for (MessageParam& param : params) {
@@ -215,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(&asyncId, &asyncIdBits, sizeof asyncId);
             expect = id == "init" ? Expect::Reply : id == "poll-gamepad-state" ? Expect::Report : Expect::Nothing;
             if (id == "init") extended = AsksForExtendedReports(params);
-            extension->HandlePageMessage(id.c_str(), params.size(), params.empty() ? nullptr : params.data(), asyncId);
+            request(id, params, asyncId);
             break;
         }
         case 1: {
@@ -273,18 +364,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 10: extension->SetHostHandle(reinterpret_cast<void*>(input.Raw<std::uintptr_t>())); break;
         case 11: extension->OnHostNotification(); break;
-        default: {
+        case 12: {
             const auto device = pick();
             const auto vendorId = input.Raw<std::uint16_t>();
             const auto productId = input.Raw<std::uint16_t>();
             if (device) fake->SetUsbIds(*device, vendorId, productId);
             break;
         }
+        case 13: {
+            static const double kLikelyNumbers[] = {0.0, 0.5, 1.0, 16.7, 100.0, 5000.0, 6000.0, -1.0, 1.5,
+                                                    std::numeric_limits<double>::quiet_NaN(),
+                                                    std::numeric_limits<double>::infinity()};
+            static const char* const kTypes[] = {"dual-rumble", "trigger-rumble", "sine"};
+            const double index = input.Byte() % 4;
+            std::vector<MessageParam> params = {{MessageParamType::Number, 0, index, nullptr},
+                                                {MessageParamType::String, 0, 0.0, kTypes[input.Byte() % 3]}};
+            for (int count = input.Byte() % 7; count > 0; --count) {
+                params.push_back({MessageParamType::Number, 0,
+                                  kLikelyNumbers[input.Byte() % std::size(kLikelyNumbers)], nullptr});
+            }
+            request("play-effect", params, nextAsyncId++);
+            if ((kind & 0x80) != 0) request("reset-effects", {params[0]}, nextAsyncId++);
+            break;
         }
-        CheckMessages(host, from, expect, asyncIdBits, extended, *extension);
+        default: AdvanceDrivenClock(static_cast<std::int64_t>(input.Byte()) * 4000); break;
+        }
+        CheckMessages(host, from, expect, asyncIdBits, extended, *extension, requests, step);
         CheckAccount(*fake, *extension);
+        CheckEffects(*fake, *extension, devices, requests, step);
+        if (kind % 15 == 5) Check(requests.empty(), "a request unanswered after Shutdown");
     }
+    ++step;
+    const std::size_t from = host.calls.size();
     extension->Shutdown();
+    CheckMessages(host, from, Expect::Nothing, 0, false, *extension, requests, step);
+    Check(requests.empty(), "a request unanswered after Shutdown");
+    CheckEffects(*fake, *extension, devices, requests, step);
     CheckAccount(*fake, *extension);
     const std::string held = fake->HeldReferences();
     Check(held.find("gameInput") == std::string::npos && held.find("dispatcher") == std::string::npos,

@@ -4,6 +4,7 @@
 #include "recording_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -94,6 +95,7 @@ Model::Model(const std::vector<PoolDevice>& devices) {
     for (const PoolDevice& pool : devices) {
         devices_.push_back(
             {pool.label, IdText(DeviceId(pool.idClass)), kNames[static_cast<std::size_t>(pool.name)], pool.state, pool.usbIds});
+        devices_.back().motors = pool.motors;
         accounts_.push_back({pool.label, 0});
     }
 }
@@ -186,16 +188,38 @@ void Model::Load() {
     Log(kInfo, "Loaded extension");
 }
 
+std::string Model::RumblingPads() const {
+    std::string text;
+    for (const Device& device : devices_) text += RumbleText(device.label, device.rumble);
+    return text;
+}
+
 void Model::Apply(const Step& step) {
     Device& device = devices_[static_cast<std::size_t>(step.device)];
+    // Every call of the host first ends and starts what has fallen due.
+    switch (step.kind) {
+    case Step::Init:
+    case Step::Poll:
+    case Step::Shutdown:
+    case Step::OtherMessage:
+    case Step::HostHandle:
+    case Step::HostNotification:
+    case Step::PlayEffect:
+    case Step::ResetEffects: RunDue(); break;
+    default: break;
+    }
     switch (step.kind) {
     case Step::Init: Init(step); break;
     case Step::Poll: Poll(); break;
     case Step::Shutdown:
+        EndAll();
         extendedReports_ = false;
         StopInput();
         break;
     case Step::OtherMessage: break;  // not the module's to answer
+    case Step::PlayEffect: PlayEffect(step); break;
+    case Step::ResetEffects: ResetEffects(step); break;
+    case Step::Advance: now_ += step.microseconds; break;
     case Step::Connect:
         std::erase(connected_, static_cast<std::size_t>(step.device));
         connected_.push_back(static_cast<std::size_t>(step.device));
@@ -225,6 +249,7 @@ void Model::Notify(std::size_t device, GameInputDeviceStatus status) {
 }
 
 void Model::StopInput() {
+    inputStarted_ = false;
     if (!gameInput_) return;
     GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(deviceCallbackToken_) + ")");
     if (std::erase(activeTokens_, deviceCallbackToken_) != 0) {
@@ -244,6 +269,7 @@ void Model::Init(const Step& step) {
     // Extended reports for exactly one parameter, a Boolean holding 1.0 (true);
     // decided by every "init", whether it then fails or not.
     extendedReports_ = step.params.size() == 1 && step.params[0].type == 0 && step.params[0].number == 1.0;
+    EndAll();
     StopInput();
     const auto fail = [&](const char* what) {
         Log(kError, std::string(what) + " (" + std::to_string(step.result) + ")");
@@ -267,6 +293,7 @@ void Model::Init(const Step& step) {
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
         DeviceChange(device, GameInputDeviceConnected);
     }
+    inputStarted_ = true;
     Log(kInfo, "Successfully initialized GameInput");
     SendReply(true, step.asyncIdBits);
 }
@@ -289,7 +316,8 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
                                          [&](const Entry& entry) { return entry.idText == info.idText; });
     if ((status & GameInputDeviceConnected) != 0) {
         if (registered != registry_.end()) return;
-        Entry entry{device, info.idText, info.name != nullptr ? info.name : "", info.usbIds, LowestFreeIndex(), false};
+        Entry entry{device, info.idText, info.name != nullptr ? info.name : "", info.usbIds, LowestFreeIndex(), false,
+                    info.motors, {}};
         GameInputCall(info.label + ".AddRef");
         ++Held(info.label);
         registry_.push_back(entry);
@@ -298,6 +326,7 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
         return;
     }
     if (registered == registry_.end()) return;
+    EndEffect(*registered, "preempted");
     Log(kInfo, "Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
                    "' (" + registered->idText + ")");
     if (registered->reported) SendNumberEvent("gamepad-disconnected", "index", registered->index);
@@ -342,6 +371,17 @@ void Model::Poll() {
     SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
 }
 
+namespace {
+
+// What a pad's motors can play: a low or high one for "dual-rumble", and a
+// trigger one as well for "trigger-rumble".
+std::string EffectsText(std::uint32_t motors) {
+    if ((motors & 0x3) == 0) return "";
+    return (motors & 0xC) != 0 ? "\"dual-rumble\",\"trigger-rumble\"" : "\"dual-rumble\"";
+}
+
+}  // namespace
+
 std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) const {
     // The standard gamepad layout; positions 6 and 7 are the triggers.
     static constexpr std::uint32_t kButtons[16] = {0x4, 0x8, 0x10, 0x20, 0x400, 0x800, 0, 0,
@@ -370,5 +410,109 @@ std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) cons
     return "{\"axes\":[" + number(2) + "," + negated(3) + "," + number(4) + "," + negated(5) + "],\"buttons\":[" +
            buttons + "],\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
            (extendedReports_ ? UsbIdsMembers(kUsbIds[static_cast<std::size_t>(entry.usbIds)]) : "") +
-           ",\"vibrationEffects\":[]}";
+           ",\"vibrationEffects\":[" + (extendedReports_ ? EffectsText(entry.motors) : "") + "]}";
+}
+
+// Effects, written from the messages' contract: a pad has at most one; it
+// rumbles from its start (the request, or the first call after its delay)
+// until the first call at or after start plus duration.
+
+void Model::SetRumble(std::size_t device, const Motors& motors) {
+    devices_[device].rumble = motors;
+    GameInputCall(devices_[device].label + ".SetRumbleState(" + MotorsText(motors) + ")");
+}
+
+void Model::SendEffectReply(const char* result, std::uint64_t asyncIdBits) {
+    HostCall call = Message("", asyncIdBits);
+    call.paramCount = 2;
+    RecordedParam isOk;
+    isOk.name = "isOk";
+    isOk.type = 0;
+    isOk.numberBits = Bits(std::strcmp(result, "invalid-parameter") != 0 ? 1.0 : 0.0);
+    RecordedParam text;
+    text.name = "result";
+    text.type = 2;
+    text.textIsNull = false;
+    text.text = result;
+    call.params = {isOk, text};
+    transcript_.push_back(Describe(call));
+}
+
+Model::Entry* Model::EntryWithIndex(double index) {
+    for (Entry& entry : registry_) {
+        if (entry.index == index) return &entry;
+    }
+    return nullptr;
+}
+
+void Model::StartEffect(Entry& entry) {
+    entry.effect.phase = Effect::Playing;
+    entry.effect.dueAt = now_ + entry.effect.duration;
+    SetRumble(entry.device, entry.effect.motors);
+}
+
+void Model::EndEffect(Entry& entry, const char* result) {
+    if (entry.effect.phase == Effect::None) return;
+    if (entry.effect.phase == Effect::Playing) SetRumble(entry.device, Motors{});
+    const std::uint64_t asyncIdBits = entry.effect.asyncIdBits;
+    entry.effect = Effect{};
+    SendEffectReply(result, asyncIdBits);
+}
+
+void Model::EndAll() {
+    for (Entry& entry : registry_) EndEffect(entry, "preempted");
+}
+
+void Model::RunDue() {
+    for (Entry& entry : registry_) {
+        if (entry.effect.phase == Effect::Waiting && now_ >= entry.effect.dueAt) {
+            StartEffect(entry);
+        } else if (entry.effect.phase == Effect::Playing && now_ >= entry.effect.dueAt) {
+            EndEffect(entry, "complete");
+        }
+    }
+}
+
+void Model::PlayEffect(const Step& step) {
+    const std::vector<IncomingParam>& params = step.params;
+    const auto invalid = [&] { SendEffectReply("invalid-parameter", step.asyncIdBits); };
+    if (params.size() < 2 || params[0].type != 1 || params[1].type != 2 || ParamText(params[1]) == nullptr) {
+        return invalid();
+    }
+    const std::string type = ParamText(params[1]);
+    if (type != "dual-rumble" && type != "trigger-rumble") return invalid();
+    double numbers[6] = {};  // duration, startDelay, strong, weak, left, right; 0 when left off
+    for (std::size_t at = 2; at < params.size() && at < 8; ++at) {
+        if (params[at].type != 1 || !std::isfinite(params[at].number)) return invalid();
+        numbers[at - 2] = params[at].number;
+        if (at >= 4 && (numbers[at - 2] < 0.0 || numbers[at - 2] > 1.0)) return invalid();
+    }
+    Entry* const entry = inputStarted_ ? EntryWithIndex(params[0].number) : nullptr;
+    if (entry == nullptr) return invalid();
+    const bool body = (entry->motors & 0x3) != 0;
+    const bool triggers = (entry->motors & 0xC) != 0;
+    if (!body || (type == "trigger-rumble" && !triggers)) {
+        Log(kError, "No rumble motors for " + type + " on device '" + entry->displayName + "'");
+        return invalid();
+    }
+    EndEffect(*entry, "preempted");
+    const auto microseconds = [](double ms) {
+        return static_cast<std::int64_t>(std::ceil(std::min(std::max(ms, 0.0), 5000.0) * 1000.0));
+    };
+    const std::int64_t duration = microseconds(numbers[0]);
+    const std::int64_t delay = microseconds(numbers[1]);
+    if (duration == 0) return SendEffectReply("complete", step.asyncIdBits);
+    const bool dual = type == "dual-rumble";
+    entry->effect = {Effect::Waiting, step.asyncIdBits, now_ + delay, duration,
+                     Motors{static_cast<float>(numbers[2]), static_cast<float>(numbers[3]),
+                            dual ? 0.0f : static_cast<float>(numbers[4]), dual ? 0.0f : static_cast<float>(numbers[5])}};
+    if (delay == 0) StartEffect(*entry);
+}
+
+void Model::ResetEffects(const Step& step) {
+    Entry* const entry =
+        !step.params.empty() && step.params[0].type == 1 ? EntryWithIndex(step.params[0].number) : nullptr;
+    if (entry == nullptr) return SendEffectReply("invalid-parameter", step.asyncIdBits);
+    EndEffect(*entry, "preempted");
+    SendEffectReply("complete", step.asyncIdBits);
 }

@@ -27,6 +27,8 @@ public:
     std::vector<std::string> TakeTranscript();
     // As the stand-in's HeldReferences gives them.
     std::string HeldReferences() const;
+    // Every pad rumbling, as RumbleText gives them.
+    std::string RumblingPads() const;
 
 private:
     struct Device {
@@ -38,6 +40,16 @@ private:
         GameInputResult infoResult = 0;
         GameInputResult readingResult = 0;
         bool stateAvailable = true;
+        std::uint32_t motors = 0;
+        Motors rumble{};  // the last state the module set
+    };
+    // A pad's effect: none, waiting for its start, or rumbling until `dueAt`.
+    struct Effect {
+        enum Phase { None, Waiting, Playing } phase = None;
+        std::uint64_t asyncIdBits = 0;
+        std::int64_t dueAt = 0;
+        std::int64_t duration = 0;
+        Motors motors{};
     };
     struct Entry {
         std::size_t device;  // the object whose reference the entry holds
@@ -46,6 +58,8 @@ private:
         int usbIds;  // as the device had them when it connected
         std::int32_t index;
         bool reported;
+        std::uint32_t motors = 0;
+        Effect effect{};
     };
     struct Pending {
         std::uint64_t token;
@@ -58,6 +72,15 @@ private:
     };
 
     void Init(const Step& step);
+    void RunDue();
+    void EndEffect(Entry& entry, const char* result);
+    void EndAll();
+    void PlayEffect(const Step& step);
+    void ResetEffects(const Step& step);
+    void StartEffect(Entry& entry);
+    void SetRumble(std::size_t device, const Motors& motors);
+    void SendEffectReply(const char* result, std::uint64_t asyncIdBits);
+    Entry* EntryWithIndex(double index);
     void Poll();
     void StopInput();
     void DeviceChange(std::size_t device, GameInputDeviceStatus status);
@@ -90,6 +113,8 @@ private:
     std::optional<std::string> dispatcher_;
     std::uint64_t deviceCallbackToken_ = 0;
     std::vector<Entry> registry_;
+    bool inputStarted_ = false;
+    std::int64_t now_ = 0;  // the driven clock, microseconds
     bool extendedReports_ = false;  // asked for by the last "init", until Shutdown
 };
 

@@ -1,5 +1,6 @@
 #include "module_driver.h"
 
+#include "driven_clock.h"
 #include "module_loader.h"
 
 #include <cstring>
@@ -28,11 +29,14 @@ ModuleDriver::ModuleDriver(WrapperExtInitFunction entry, const std::vector<PoolD
         std::memcpy(bytes, id.data(), sizeof bytes);
         const FakeDevice handle = fake_->AddDevice(device.label.c_str(), bytes, kNames[static_cast<std::size_t>(device.name)]);
         fake_->SetState(handle, device.state.ToState());
+        fake_->SetRumbleMotors(handle, device.motors);
         const UsbIds& ids = kUsbIds[static_cast<std::size_t>(device.usbIds)];
         fake_->SetUsbIds(handle, ids.vendorId, ids.productId);
         devices_.push_back(handle);
+        labels_.push_back(device.label);
     }
     host_->clock = [fake = fake_] { return fake->CallCount(); };
+    SetDrivenClock(0);
     extension_ = CreateExtension(entry, host_);
 }
 
@@ -42,7 +46,7 @@ void ModuleDriver::Apply(const Step& step) {
         MessageParam param{};
         param.type = static_cast<MessageParamType>(incoming.type);
         param.number = incoming.number;
-        param.text = incoming.text < 0 ? nullptr : kNames[static_cast<std::size_t>(incoming.text)];
+        param.text = ParamText(incoming);
         params.push_back(param);
     }
     double asyncId;
@@ -76,7 +80,19 @@ void ModuleDriver::Apply(const Step& step) {
     case Step::DeviceResult: fake_->SetDeviceResult(device, step.operation, step.result); break;
     case Step::HostHandle: extension_->SetHostHandle(reinterpret_cast<void*>(step.handle)); break;
     case Step::HostNotification: extension_->OnHostNotification(); break;
+    case Step::PlayEffect: send("play-effect"); break;
+    case Step::ResetEffects: send("reset-effects"); break;
+    case Step::Advance: AdvanceDrivenClock(step.microseconds); break;
     }
+}
+
+std::string ModuleDriver::RumblingPads() const {
+    std::string text;
+    for (std::size_t at = 0; at < devices_.size(); ++at) {
+        const GameInputRumbleParams state = fake_->RumbleState(devices_[at]);
+        text += RumbleText(labels_[at], {state.lowFrequency, state.highFrequency, state.leftTrigger, state.rightTrigger});
+    }
+    return text;
 }
 
 std::vector<std::string> ModuleDriver::TakeTranscript() {

@@ -21,12 +21,15 @@ public:
     std::vector<std::string> TakeTranscript();
     std::string HeldReferences() const { return fake_->HeldReferences(); }
     std::vector<std::string> Faults() const;
+    // Every pad the stand-in has rumbling, as RumbleText gives them.
+    std::string RumblingPads() const;
 
 private:
     FakeGameInputControl* fake_;
     RecordingHost* host_;
     IExtension* extension_;
     std::vector<FakeDevice> devices_;
+    std::vector<std::string> labels_;
     std::size_t hostSeen_ = 0;
     std::size_t fakeSeen_ = 0;
 };

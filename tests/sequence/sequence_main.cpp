@@ -32,12 +32,21 @@ struct Mismatch {
     std::string expectedHeld;
     std::string actualHeld;
     std::vector<std::string> faults;
+    std::string expectedRumbling;
+    std::string actualRumbling;
 };
 
 std::optional<Mismatch> Compare(std::size_t step, Model& model, ModuleDriver& module) {
-    Mismatch found{step, model.TakeTranscript(), module.TakeTranscript(), model.HeldReferences(),
-                   module.HeldReferences(), module.Faults()};
-    if (found.expected == found.actual && found.expectedHeld == found.actualHeld && found.faults.empty()) {
+    Mismatch found{step,
+                   model.TakeTranscript(),
+                   module.TakeTranscript(),
+                   model.HeldReferences(),
+                   module.HeldReferences(),
+                   module.Faults(),
+                   model.RumblingPads(),
+                   module.RumblingPads()};
+    if (found.expected == found.actual && found.expectedHeld == found.actualHeld && found.faults.empty() &&
+        found.expectedRumbling == found.actualRumbling) {
         return std::nullopt;
     }
     return found;
@@ -124,6 +133,10 @@ void PrintMismatch(const Mismatch& mismatch) {
         std::printf("  * references expected held: \"%s\"\n    actually held:             \"%s\"\n",
                     mismatch.expectedHeld.c_str(), mismatch.actualHeld.c_str());
     }
+    if (mismatch.expectedRumbling != mismatch.actualRumbling) {
+        std::printf("  * pads expected rumbling: \"%s\"\n    actually rumbling:       \"%s\"\n",
+                    mismatch.expectedRumbling.c_str(), mismatch.actualRumbling.c_str());
+    }
     for (const std::string& fault : mismatch.faults) std::printf("  * GameInput fault: %s\n", fault.c_str());
 }
 
@@ -171,7 +184,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    const WrapperExtInitFunction entry = LoadModuleEntry(ModuleBesideProgram(), error);
+    const WrapperExtInitFunction entry = LoadModuleEntry(DrivenClockModuleBesideProgram(), error);
     if (entry == nullptr) {
         std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
         return 2;

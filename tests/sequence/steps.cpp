@@ -2,6 +2,7 @@
 
 #include "expected_texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,44 @@ const std::array<GameInputDeviceStatus, 7> kDisconnectStatuses = {0, 0xFFFFFFFE,
 const std::array<const char*, 14> kOtherIds = {
     "", "Init", "INIT", "init ", "ini", "initx", "poll-gamepad-stat", "poll-gamepad-states", "Poll-gamepad-state",
     "poll_gamepad_state", "\xff\xfe", "gamepad-disconnected", "input-update", " init"};
+
+// Parameters of the effect messages: mostly what a page sends, sometimes not.
+const std::array<double, 13> kEffectNumbers = {0.0,    0.5,  1.0, 0.25, 16.0, 100.0, 5000.0, 6000.0, -1.0, 1.5,
+                                               std::numeric_limits<double>::quiet_NaN(),
+                                               std::numeric_limits<double>::infinity(), 0.0001};
+const std::array<double, 6> kEffectIndices = {0.0, 1.0, 2.0, 3.0, 0.5, std::numeric_limits<double>::quiet_NaN()};
+const std::array<const char*, 4> kEffectTypes = {"dual-rumble", "trigger-rumble", "trigger-rumble", "sine"};
+const std::array<std::uint32_t, 6> kMotors = {0xF, 0xF, 0x3, 0x1, 0x4, 0x0};
+const std::array<std::int64_t, 6> kClockSteps = {1000, 16667, 50000, 100000, 1000000, 6000000};
+
+IncomingParam NumberParam(double value) {
+    IncomingParam param;
+    param.type = 1;
+    param.number = value;
+    return param;
+}
+
+// One in ten parameters of another type.
+IncomingParam MaybeMistyped(Random& random, IncomingParam param) {
+    if (random.OneIn(10)) param.type = random.OneIn(2) ? 0 : 2;
+    return param;
+}
+
+std::vector<IncomingParam> EffectParams(Random& random, bool play) {
+    std::vector<IncomingParam> params;
+    if (random.OneIn(12)) return params;
+    params.push_back(MaybeMistyped(random, NumberParam(random.Pick(kEffectIndices))));
+    if (!play) return params;
+    IncomingParam type;
+    type.type = 2;
+    type.fixedText = random.OneIn(15) ? nullptr : random.Pick(kEffectTypes);
+    if (random.OneIn(15)) type.type = 1;
+    params.push_back(type);
+    for (int count = random.Below(7); count > 0; --count) {
+        params.push_back(MaybeMistyped(random, NumberParam(random.Pick(kEffectNumbers))));
+    }
+    return params;
+}
 
 PadState RandomState(Random& random) {
     PadState state;
@@ -131,6 +170,7 @@ std::string ParamsText(const std::vector<IncomingParam>& params) {
         char number[64];
         std::snprintf(number, sizeof number, "%.17g", params[i].number);
         text += std::string(i == 0 ? ": " : ", ") + "type " + std::to_string(params[i].type) + " number " + number;
+        if (params[i].type == 2) text += " text " + Printable(ParamText(params[i]));
     }
     return text;
 }
@@ -206,6 +246,7 @@ Sequence GenerateSequence(std::uint64_t seed) {
         device.idClass = random.Below(4);
         device.name = random.Below(kNames.size());
         device.state = RandomState(random);
+        device.motors = random.Pick(kMotors);
         device.usbIds = random.Below(kUsbIds.size());
         sequence.devices.push_back(device);
     }
@@ -218,7 +259,12 @@ Sequence GenerateSequence(std::uint64_t seed) {
         step.asyncIdBits = kAsyncIds[static_cast<std::size_t>(random.Below(kAsyncIds.size()))];
         step.params = RandomParams(random);
         const int roll = random.Below(100);
-        if (roll < 24) {
+        if (random.OneIn(4)) {
+            const int effect = random.Below(8);
+            step.kind = effect < 4 ? Step::PlayEffect : effect < 5 ? Step::ResetEffects : Step::Advance;
+            step.params = EffectParams(random, step.kind == Step::PlayEffect);
+            step.microseconds = random.Pick(kClockSteps);
+        } else if (roll < 24) {
             step.kind = Step::Poll;
         } else if (roll < 40) {
             step.kind = Step::Connect;
@@ -283,11 +329,33 @@ std::string Printable(const char* bytes) {
     return text + "\"";
 }
 
+std::string MotorsText(const Motors& motors) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%.9g, %.9g, %.9g, %.9g", motors[0], motors[1], motors[2], motors[3]);
+    return text;
+}
+
+std::string RumbleText(const std::string& label, const Motors& motors) {
+    if (motors == Motors{}) return "";
+    std::string text = MotorsText(motors);
+    std::replace(text.begin(), text.end(), ',', '/');
+    std::erase(text, ' ');
+    return label + "=" + text + " ";
+}
+
+const char* ParamText(const IncomingParam& param) {
+    if (param.fixedText != nullptr) return param.fixedText;
+    return param.text < 0 ? nullptr : kNames[static_cast<std::size_t>(param.text)];
+}
+
 std::string DescribeDevice(const PoolDevice& device) {
+    char motors[16];
+    std::snprintf(motors, sizeof motors, "0x%x", static_cast<unsigned>(device.motors));
     return device.label + ": id class " + std::to_string(device.idClass) + ", name " +
            Printable(kNames[static_cast<std::size_t>(device.name)]) + ", USB " + UsbIdsText(device.usbIds) + ", " +
-           StateText(device.state);
+           StateText(device.state) + ", motors " + motors;
 }
+
 
 std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& devices) {
     const std::string device = devices.at(static_cast<std::size_t>(step.device)).label;
@@ -318,6 +386,10 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
                (step.result < 0 ? std::string(" with ") + code : "");
     case Step::HostHandle: return "SetHostHandle(" + AsyncText(step.handle) + ")";
     case Step::HostNotification: return "OnHostNotification";
+    case Step::PlayEffect: return "play-effect (" + message + ")";
+    case Step::ResetEffects:
+        return "reset-effects (" + message + ")";
+    case Step::Advance: return "clock + " + std::to_string(step.microseconds) + " us";
     }
     return "?";
 }

@@ -34,6 +34,7 @@ struct PoolDevice {
     int idClass = 0;
     int name = 0;
     PadState state;
+    std::uint32_t motors = 0xF;  // GameInputRumbleMotors bits
     int usbIds = 0;  // index into kUsbIds
 };
 
@@ -50,7 +51,11 @@ struct IncomingParam {
     std::int32_t type = 0;  // any value, not only the three the host defines
     double number = 0.0;
     int text = -1;          // index into kNames; -1 for a null text
+    const char* fixedText = nullptr;  // used instead of kNames when set (effect types)
 };
+
+// The text of a parameter as the module gets it.
+const char* ParamText(const IncomingParam& param);
 
 enum class InitFailure { None, Initialize, CreateDispatcher, RegisterDeviceCallback };
 
@@ -68,6 +73,9 @@ struct Step {
         DeviceResult,
         HostHandle,
         HostNotification,
+        PlayEffect,    // "play-effect" with `params`
+        ResetEffects,  // "reset-effects" with `params`
+        Advance,       // the driven clock moves on by `microseconds`
     };
     Kind kind = Poll;
     int device = 0;                                         // device steps
@@ -82,6 +90,7 @@ struct Step {
     std::vector<IncomingParam> params;                      // page messages
     std::uint64_t asyncIdBits = 0;                          // page messages
     std::uintptr_t handle = 0;                              // HostHandle
+    std::int64_t microseconds = 0;                          // Advance
 };
 
 struct Sequence {
@@ -91,6 +100,13 @@ struct Sequence {
 };
 
 Sequence GenerateSequence(std::uint64_t seed);
+
+// Motor speeds low, high, left trigger, right trigger, as the stand-in
+// records them (%.9g).
+using Motors = std::array<float, 4>;
+std::string MotorsText(const Motors& motors);
+// "D0=1/0.5/0/0 " for a pad rumbling; "" for one at rest.
+std::string RumbleText(const std::string& label, const Motors& motors);
 
 // For failure reports: one readable line per step or device.
 std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& devices);

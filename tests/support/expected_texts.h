@@ -44,11 +44,13 @@ inline std::uint64_t Bits(double value) {
 }
 
 // A gamepad at rest in a report; `ids` is what an extended object has between
-// "index" and "vibrationEffects".
+// "index" and "vibrationEffects", and an extended one lists what the
+// stand-in's four motors can play.
 inline std::string RestingPad(const std::string& id, int index, const std::string& ids = "") {
     std::string text = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":[)";
     for (int i = 0; i < 16; ++i) text.append(i ? "," : "").append(R"({"pressed":false,"value":0.0})");
-    return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + "," + ids + "\"vibrationEffects\":[]}";
+    return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + "," + ids +
+           "\"vibrationEffects\":[" + (ids.empty() ? "" : R"("dual-rumble","trigger-rumble")") + "]}";
 }
 
 // The report of the given gamepad objects, written one after the other with commas.
@@ -75,9 +77,14 @@ inline std::string ReportShapeFault(const std::string& data, PadsExpected form) 
                           pad["vendorId"].is_number_unsigned())) {
             return "USB ids missing or out of shape: " + pad.dump();
         }
+        // A plain object lists no effects; an extended one those its motors can play, in this order.
+        const nlohmann::json& effects = pad["vibrationEffects"];
+        const bool effectsInShape =
+            effects == nlohmann::json::array() ||
+            (extended && (effects == nlohmann::json{"dual-rumble"} ||
+                          effects == nlohmann::json{"dual-rumble", "trigger-rumble"}));
         if (pad.size() != (extended ? 7u : 5u) || pad["axes"].size() != 4 || pad["buttons"].size() != 16 ||
-            !pad["id"].is_string() || !pad["index"].is_number_integer() ||
-            pad["vibrationEffects"] != nlohmann::json::array()) {
+            !pad["id"].is_string() || !pad["index"].is_number_integer() || !effectsInShape) {
             return std::string(extended ? "not a whole extended gamepad: " : "not a whole plain gamepad: ") + pad.dump();
         }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "debug_capture.h"
+#include "driven_clock.h"
 #include "expected_texts.h"
 #include "fakes/fake_gameinput_control.h"
 #include "module_loader.h"
@@ -30,6 +31,12 @@ inline std::vector<std::string> FakeFaults(const FakeGameInputControl& fake) {
 // A device id whose 32 bytes are all `fill`, so the id text is that byte 32 times.
 inline void FillId(std::uint8_t (&id)[32], std::uint8_t fill) { std::memset(id, fill, sizeof id); }
 
+// Positional parameters of an incoming message.
+inline MessageParam NumberParam(double value) { return {MessageParamType::Number, 0, value, nullptr}; }
+inline MessageParam StringParam(const char* text) { return {MessageParamType::String, 0, 0.0, text}; }
+inline MessageParam BooleanParam(bool value) { return {MessageParamType::Boolean, 0, value ? 1.0 : 0.0, nullptr}; }
+using Params = std::vector<MessageParam>;
+
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,6 +45,7 @@ protected:
         if (fake != nullptr) ExpectNoFaults("in the round before starting over");
         fake = GetFakeGameInputControl();
         fake->Reset();
+        SetDrivenClock(0);
         debug_capture::Install();
         debug_capture::Clear();
         // Hosts and extensions live on: the module never destroys its object,
@@ -63,6 +71,11 @@ protected:
     }
 
     void Send(const char* id, double asyncId = -1.0) { extension->HandlePageMessage(id, 0, nullptr, asyncId); }
+    void Send(const char* id, const Params& params, double asyncId) {
+        extension->HandlePageMessage(id, params.size(), params.empty() ? nullptr : params.data(), asyncId);
+    }
+    // The driven clock, in milliseconds.
+    static void At(double milliseconds) { SetDrivenClock(static_cast<std::int64_t>(milliseconds * 1000.0)); }
     void Init(double asyncId = 1.0) { Send("init", asyncId); }
     // "init" with the one parameter that asks for extended reports.
     void InitExtended(double asyncId = 1.0) {
@@ -84,6 +97,31 @@ protected:
             if (call == fake->Call(i)) return i;
         }
         return fake->CallCount();
+    }
+
+    // The host's calls (as Describe gives them) and the stand-in's, in the
+    // order they came, leaving out what every poll does: the dispatch, the
+    // readings and the report.
+    std::vector<std::string> Traffic() const {
+        const auto routine = [](const std::string& call) {
+            return call.find(".Dispatch(") != std::string::npos ||
+                   call.find(".GetCurrentReading(") != std::string::npos || call.starts_with("reading") ||
+                   call.starts_with("SendPageMessage(\"input-update\"");
+        };
+        std::vector<std::string> lines;
+        std::size_t fakeAt = 0;
+        const auto fakeUpTo = [&](std::size_t end) {
+            for (; fakeAt < end && fakeAt < fake->CallCount(); ++fakeAt) {
+                if (!routine(fake->Call(fakeAt))) lines.emplace_back(fake->Call(fakeAt));
+            }
+        };
+        for (const HostCall& call : host->calls) {
+            fakeUpTo(call.stamp);
+            const std::string line = Describe(call);
+            if (!routine(line)) lines.push_back(line);
+        }
+        fakeUpTo(fake->CallCount());
+        return lines;
     }
 
     // The "data" texts of every "input-update" the host received.

@@ -13,6 +13,9 @@ std::string ProgramFolder();
 // The module beside the running program, under this build's file name
 // (libzarvel-gameinput.so, zarvel-gameinput.dll).
 std::string ModuleBesideProgram();
+// Its variant whose clock is the driven one (driven_clock.h), for tests and
+// scenarios whose time must not be the machine's; built with the tests only.
+std::string DrivenClockModuleBesideProgram();
 
 // The module's WrapperExtInit, or null with the reason in `error`.
 WrapperExtInitFunction LoadModuleEntry(const std::string& path, std::string& error);

@@ -13,7 +13,7 @@ IExtension* CreateExtension(WrapperExtInitFunction entry, IWrapperHost* host) {
 
 WrapperExtInitFunction ModuleEntry() {
     static std::string error;
-    static const WrapperExtInitFunction entry = LoadModuleEntry(ModuleBesideProgram(), error);
+    static const WrapperExtInitFunction entry = LoadModuleEntry(DrivenClockModuleBesideProgram(), error);
     EXPECT_NE(entry, nullptr) << error;
     return entry;
 }

@@ -4,7 +4,8 @@
 #include "module_library.h"
 #include "platform/host_interface.h"
 
-// The module beside the test program; fails the calling test when it is missing.
+// The module beside the test program, in its variant on the driven clock;
+// fails the calling test when it is missing.
 WrapperExtInitFunction ModuleEntry();
 
 // Calls the export and, as a host does, keeps the extension for the life of the

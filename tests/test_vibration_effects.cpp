@@ -1,0 +1,395 @@
+// "play-effect" and "reset-effects": rumble set and stopped at host calls on
+// the driven clock, one reply per request, zeros before any reference goes.
+#include "module_fixture.h"
+
+#include <bit>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+constexpr double kAsync = 7.0;
+const std::string kRumbleA = "A.SetRumbleState(1, 0.5, 0, 0)";
+const std::string kStillA = "A.SetRumbleState(0, 0, 0, 0)";
+
+std::string Reply(const char* result, double asyncId = kAsync) {
+    const bool ok = std::string(result) != "invalid-parameter";
+    return std::string("SendPageMessage(\"\", 2, [isOk:Boolean=") + (ok ? "1" : "0") + ", result:String=\"" +
+           result + "\"], " + DescribeNumber(std::bit_cast<std::uint64_t>(asyncId)) + ")";
+}
+
+// Pads A and B (all four motors) connected and input started at 1000 ms.
+class VibrationTest : public ModuleTest {
+protected:
+    void SetUp() override {
+        ModuleTest::SetUp();
+        a = AddPad("A", 0x0a, "Pad A");
+        b = AddPad("B", 0x0b, "Pad B");
+        fake->Connect(a);
+        fake->Connect(b);
+        At(1000);
+        Init();
+        Clear();
+    }
+    void Play(const Params& params, double asyncId = kAsync) { Send("play-effect", params, asyncId); }
+    void Reset(double index, double asyncId) { Send("reset-effects", {NumberParam(index)}, asyncId); }
+    void PollAt(double milliseconds) {
+        At(milliseconds);
+        Poll();
+    }
+    // A 1000 ms dual-rumble on A, strong 1 and weak 0.5, from 1000 ms.
+    void Rumble() {
+        Play({NumberParam(0), StringParam("dual-rumble"), NumberParam(1000), NumberParam(0), NumberParam(1),
+              NumberParam(0.5)});
+    }
+
+    static std::string Milliseconds(double at) {
+        std::ostringstream text;
+        text.precision(10);
+        text << at;
+        return text.str();
+    }
+    // The traffic since the last call of this, each line tagged with the call it came at.
+    Lines Tagged(const std::string& call) {
+        Lines tagged;
+        const Lines all = Traffic();
+        for (; tagSeen < all.size(); ++tagSeen) tagged.push_back(call + ": " + all[tagSeen]);
+        return tagged;
+    }
+    void Clear() {
+        ModuleTest::Clear();
+        tagSeen = 0;
+    }
+
+    FakeDevice a = 0;
+    FakeDevice b = 0;
+    std::size_t tagSeen = 0;
+};
+
+TEST_F(VibrationTest, EffectsRumbleFromTheirStartAndStopAtTheFirstCallAtOrAfterTheirEnd) {
+    const struct {
+        const char* name;
+        Params params;  // after the index 0
+        std::vector<double> pollsAt;
+        Lines traffic;
+    } cases[] = {
+        {"a dual-rumble drives the low and high motors only",
+         {StringParam("dual-rumble"), NumberParam(100), NumberParam(0), NumberParam(1), NumberParam(0.5),
+          NumberParam(0.75), NumberParam(1)},
+         {1050, 1099.999, 1100, 1150},
+         {"play: " + kRumbleA, "1100: " + kStillA, "1100: " + Reply("complete")}},
+        {"a trigger-rumble drives all four",
+         {StringParam("trigger-rumble"), NumberParam(100), NumberParam(0), NumberParam(0.5), NumberParam(0.25),
+          NumberParam(0.75), NumberParam(1)},
+         {1100},
+         {"play: A.SetRumbleState(0.5, 0.25, 0.75, 1)", "1100: " + kStillA, "1100: " + Reply("complete")}},
+        {"a start delay waits, and the duration counts from the call that started it",
+         {StringParam("dual-rumble"), NumberParam(100), NumberParam(50), NumberParam(1), NumberParam(0.5)},
+         {1049, 1060, 1159, 1160},
+         {"1060: " + kRumbleA, "1160: " + kStillA, "1160: " + Reply("complete")}},
+        {"a duration of 0 completes at once without rumble",
+         {StringParam("dual-rumble"), NumberParam(0), NumberParam(100), NumberParam(1), NumberParam(1)},
+         {1200},
+         {"play: " + Reply("complete")}},
+        {"parameters left off count as 0",
+         {StringParam("trigger-rumble")},
+         {1001},
+         {"play: " + Reply("complete")}},
+        {"a negative duration is clamped to 0",
+         {StringParam("dual-rumble"), NumberParam(-5), NumberParam(0), NumberParam(1)},
+         {1001},
+         {"play: " + Reply("complete")}},
+        {"a duration beyond 5 s is clamped to 5 s, a negative delay to 0",
+         {StringParam("dual-rumble"), NumberParam(9000), NumberParam(-100), NumberParam(1), NumberParam(0.5)},
+         {5999.999, 6000},
+         {"play: " + kRumbleA, "6000: " + kStillA, "6000: " + Reply("complete")}},
+        {"a delay beyond 5 s is clamped to 5 s",
+         {StringParam("dual-rumble"), NumberParam(10), NumberParam(1e300), NumberParam(1), NumberParam(0.5)},
+         {5999.999, 6000, 6010},
+         {"6000: " + kRumbleA, "6010: " + kStillA, "6010: " + Reply("complete")}},
+        {"a duration of less than a microsecond still ends at a later call only",
+         {StringParam("dual-rumble"), NumberParam(0.0001), NumberParam(0), NumberParam(1), NumberParam(0.5)},
+         {1000, 1000.001},
+         {"play: " + kRumbleA, "1000.001: " + kStillA, "1000.001: " + Reply("complete")}},
+        {"magnitudes 0 and 1 and -0 are in range",
+         {StringParam("trigger-rumble"), NumberParam(10), NumberParam(0), NumberParam(0), NumberParam(1),
+          NumberParam(-0.0), NumberParam(1)},
+         {1010},
+         {"play: A.SetRumbleState(0, 1, -0, 1)", "1010: " + kStillA, "1010: " + Reply("complete")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Params params = {NumberParam(0)};
+        params.insert(params.end(), c.params.begin(), c.params.end());
+        Play(params);
+        Lines traffic = Tagged("play");
+        for (const double at : c.pollsAt) {
+            PollAt(at);
+            const Lines more = Tagged(Milliseconds(at));
+            traffic.insert(traffic.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(traffic, c.traffic);
+    }
+}
+
+TEST_F(VibrationTest, EachCauseEndsTheEffectInPlayWithZerosFirstThenPreempted) {
+    const std::string kRegister2 =
+        "gameInput2.RegisterDeviceCallback(null, 0x00040000, 0x00000001, 2, context, callback)";
+    const struct {
+        const char* name;
+        bool waiting;  // the effect still waits for its start delay
+        std::function<void()> cause;
+        Lines traffic;
+    } cases[] = {
+        {"a newer play-effect for the pad", false,
+         [this] {
+             Play({NumberParam(0), StringParam("trigger-rumble"), NumberParam(10), NumberParam(0), NumberParam(0.25),
+                     NumberParam(0), NumberParam(1)},
+                    8);
+         },
+         {kStillA, Reply("preempted"), "A.SetRumbleState(0.25, 0, 1, 0)"}},
+        {"a newer play-effect, while the pad waits to start", true,
+         [this] {
+             Play({NumberParam(0), StringParam("dual-rumble"), NumberParam(10), NumberParam(0), NumberParam(0.25)}, 8);
+         },
+         {Reply("preempted"), "A.SetRumbleState(0.25, 0, 0, 0)"}},
+        {"reset-effects for the pad", false, [this] { Reset(0, 8); },
+         {kStillA, Reply("preempted"), Reply("complete", 8)}},
+        {"reset-effects, while the pad waits to start", true, [this] { Reset(0, 8); },
+         {Reply("preempted"), Reply("complete", 8)}},
+        {"the pad's disconnection", false,
+         [this] {
+             Poll();
+             Clear();
+             fake->Disconnect(a, 0);
+             Poll();
+         },
+         {"callback(A, 0x00000000)", "A.GetDeviceInfo", kStillA, Reply("preempted"),
+          "HostLog(0, \"[GameInput] Device index 0 disconnected: 'Pad A' (" + IdText(0x0a) + ")\")",
+          "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=0], -1)", "A.Release"}},
+        {"Shutdown", false, [this] { extension->Shutdown(); },
+         {kStillA, Reply("preempted"), "gameInput1.UnregisterCallback(1)", "dispatcher1.Release",
+          "gameInput1.Release"}},
+        {"a new init", false, [this] { Init(8); },
+         {kStillA, Reply("preempted"), "gameInput1.UnregisterCallback(1)", "dispatcher1.Release",
+          "gameInput1.Release", "GameInputInitialize({20efc1c7-5d9a-43ba-b26f-b807fa48609c})",
+          "gameInput2.CreateDispatcher", kRegister2, "callback(A, 0x00000001)", "A.GetDeviceInfo",
+          "callback(B, 0x00000001)", "B.GetDeviceInfo",
+          "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+          "SendPageMessage(\"\", 1, [isOk:Boolean=1], 8)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Play({NumberParam(0), StringParam("dual-rumble"), NumberParam(1000), NumberParam(c.waiting ? 500 : 0),
+              NumberParam(1), NumberParam(0.5)});
+        Clear();
+        At(1200);
+        c.cause();
+        EXPECT_EQ(Traffic(), c.traffic);
+        // The effect is over: its end passes without another word.
+        Clear();
+        PollAt(3000);
+        PollAt(9000);
+        for (const std::string& line : Traffic()) {
+            EXPECT_EQ(line.find("7)"), std::string::npos) << "a second reply to the ended request: " << line;
+        }
+        EXPECT_EQ(fake->RumbleState(a).lowFrequency, 0.0f) << "A is left rumbling";
+    }
+}
+
+TEST_F(VibrationTest, ShutdownStopsEveryRumblingPadInRegistryOrderBeforeGameInputGoes) {
+    Rumble();
+    Play({NumberParam(1), StringParam("trigger-rumble"), NumberParam(1000), NumberParam(0), NumberParam(0),
+          NumberParam(0), NumberParam(0.5)},
+         9);
+    Clear();
+    extension->Shutdown();
+    EXPECT_EQ(Traffic(), (Lines{kStillA, Reply("preempted"), "B.SetRumbleState(0, 0, 0, 0)", Reply("preempted", 9),
+                                "gameInput1.UnregisterCallback(1)", "dispatcher1.Release", "gameInput1.Release"}));
+    EXPECT_EQ(Held(), "A=1 B=1");
+}
+
+TEST_F(VibrationTest, WhatIsDueIsDoneBeforeTheCallsOwnWork) {
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        Lines traffic;
+    } cases[] = {
+        {"a play-effect at the end of the one in play",
+         [this] {
+             Play({NumberParam(0), StringParam("dual-rumble"), NumberParam(10), NumberParam(0), NumberParam(0.25)}, 8);
+         },
+         {kStillA, Reply("complete"), "A.SetRumbleState(0.25, 0, 0, 0)"}},
+        {"a poll that delivers the pad's disconnection",
+         [this] {
+             fake->Disconnect(a, 0);
+             Poll();
+         },
+         {kStillA, Reply("complete"), "callback(A, 0x00000000)", "A.GetDeviceInfo",
+          "HostLog(0, \"[GameInput] Device index 0 disconnected: 'Pad A' (" + IdText(0x0a) + ")\")", "A.Release"}},
+        {"a message the module does not know", [this] { Send("vibrate", 8); },
+         {kStillA, Reply("complete")}},
+        {"SetHostHandle", [this] { extension->SetHostHandle(this); }, {kStillA, Reply("complete")}},
+        {"OnHostNotification", [this] { extension->OnHostNotification(); },
+         {kStillA, Reply("complete")}},
+        {"Shutdown", [this] { extension->Shutdown(); },
+         {kStillA, Reply("complete"), "gameInput1.UnregisterCallback(1)", "dispatcher1.Release",
+          "gameInput1.Release"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Rumble();
+        Clear();
+        At(2000);
+        c.call();
+        EXPECT_EQ(Traffic(), c.traffic);
+    }
+}
+
+TEST_F(VibrationTest, RequestsThatCannotBePlayedAreAnsweredAtOnceAndTouchNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto dual = [](std::initializer_list<MessageParam> rest) {
+        Params params = {NumberParam(0), StringParam("dual-rumble")};
+        params.insert(params.end(), rest);
+        return params;
+    };
+    const std::string noMotors = "HostLog(2, \"[GameInput] No rumble motors for dual-rumble on device 'Pad C'\")";
+    const std::string noTriggers =
+        "HostLog(2, \"[GameInput] No rumble motors for trigger-rumble on device 'Pad D'\")";
+    const struct {
+        const char* name;
+        const char* message;
+        Params params;
+        Lines logged;
+    } cases[] = {
+        {"no parameters", "play-effect", {}, {}},
+        {"no type", "play-effect", {NumberParam(0)}, {}},
+        {"an index that is a String", "play-effect", {StringParam("0"), StringParam("dual-rumble")}, {}},
+        {"an index that is a Boolean", "play-effect", {BooleanParam(false), StringParam("dual-rumble")}, {}},
+        {"an index no pad has", "play-effect", {NumberParam(4), StringParam("dual-rumble")}, {}},
+        {"an index between two", "play-effect", {NumberParam(0.5), StringParam("dual-rumble")}, {}},
+        {"an index that is NaN", "play-effect", {NumberParam(nan), StringParam("dual-rumble")}, {}},
+        {"a type of another name", "play-effect", {NumberParam(0), StringParam("Dual-Rumble")}, {}},
+        {"an empty type", "play-effect", {NumberParam(0), StringParam("")}, {}},
+        {"a type that is a Number", "play-effect", {NumberParam(0), NumberParam(0)}, {}},
+        {"a type whose text is null", "play-effect", {NumberParam(0), StringParam(nullptr)}, {}},
+        {"a duration that is NaN", "play-effect", dual({NumberParam(nan)}), {}},
+        {"a duration that is infinite", "play-effect", dual({NumberParam(inf)}), {}},
+        {"a duration that is a String", "play-effect", dual({StringParam("100")}), {}},
+        {"a start delay that is minus infinity", "play-effect", dual({NumberParam(100), NumberParam(-inf)}), {}},
+        {"a strong magnitude above 1", "play-effect",
+         dual({NumberParam(100), NumberParam(0), NumberParam(1.0000001)}), {}},
+        {"a weak magnitude below 0", "play-effect",
+         dual({NumberParam(100), NumberParam(0), NumberParam(1), NumberParam(-0.01)}), {}},
+        {"a magnitude that is NaN", "play-effect",
+         dual({NumberParam(100), NumberParam(0), NumberParam(nan)}), {}},
+        {"a magnitude that is a Boolean", "play-effect",
+         dual({NumberParam(100), NumberParam(0), BooleanParam(true)}), {}},
+        {"a trigger magnitude out of range, even for a dual-rumble", "play-effect",
+         dual({NumberParam(100), NumberParam(0), NumberParam(1), NumberParam(1), NumberParam(2)}), {}},
+        {"a right trigger magnitude that is infinite", "play-effect",
+         dual({NumberParam(100), NumberParam(0), NumberParam(1), NumberParam(1), NumberParam(0), NumberParam(inf)}),
+         {}},
+        {"a dual-rumble on a pad without motors", "play-effect",
+         {NumberParam(2), StringParam("dual-rumble"), NumberParam(100)}, {noMotors}},
+        {"a trigger-rumble on a pad without trigger motors", "play-effect",
+         {NumberParam(3), StringParam("trigger-rumble"), NumberParam(100)}, {noTriggers}},
+        {"reset-effects without parameters", "reset-effects", {}, {}},
+        {"reset-effects for an index no pad has", "reset-effects", {NumberParam(4)}, {}},
+        {"reset-effects with a String index", "reset-effects", {StringParam("0")}, {}},
+        {"reset-effects for NaN", "reset-effects", {NumberParam(nan)}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        // C has no motors at all, D only the low-frequency one.
+        const FakeDevice padC = AddPad("C", 0x0c, "Pad C");
+        const FakeDevice padD = AddPad("D", 0x0d, "Pad D");
+        fake->SetRumbleMotors(padC, GameInputRumbleNone);
+        fake->SetRumbleMotors(padD, GameInputRumbleLowFrequency);
+        fake->Connect(padC);
+        fake->Connect(padD);
+        Poll();
+        Rumble();  // in play on A, and it stays so
+        Clear();
+        Send(c.message, c.params, 8);
+        Lines expected = c.logged;
+        expected.push_back(Reply("invalid-parameter", 8));
+        EXPECT_EQ(Traffic(), expected);
+        Clear();
+        PollAt(2000);
+        EXPECT_EQ(Traffic(), (Lines{kStillA, Reply("complete")})) << "the effect in play went on";
+    }
+}
+
+TEST_F(VibrationTest, APlayEffectWithoutInputStartedIsInvalid) {
+    const Params request = {NumberParam(0), StringParam("dual-rumble"), NumberParam(100), NumberParam(0),
+                            NumberParam(1)};
+    const struct {
+        const char* name;
+        std::function<void()> stop;
+    } cases[] = {
+        {"after Shutdown, with the pads still registered", [this] { extension->Shutdown(); }},
+        {"after an init that failed",
+         [this] {
+             fake->SetResult(FakeOperation::RegisterDeviceCallback, -1);
+             Init(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.stop();
+        Clear();
+        Play(request);
+        EXPECT_EQ(Traffic(), Lines{Reply("invalid-parameter")});
+        Clear();
+        Reset(0, 8);
+        EXPECT_EQ(Traffic(), Lines{Reply("complete", 8)}) << "a registered pad has nothing to reset";
+    }
+    // Before any init no pad is registered.
+    ModuleTest::SetUp();
+    fake->Connect(AddPad("A", 0x0a, "Pad A"));
+    Clear();
+    Play(request);
+    Reset(0, 8);
+    EXPECT_EQ(Traffic(), (Lines{Reply("invalid-parameter"), Reply("invalid-parameter", 8)}));
+}
+
+TEST_F(VibrationTest, ResetWithNothingInPlayCompletesWithoutARumbleCall) {
+    Reset(1, 8);
+    Rumble();
+    Reset(1, 9);  // another pad's reset leaves A's effect alone
+    EXPECT_EQ(Traffic(), (Lines{Reply("complete", 8), kRumbleA, Reply("complete", 9)}));
+}
+
+TEST_F(VibrationTest, TheMotorsAreThoseOfTheConnection) {
+    fake->SetRumbleMotors(b, GameInputRumbleNone);  // after B connected: the copy taken then counts
+    Play({NumberParam(1), StringParam("trigger-rumble"), NumberParam(10), NumberParam(0), NumberParam(0.5)});
+    EXPECT_EQ(Traffic(), (Lines{"B.SetRumbleState(0.5, 0, 0, 0)"}));
+}
+
+// The shipped module reads the system's clock: what needs no waiting works there too.
+TEST_F(VibrationTest, TheShippedModulePlaysOnTheSystemClock) {
+    std::string error;
+    const WrapperExtInitFunction shipped = LoadModuleEntry(ModuleBesideProgram(), error);
+    ASSERT_NE(shipped, nullptr) << error;
+    RecordingHost* const other = host;  // the fixture's host, now heard by the shipped module
+    extension = CreateExtension(shipped, other);
+    Init(1);
+    Clear();
+    // The longest effect there is: far longer than the calls below take.
+    Play({NumberParam(0), StringParam("dual-rumble"), NumberParam(5000), NumberParam(0), NumberParam(1),
+          NumberParam(0.5)});
+    Poll();
+    Reset(0, 8);
+    Play({NumberParam(0), StringParam("dual-rumble"), NumberParam(0), NumberParam(0), NumberParam(1)}, 9);
+    EXPECT_EQ(Traffic(), (Lines{kRumbleA, kStillA, Reply("preempted"), Reply("complete", 8), Reply("complete", 9)}));
+}
+
+}  // namespace
