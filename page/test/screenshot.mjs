@@ -1,7 +1,8 @@
 // Makes page/viewer-screenshot.png: the viewer replaying the default
 // recording, held at one moment (after the index reuse, both pads busy), or
-// another recording (its path relative to page/viewer.html).
-//   node test/screenshot.mjs [at-ms] [recording]
+// another recording (its path relative to page/viewer.html), into another
+// file of page/.
+//   node test/screenshot.mjs [at-ms] [recording] [file]
 import { writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "./helpers/browser.mjs";
@@ -10,7 +11,7 @@ import { RECORDING_FROM_PAGE } from "./helpers/recording.mjs";
 
 const at = Number(process.argv[2] ?? 4166.667);
 const recording = process.argv[3] ?? RECORDING_FROM_PAGE;
-const out = fileURLToPath(new URL("../viewer-screenshot.png", import.meta.url));
+const out = fileURLToPath(new URL(`../${process.argv[4] ?? "viewer-screenshot.png"}`, import.meta.url));
 
 const server = await startServer();
 const browser = await launchBrowser({ viewport: { width: 920, height: 560 } });
