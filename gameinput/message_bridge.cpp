@@ -55,7 +55,7 @@ void WrapperExtension::SendEvent(const char* messageId, const ParamMap& params) 
 void WrapperExtension::DispatchPageMessage(const char* messageId, std::uint64_t paramCount,
                                            const MessageParam* params, double asyncId) {
     const std::string_view id(messageId, std::strlen(messageId));
-    // Only "init" has a parameter; the others' are never read.
+    // Each handler reads the parameters it takes; polls and other ids never read theirs.
     if (id == kInit) {
         reportForm = AsksForExtendedReports(paramCount, params) ? ReportForm::Extended : ReportForm::Plain;
         StartInput(asyncId);
