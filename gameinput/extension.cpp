@@ -26,7 +26,6 @@ WRAPPER_EXT_EXPORT IExtension* WrapperExtInit(IWrapperHost* host) {
 void WrapperExtension::Shutdown() {
     try {
         RunDueEffects();
-        EndAllEffects();  // no pad rumbles on after GameInput is let go
         reportForm = ReportForm::Plain;
         StopInput();
     } catch (...) {

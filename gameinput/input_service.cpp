@@ -19,6 +19,7 @@ void ReleaseMember(Interface*& member) {
 }  // namespace
 
 void WrapperExtension::StopInput() {
+    EndAllEffects();  // no pad rumbles on after GameInput is let go
     inputStarted = false;
     if (gameInput == nullptr) {
         return;
@@ -31,8 +32,7 @@ void WrapperExtension::StopInput() {
 }
 
 void WrapperExtension::StartInput(double asyncId) {
-    EndAllEffects();
-    StopInput();  // an earlier start, if any, goes first
+    StopInput();  // an earlier start, if any, goes first, and its effects end
 
     const auto fail = [&](const char* what, GameInputResult result) {
         Log(std::string(what) + " (" + FormatResultCode(result) + ")", LogLevel::Error);
