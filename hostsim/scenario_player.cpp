@@ -1,5 +1,7 @@
 #include "scenario_player.h"
 
+#include "support/expected_texts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,17 +37,10 @@ void ScenarioPlayer::AddPads() {
 }
 
 std::string ScenarioPlayer::IdText(FakeDevice device) const {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
     for (std::size_t pad = 0; pad < devices_.size(); ++pad) {
-        if (devices_[pad] == device) {
-            for (const std::uint8_t byte : scenario_.pads[pad].id) {
-                text += kDigits[byte >> 4];
-                text += kDigits[byte & 0x0F];
-            }
-        }
+        if (devices_[pad] == device) return ::IdText(scenario_.pads[pad].id);
     }
-    return text;
+    return "";
 }
 
 void ScenarioPlayer::Move(float& control, double to, double startMs, double overMs) {
