@@ -28,7 +28,7 @@ constexpr char kGetTheRuntime[] =
 #else
 constexpr char kProgramSuffix[] = "";
 constexpr char kGetTheRuntime[] =
-    "put libGameInputRedist.so, the GameInput stand-in built with the tests, beside libzarvel-gameinput.so "
+    "put libGameInputRedist.so, the project's GameInput stand-in, beside libzarvel-gameinput.so "
     "(natively it is the only runtime there is)";
 #endif
 

@@ -80,6 +80,4 @@ WrapperExtInitFunction LoadModuleEntry(const std::string& path, std::string& err
 
 std::string ModuleBesideProgram() { return ProgramFolder() + GAMEINPUT_MODULE_FILE; }
 
-#if defined(GAMEINPUT_DRIVEN_CLOCK_MODULE_FILE)
 std::string DrivenClockModuleBesideProgram() { return ProgramFolder() + GAMEINPUT_DRIVEN_CLOCK_MODULE_FILE; }
-#endif

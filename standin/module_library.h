@@ -14,7 +14,8 @@ std::string ProgramFolder();
 // (libzarvel-gameinput.so, zarvel-gameinput.dll).
 std::string ModuleBesideProgram();
 // Its variant whose clock is the driven one (driven_clock.h), for tests and
-// scenarios whose time must not be the machine's; built with the tests only.
+// scenarios whose time must not be the machine's; built beside the module
+// whether or not the tests are.
 std::string DrivenClockModuleBesideProgram();
 
 // The module's WrapperExtInit, or null with the reason in `error`.

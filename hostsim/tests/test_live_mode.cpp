@@ -23,7 +23,7 @@ constexpr char kGetTheRuntime[] =
     "or ship the runtime 4.0 or later as GameInputRedist.dll beside the application";
 #else
 constexpr char kGetTheRuntime[] =
-    "put libGameInputRedist.so, the GameInput stand-in built with the tests, beside libzarvel-gameinput.so "
+    "put libGameInputRedist.so, the project's GameInput stand-in, beside libzarvel-gameinput.so "
     "(natively it is the only runtime there is)";
 #endif
 
