@@ -320,6 +320,27 @@ TEST_F(ReadableOutput, ShowsSmallMovesRampsAndTurnsWhereTheyEnd) {
                                            "3700.000 pad 0 right stick 0.50 -0.50\n");
 }
 
+// A corner is a change of direction by more than 45 degrees: a stick that
+// goes right, pauses a poll, then goes on at 50 degrees shows where it
+// turned; at 40 degrees it does not.
+TEST_F(ReadableOutput, ShowsACornerOfMoreThan45DegreesOnly) {
+    const struct {
+        const char* second;  // the second leg, from 0.5 0 at 410
+        const char* lines;
+    } cases[] = {
+        {"410 stick A left 0.8 0.36 over 250\n",
+         " 450.000 pad 0 left stick 0.50 0.00\n 800.000 pad 0 left stick 0.80 -0.36\n"},
+        {"410 stick A left 0.86 0.3 over 250\n", " 800.000 pad 0 left stick 0.86 -0.30\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        GetFakeGameInputControl()->Reset();
+        const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                     "100 stick A left 0.5 0 over 250\n" + c.second + "1000 end\n";
+        EXPECT_EQ(Changes(Readable(scenario)), c.lines);
+    }
+}
+
 // A pad that leaves is forgotten: another of the same name at its index,
 // between two polls, is shown in full, not as the first one's changes.
 TEST_F(ReadableOutput, ShowsAPadThatTakesAFreedIndexInFull) {
