@@ -1,9 +1,9 @@
 // The examples of the download's README.txt (packaging/README.txt.in), and
 // the adapter of page/README.md, run with nothing but the page files the
-// download holds (gamepads.js, gamepads.d.ts, replay.js) beside them: the
-// TypeScript example compiles with the command the text gives, the replay
-// page plays a recording in Chromium, and the host adapter pairs replies
-// with their requests.
+// download holds (gamepads.js, gamepads.d.ts, replay.js, recording.jsonl)
+// beside them: the TypeScript example compiles with the command the text
+// gives, the replay page plays the recording in Chromium, and the host
+// adapter pairs replies with their requests.
 import { after, afterEach, before, describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -56,6 +56,7 @@ before(async () => {
   for (const file of SHIPPED) copyFileSync(join(PAGE_DIR, file), join(folder, file));
   for (const [name, text] of Object.entries(fromText)) writeFileSync(join(folder, name), text);
   writeFileSync(join(folder, "page-readme-host-transport.js"), fromPage["host-transport.js"] ?? "");
+  // The download's recording.jsonl is the golden one.
   copyFileSync(RECORDING, join(folder, "recording.jsonl"));
   // A browser asks every server for one; its 404 would count as an error.
   writeFileSync(join(folder, "favicon.ico"), "");

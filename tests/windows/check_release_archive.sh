@@ -3,7 +3,8 @@
 # a game developer downloads, named with the version, holding exactly the
 # DLL, the live check program, the text on using them, the license, and the
 # page's companion with its declarations and the replay, byte for byte as in
-# page/; the text has the sections a game developer needs. Both
+# page/, and the golden recording of the default scenario for the replay to
+# play; the text has the sections a game developer needs. Both
 # binaries import only Windows system DLLs: the check program brings no
 # GameInput of its own, which would stand in for the machine's runtime. Run
 # from the unpacked archive, the check program loads the DLL and, with no
@@ -18,7 +19,7 @@ name=zarvel-gameinput-$version-win64
 [[ -f $out/$name.zip ]] || fail "no $name.zip in $out: $(ls "$out")"
 listing=$(cd "$out" && cmake -E tar tf "$name.zip" | LC_ALL=C sort)
 expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/gamepads.d.ts" "$name/gamepads.js" \
-  "$name/replay.js" "$name/zarvel-gameinput-check.exe" "$name/zarvel-gameinput.dll")
+  "$name/recording.jsonl" "$name/replay.js" "$name/zarvel-gameinput-check.exe" "$name/zarvel-gameinput.dll")
 echo "$listing"
 [[ $listing == "$expected" ]] || fail "expected:"$'\n'"$expected"
 
@@ -27,6 +28,8 @@ page=$(cd "$(dirname "$0")/../../page" && pwd)
 for file in gamepads.js gamepads.d.ts replay.js; do
   cmp -s "$out/$name/$file" "$page/$file" || fail "$file in the archive differs from page/$file"
 done
+cmp -s "$out/$name/recording.jsonl" "$page/../hostsim/golden/default.jsonl" ||
+  fail "recording.jsonl in the archive differs from hostsim/golden/default.jsonl"
 for section in "The GameInput runtime" "When init answers false" "For the web game" "Testing the page without Windows"; do
   grep -q "^$section"$'\r'"\$" "$out/$name/README.txt" || fail "README.txt has no section \"$section\""
 done
