@@ -14,7 +14,7 @@ const char kSimulatorUsage[] =
     "  --json         one JSON object a line instead of the readable form\n"
     "  --fast         do not wait between polls (the output is the same)\n"
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
-    "  --plain-reports  send \"init\" without asking for extended reports (no USB ids)\n"
+    "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
     "  Exit status: 0 done, 1 module not loadable, 2 bad command line or scenario,\n"
     "  3 (--live) \"init\" answered false.\n";
 
@@ -25,7 +25,7 @@ const char kLiveCheckUsage[] =
     "  --seconds N    poll for N seconds (default: until Ctrl+C)\n"
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
     "  --json         one JSON object a line instead of the readable form\n"
-    "  --plain-reports  send \"init\" without asking for extended reports (no USB ids)\n"
+    "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
     "  Exit status: 0 GameInput started, 1 the DLL could not be loaded, 2 bad command line,\n"
     "  3 GameInput could not be started (the log line before says why).\n";
 
