@@ -236,6 +236,17 @@ private:
 
     [[noreturn]] void Fail(const std::string& message) const { throw ScenarioError(file_, line_, message); }
 
+    // The row of `table` that an unquoted token names; otherwise the failure
+    // "unknown WHAT 'TEXT' (the table's names)".
+    template <typename Table>
+    const auto& Named(const Table& table, const Token& token, const char* what) const {
+        for (const auto& row : table) {
+            if (!token.quoted && row.name == token.text) return row;
+        }
+        Fail(std::string("unknown ").append(what).append(" '").append(token.text).append("' (").append(NamesOf(table))
+                 .append(")"));
+    }
+
     std::vector<Token> Tokenize(std::string_view text) const {
         std::vector<Token> tokens;
         std::size_t at = 0;
@@ -419,16 +430,12 @@ private:
 
     // KIND, and a generic controller's counts after it.
     void Kind(std::size_t at, PadDefinition& pad) const {
-        const auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                        [&](const KindName& k) { return k.name == args_[at].text; });
-        if (found == std::end(kKinds) || args_[at].quoted) {
-            Fail(std::string("unknown kind '").append(args_[at].text).append("' (").append(NamesOf(kKinds)).append(")"));
-        }
-        pad.kind = found->kind;
+        const KindName& found = Named(kKinds, args_[at], "kind");
+        pad.kind = found.kind;
         const bool counted = args_.size() == at + 4;
         if (pad.kind != ControllerKind::Controller) {
             if (counted) {
-                Fail(std::string("only a generic controller has counts; ") + found->words + " has its own layout");
+                Fail(std::string("only a generic controller has counts; ") + found.words + " has its own layout");
             }
             return;
         }
@@ -546,13 +553,7 @@ private:
                 buttons |= std::uint64_t{1} << Numbered(args_[at], pad, scenario_.pads[pad].buttons, "button", "buttons");
                 continue;
             }
-            const auto found = std::find_if(kind.buttons.begin(), kind.buttons.end(),
-                                            [&](const ButtonName& b) { return b.name == args_[at].text; });
-            if (found == kind.buttons.end() || args_[at].quoted) {
-                Fail(std::string("unknown button '").append(args_[at].text).append("' (").append(NamesOf(kind.buttons))
-                         .append(")"));
-            }
-            buttons |= found->flag;
+            buttons |= Named(kind.buttons, args_[at], "button").flag;
         }
         Add(time, ButtonsStep{pad, buttons, pressed});
     }
@@ -603,12 +604,7 @@ private:
             if (kind.axes.empty()) {
                 Fail(PadIs(pad) + ", which has no axes");
             }
-            const auto found = std::find_if(kind.axes.begin(), kind.axes.end(),
-                                            [&](const AxisName& a) { return a.name == name.text; });
-            if (found == kind.axes.end() || name.quoted) {
-                Fail(std::string("unknown axis '").append(name.text).append("' (").append(NamesOf(kind.axes)).append(")"));
-            }
-            axis = &*found;
+            axis = &Named(kind.axes, name, "axis");
             what = std::string("the ").append(name.text).append("'s value");
         }
         const double value = Number(args_[2], what.c_str(), axis->low, axis->high);
@@ -631,13 +627,8 @@ private:
         } else if (args_[1].quoted || args_[1].text != kFlightStickHat) {
             Fail(std::string("unknown switch '").append(args_[1].text).append("' (").append(kFlightStickHat).append(")"));
         }
-        const auto found = std::find_if(std::begin(kPositions), std::end(kPositions),
-                                        [&](const PositionName& p) { return p.name == args_[2].text; });
-        if (found == std::end(kPositions) || args_[2].quoted) {
-            Fail(std::string("unknown position '").append(args_[2].text).append("' (").append(NamesOf(kPositions))
-                     .append(")"));
-        }
-        Add(time, SwitchStep{pad, at, found->position, found->hatBits});
+        const PositionName& position = Named(kPositions, args_[2], "position");
+        Add(time, SwitchStep{pad, at, position.position, position.hatBits});
     }
 
     void ParseResult(double time, bool fails) {
@@ -646,11 +637,7 @@ private:
         } else {
             Usage("succeed OPERATION [PAD]", 1, 2);
         }
-        const auto found = std::find_if(std::begin(kOperations), std::end(kOperations),
-                                        [&](const OperationName& o) { return o.name == args_[0].text; });
-        if (found == std::end(kOperations) || args_[0].quoted) {
-            Fail("unknown operation '" + args_[0].text + "' (" + NamesOf(kOperations) + ")");
-        }
+        const OperationName& operation = Named(kOperations, args_[0], "operation");
         GameInputResult result = 0;
         if (fails) {
             const std::optional<std::int64_t> value = args_[1].quoted ? std::nullopt : Integer(args_[1].text);
@@ -667,13 +654,13 @@ private:
         if (args_.size() > padAt) {
             pad = KnownPad(args_[padAt]);
         }
-        if (pad && found->scope == Scope::Runtime) {
-            Fail(std::string(found->name) + " is not a device's operation; name no pad");
+        if (pad && operation.scope == Scope::Runtime) {
+            Fail(std::string(operation.name) + " is not a device's operation; name no pad");
         }
-        if (!pad && found->scope == Scope::Pad) {
-            Fail(std::string(found->name) + " is a device's operation; name the pad");
+        if (!pad && operation.scope == Scope::Pad) {
+            Fail(std::string(operation.name) + " is a device's operation; name the pad");
         }
-        Add(time, ResultStep{found->operation, result, pad});
+        Add(time, ResultStep{operation.operation, result, pad});
     }
 
     void ParsePress(double time) { ParseButtons(time, true); }
@@ -757,12 +744,7 @@ const Parser::StepName Parser::kSteps[] = {
 };
 
 Parser::StepParser Parser::StepParserFor(const std::string& step) const {
-    for (const StepName& known : kSteps) {
-        if (known.name == step) {
-            return known.parse;
-        }
-    }
-    Fail("unknown step '" + step + "' (" + NamesOf(kSteps) + ")");
+    return Named(kSteps, Token{step, false}, "step").parse;
 }
 
 std::string Where(const std::string& file, int line) {
