@@ -155,6 +155,19 @@ constexpr KindName kKinds[] = {
     {InfoOf(ControllerKind::Controller).name, ControllerKind::Controller, "a generic controller", {}, {}, false},
 };
 constexpr std::string_view kFlightStickHat = "hat";
+// What follows a generic controller's kind.
+constexpr char kControllerCounts[] = "AXES BUTTONS SWITCHES";
+
+// "gamepad, racing-wheel, ... or controller AXES BUTTONS SWITCHES"
+std::string KindChoices() {
+    std::string text;
+    for (std::size_t at = 0; at < std::size(kKinds); ++at) {
+        if (at > 0) text.append(at + 1 == std::size(kKinds) ? " or " : ", ");
+        text.append(kKinds[at].name);
+        if (kKinds[at].kind == ControllerKind::Controller) text.append(" ").append(kControllerCounts);
+    }
+    return text;
+}
 
 // Which GameInput operations a scenario can make fail, and whether for all
 // devices, for one pad, or either.
@@ -363,13 +376,10 @@ private:
 
     void Add(double time, StepAction action) { scenario_.steps.push_back({time, line_, std::move(action)}); }
 
-    static constexpr char kConnectUsage[] =
-        "connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND]] (the ID, 64 hexadecimal digits, the name, the "
-        "USB ids and the kind at the pad's first connection only; KIND gamepad, racing-wheel, flight-stick, "
-        "arcade-stick or controller AXES BUTTONS SWITCHES)";
-
     void ParseConnect(double time) {
-        Usage(kConnectUsage, 1, 10);
+        Usage("connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND]] (the ID, 64 hexadecimal digits, the name, "
+              "the USB ids and the kind at the pad's first connection only; KIND " + KindChoices() + ")",
+              1, 10);
         // The kind comes last and the USB ids before it, each after its
         // keyword, so that a name needs no other marking.
         std::size_t end = args_.size();
@@ -440,7 +450,7 @@ private:
             return;
         }
         if (!counted) {
-            Fail("a generic controller needs its counts: kind controller AXES BUTTONS SWITCHES");
+            Fail(std::string("a generic controller needs its counts: kind controller ").append(kControllerCounts));
         }
         pad.axes = ControlCount(args_[at + 1], "axes");
         pad.buttons = ControlCount(args_[at + 2], "buttons");
