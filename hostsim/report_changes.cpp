@@ -59,6 +59,7 @@ constexpr std::string_view kGenericKind = "controller";
 // say, is 9/7.
 constexpr const char* kHatDirections[] = {"up", "up-right", "right", "down-right", "down", "down-left", "left",
                                           "up-left"};
+constexpr double kHatCentre = 9.0 / 7.0;
 
 // Moves up to this are noise.
 constexpr double kMove = 0.01;
@@ -167,7 +168,7 @@ std::string Direction(double value) {
     for (std::size_t k = 0; k < std::size(kHatDirections); ++k) {
         if (value == -1.0 + (2.0 * static_cast<double>(k)) / 7.0) return kHatDirections[k];
     }
-    return value == 9.0 / 7.0 ? "centre" : Number(value);
+    return value == kHatCentre ? "centre" : Number(value);
 }
 
 // " 0.75": the float GameInput gave for a reported 2v - 1, as short as it
@@ -216,7 +217,7 @@ ReportChanges::Pad ReportChanges::NewPad(const Layout* layout, const std::string
     // it appears (9/7, which no other axis can read) are taken for them.
     const Json& axes = report["axes"];
     std::size_t hats = 0;
-    while (hats < axes.size() && axes[axes.size() - 1 - hats].get<double>() == 9.0 / 7.0) ++hats;
+    while (hats < axes.size() && axes[axes.size() - 1 - hats].get<double>() == kHatCentre) ++hats;
     const std::size_t firstHat = axes.size() - hats;
     for (std::size_t at = 0; at < axes.size(); ++at) {
         if (at < firstHat) {
