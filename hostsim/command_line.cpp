@@ -8,7 +8,7 @@ const char kSimulatorUsage[] =
     "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports] [SCENARIO_FILE]\n"
     "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports]\n"
     "  Runs the module as the host application does and prints what the page receives.\n"
-    "  SCENARIO_FILE  timed gamepad steps (default: scenarios/default.scenario beside the program)\n"
+    "  SCENARIO_FILE  timed steps of game controllers (default: scenarios/default.scenario beside the program)\n"
     "  --live         no scenario: the module finds the machine's own GameInput runtime\n"
     "  --seconds N    with --live, poll for N seconds (default: until Ctrl+C)\n"
     "  --json         one JSON object a line instead of the readable form\n"
@@ -21,13 +21,13 @@ const char kSimulatorUsage[] =
 const char kLiveCheckUsage[] =
     "usage: zarvel-gameinput-check [--seconds N] [--rate POLLS_PER_SECOND] [--json] [--plain-reports]\n"
     "  Loads zarvel-gameinput.dll from this program's folder as the host application does,\n"
-    "  starts GameInput and shows the gamepads: press buttons, move sticks; Ctrl+C ends.\n"
+    "  starts GameInput and shows the game controllers: press buttons, move sticks; Ctrl+C ends.\n"
     "  --seconds N    poll for N seconds (default: until Ctrl+C)\n"
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
     "  --json         one JSON object a line instead of the readable form\n"
     "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
     "  Exit status: 0 GameInput started, 1 the DLL could not be loaded, 2 bad command line,\n"
-    "  3 GameInput could not be started (the log line before says why).\n";
+    "  3 GameInput could not be started (the log line before says why, the lines after what to do).\n";
 
 constexpr double kMinRate = 1.0;
 constexpr double kMaxRate = 1000.0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check_live.sh CASES SCRATCH CHECK MODULE STAND_IN [EMULATOR]: runs the live
 # check program as a developer does, in folders laid out as on a machine with
-# and without a GameInput runtime, and compares its exit status and output.
+# and without a GameInput runtime, and compares its exit status, output and
+# messages.
 # CASES: "folders" (runtime beside it, none, no module; natively also Ctrl+C)
 # or "redist-dir-32" (Wine only: the runtime in the folder that RedistDir of
 # the 32-bit registry view names, as the redistributable installs it).
