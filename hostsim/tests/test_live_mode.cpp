@@ -2,6 +2,7 @@
 // the program as it would find the real runtime: no scenario drives it, so
 // whatever the runtime holds when the run starts is what the page sees.
 #include "standin/fake_gameinput_control.h"
+#include "report_text.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
@@ -67,16 +68,12 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
     gameInput_.Connect(pad);
 
     ASSERT_EQ(Run({"--live", "--seconds", "0.05"}), kRunCompleted) << err_.str();
-    std::string buttons;
-    for (int at = 0; at < 16; ++at) {
-        buttons += at == 0 ? R"([{"pressed":true,"value":1.0})" : R"(,{"pressed":false,"value":0.0})";
-    }
     EXPECT_EQ(out_.str(), std::string(kStart) +
                               "   0.000 log  info  [GameInput] Device index 0 connected: 'Pad' (" + kId + ")\n"
                               "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
                               "   0.000 page <- reply (async 1) isOk=true\n"
-                              "  16.667 pad 0 {\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + buttons +
-                              "],\"id\":\"Pad\",\"index\":0,\"kind\":\"gamepad\",\"mapping\":\"standard\",\"productId\":2834,\"vendorId\":1118,"
+                              "  16.667 pad 0 {\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + ButtonsText("1000000000000000") +
+                              ",\"id\":\"Pad\",\"index\":0,\"kind\":\"gamepad\",\"mapping\":\"standard\",\"productId\":2834,\"vendorId\":1118,"
                               "\"vibrationEffects\":[\"dual-rumble\",\"trigger-rumble\"]}\n");
     EXPECT_EQ(err_.str(), "hostsim: GameInput started; press buttons and move the sticks\n");
     // Three polls, each reading the pad once, then Shutdown let go of GameInput.
@@ -121,14 +118,6 @@ TEST_F(LiveMode, ShowsEveryKindOfController) {
     gameInput_.SetControllerState(joystick, controls);
 
     ASSERT_EQ(Run({"--live", "--seconds", "0.02"}), kRunCompleted) << err_.str();
-    const auto buttons = [](const std::string& pressed) {
-        std::string text;
-        for (const char c : pressed) {
-            text += std::string(text.empty() ? "[" : ",") +
-                    (c == '1' ? R"({"pressed":true,"value":1.0})" : R"({"pressed":false,"value":0.0})");
-        }
-        return text + "]";
-    };
     const auto pad = [](const std::string& axes, const std::string& buttons, const char* name, int index,
                         const char* kind) {
         return std::string("{\"axes\":").append(axes).append(",\"buttons\":").append(buttons).append(",\"id\":\"")
@@ -146,10 +135,10 @@ TEST_F(LiveMode, ShowsEveryKindOfController) {
                   connected(2, "Arcade", "33") + connected(3, "Joy", "44") +
                   "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
                   "   0.000 page <- reply (async 1) isOk=true\n"
-                  "  16.667 pad 0 " + pad("[-0.5,0.25,0.0,0.0,0.0]", buttons("10000000000000"), "Wheel", 0, "racing-wheel") + "\n"
-                  "  16.667 pad 1 " + pad("[0.0,0.0,0.0,1.0,-1.0]", buttons("0000000000"), "Stick", 1, "flight-stick") + "\n"
-                  "  16.667 pad 2 " + pad("[]", buttons("10000000000000"), "Arcade", 2, "arcade-stick") + "\n"
-                  "  16.667 pad 3 " + pad("[0.0,0.5,1.2857142857142858]", buttons("010"), "Joy", 3, "controller") + "\n"
+                  "  16.667 pad 0 " + pad("[-0.5,0.25,0.0,0.0,0.0]", ButtonsText("10000000000000"), "Wheel", 0, "racing-wheel") + "\n"
+                  "  16.667 pad 1 " + pad("[0.0,0.0,0.0,1.0,-1.0]", ButtonsText("0000000000"), "Stick", 1, "flight-stick") + "\n"
+                  "  16.667 pad 2 " + pad("[]", ButtonsText("10000000000000"), "Arcade", 2, "arcade-stick") + "\n"
+                  "  16.667 pad 3 " + pad("[0.0,0.5,1.2857142857142858]", ButtonsText("010"), "Joy", 3, "controller") + "\n"
                   "  16.667 pad 3 GameInput axes 0.5 0.75\n");
 }
 

@@ -3,6 +3,7 @@
 // button names; sticks and triggers where they come to rest or turn.
 #include "standin/fake_gameinput_control.h"
 #include "record_writer.h"
+#include "report_text.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,15 +28,8 @@ std::string ScenarioFile(const std::string& text) {
     return std::string(path.begin(), path.end());
 }
 
-std::string Buttons(const std::string& pressedAt) {
-    std::string text;
-    for (int at = 0; at < 16; ++at) {
-        const bool pressed = pressedAt.find(std::string(",").append(std::to_string(at)).append(",")) != std::string::npos;
-        text += std::string(at == 0 ? "" : ",") + "{\"pressed\":" + (pressed ? "true" : "false") +
-                ",\"value\":" + (pressed ? "1.0" : "0.0") + "}";
-    }
-    return "[" + text + "]";
-}
+// A standard pad's buttons, none pressed.
+const std::string kNoButtons = ButtonsText(std::string(16, '0'));
 
 // Each run starts from a stand-in without pads, as a process of its own would.
 class ReadableOutput : public ::testing::Test {
@@ -43,25 +39,21 @@ protected:
 };
 
 // The simulator's readable output of a scenario, run fast at 20 polls a
-// second with plain reports.
-std::string Readable(const std::string& scenario) {
+// second, with plain reports unless told otherwise.
+std::string Readable(const std::string& scenario, bool plainReports = true) {
+    std::vector<std::string> arguments = {"--fast", "--rate", "20"};
+    if (plainReports) arguments.push_back("--plain-reports");
+    arguments.push_back(ScenarioFile(scenario));
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile(scenario)}, out, err),
-              kRunCompleted)
-        << err.str();
+    EXPECT_EQ(RunHostSimulator(arguments, out, err), kRunCompleted) << err.str();
     return out.str();
 }
 
-// The same with extended reports, which show the other kinds; pad A is
-// connected at 0 as `kind`.
+// With extended reports, which show the other kinds; pad A is connected at 0
+// as `kind`.
 std::string ReadableKind(const std::string& kind, const std::string& steps) {
-    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\" kind " + kind + "\n" + steps;
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(RunHostSimulator({"--fast", "--rate", "20", ScenarioFile(scenario)}, out, err), kRunCompleted)
-        << err.str();
-    return out.str();
+    return Readable(std::string("0 connect A ") + kIdA + " \"Pad\" kind " + kind + "\n" + steps, false);
 }
 
 // The lines after pad 0's first report in full, up to the end of the run.
@@ -91,9 +83,9 @@ TEST_F(ReadableOutput, ShowsAPadInFullThenOneLinePerChange) {
     ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile(scenario)}, out, err),
               kRunCompleted)
         << err.str();
-    const std::string padA = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + Buttons("") +
+    const std::string padA = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + kNoButtons +
                              R"(,"id":"Pad","index":0,"vibrationEffects":[]})";
-    const std::string padB = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + Buttons("") +
+    const std::string padB = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + kNoButtons +
                              R"(,"id":"Pad B","index":0,"vibrationEffects":[]})";
     EXPECT_EQ(out.str(),
               "   0.000 host SetStartupOption 2\n"
@@ -357,7 +349,7 @@ TEST_F(ReadableOutput, ShowsAPadThatTakesAFreedIndexInFull) {
               " 300.000 log  info  [GameInput] Device index 0 disconnected: 'Pad' (" + std::string(kIdA) + ")\n"
               " 300.000 page <- gamepad-disconnected index=0\n"
               " 300.000 log  info  [GameInput] Device index 0 connected: 'Pad' (" + std::string(kIdB) + ")\n"
-              " 300.000 pad 0 {\"axes\":[-0.30000001192092896,-0.0,0.0,-0.0],\"buttons\":" + Buttons("") +
+              " 300.000 pad 0 {\"axes\":[-0.30000001192092896,-0.0,0.0,-0.0],\"buttons\":" + kNoButtons +
               ",\"id\":\"Pad\",\"index\":0,\"vibrationEffects\":[]}\n");
 }
 
@@ -376,7 +368,7 @@ Record Update(double t, const std::string& data) {
 // What the module or the simulator may add later is shown, not lost: pad
 // members, reports of another shape and record kinds the writer does not know.
 TEST_F(ReadableOutput, ShowsWhatItDoesNotKnow) {
-    const std::string pad = R"("axes":[0.0,0.0,0.0,0.0],"buttons":)" + Buttons("") + R"(,"id":"P","index":1,)";
+    const std::string pad = R"("axes":[0.0,0.0,0.0,0.0],"buttons":)" + kNoButtons + R"(,"id":"P","index":1,)";
     const std::string first = "{" + pad + R"("productId":2834,"vendorId":1118})";
     const std::string second = "{" + pad + R"("productId":2834,"vendorId":1119})";
     EXPECT_EQ(Written({Update(1, R"({"gamepads":[)" + first + "]}"), Update(2, R"({"gamepads":[)" + second + "]}"),
@@ -395,9 +387,8 @@ TEST_F(ReadableOutput, ShowsWhatItDoesNotKnow) {
 // are as in the simulator.
 TEST_F(ReadableOutput, ShowsWhatGameInputGaveForAGenericControllersAxesLive) {
     const auto pad = [](int index, const std::string& kind, const std::string& axes, std::size_t buttons) {
-        std::string text = R"({"axes":)" + axes + R"(,"buttons":[)";
-        for (std::size_t at = 0; at < buttons; ++at) text += std::string(at ? "," : "") + R"({"pressed":false,"value":0.0})";
-        return text + R"(],"id":"P","index":)" + std::to_string(index) + R"(,"kind":")" + kind + R"(","mapping":""})";
+        return R"({"axes":)" + axes + R"(,"buttons":)" + ButtonsText(std::string(buttons, '0')) +
+               R"(,"id":"P","index":)" + std::to_string(index) + R"(,"kind":")" + kind + R"(","mapping":""})";
     };
     const auto report = [&](double t, const std::string& joystick, const std::string& wheel) {
         return Update(t, R"({"gamepads":[)" + pad(2, "racing-wheel", wheel, 14) + "," +
