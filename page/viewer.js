@@ -191,9 +191,9 @@ function buildPad(index) {
 // ---- drawing a controller that is no gamepad ------------------------------
 
 // Each kind's axes ([name, how it moves]) and buttons, in report order, as
-// page/README.md names them. A
-// "controller" has its own: its axes and buttons are numbered, and an axis
-// is drawn as a hat once it has read centred (9/7), which only a hat reads.
+// page/README.md names them. A "controller" has its own: its axes and
+// buttons are numbered, and an axis is drawn as a hat once it has read
+// centred (9/7), which only a hat reads.
 const CENTRED = "centred"; // -1..1 from the middle
 const PEDAL = "pedal"; // 0..1 from the left
 const HAT = "hat";
