@@ -69,9 +69,8 @@ export interface VibrationActuator {
 
 /**
  * What GameInput calls the controller. Each kind but "controller" has a
- * fixed layout of axes and buttons (README.md, "Racing wheels, flight
- * sticks, arcade sticks and other controllers"); a "controller" (a plain
- * joystick, a button box) has its own.
+ * fixed layout of axes and buttons (the README lists them); a "controller"
+ * (a plain joystick, a button box) has its own.
  */
 export type ControllerKind = "gamepad" | "racing-wheel" | "flight-stick" | "arcade-stick" | "controller";
 

@@ -240,7 +240,8 @@ const toNumber = (v) => (typeof v === "bigint" || typeof v === "symbol" ? NaN : 
 // module, so its "invalid-parameter" means what it says.
 function effectParameters(type, params) {
   if (typeof type === "symbol" || !isEffectType(String(type))) {
-    throw new TypeError(`${COMPONENT}: playEffect: ${typeof type === "symbol" ? "a symbol" : JSON.stringify(String(type))} is not an effect type ("dual-rumble" or "trigger-rumble")`);
+    const what = typeof type === "symbol" ? "a symbol" : JSON.stringify(String(type));
+    throw new TypeError(`${COMPONENT}: playEffect: ${what} is not an effect type (${EFFECT_TYPES.map((e) => `"${e}"`).join(" or ")})`);
   }
   const name = String(type);
   if (params !== undefined && params !== null && typeof params !== "object" && typeof params !== "function") {

@@ -135,6 +135,24 @@ function buildCard(index, kind) {
   return { root, name };
 }
 
+// The card's last line: the pad's motor levels while the module runs them.
+function addRumbleLine(root) {
+  const line = document.createElement("div");
+  line.className = "rumble";
+  root.appendChild(line);
+  return line;
+}
+
+// What a card of any kind shows of its pad beside its inputs: the id, and
+// whether and how the pad rumbles.
+function drawCard(view, pad) {
+  view.name.textContent = pad.id;
+  view.root.dataset.id = pad.id;
+  const motors = rumbles.get(pad.index);
+  view.root.dataset.rumble = String(motors !== undefined);
+  view.rumbleLine.textContent = motors ? rumbleText(motors) : "";
+}
+
 function buildPad(index) {
   const { root, name } = buildCard(index, "gamepad");
 
@@ -166,18 +184,16 @@ function buildPad(index) {
   axesText.className = "axes";
   axesText.style.cssText = "color: var(--dim); font: 12px ui-monospace, monospace";
   root.appendChild(axesText);
-  const rumbleLine = document.createElement("div");
-  rumbleLine.className = "rumble";
-  root.appendChild(rumbleLine);
+  const rumbleLine = addRumbleLine(root);
   return { kind: "gamepad", root, name, buttons, bars, dots, axesText, rumbleLine };
 }
 
 // ---- drawing a controller that is no gamepad ------------------------------
 
 // Each kind's axes ([name, how it moves]) and buttons, in report order, as
-// page/README.md names them. A
-// "controller" has its own: its axes and buttons are numbered, and an axis
-// is drawn as a hat once it has read centred (9/7), which only a hat reads.
+// page/README.md names them. A "controller" has its own: its axes and
+// buttons are numbered, and an axis is drawn as a hat once it has read
+// centred (9/7), which only a hat reads.
 const CENTRED = "centred"; // -1..1 from the middle
 const PEDAL = "pedal"; // 0..1 from the left
 const HAT = "hat";
@@ -270,17 +286,14 @@ function buildController(index, kind, pad) {
   });
   root.appendChild(buttonList);
 
-  const rumbleLine = document.createElement("div");
-  rumbleLine.className = "rumble";
-  root.appendChild(rumbleLine);
+  const rumbleLine = addRumbleLine(root);
   return { kind, root, name, axes, buttons, rumbleLine };
 }
 
 const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
 
 function drawController(view, pad) {
-  view.name.textContent = pad.id;
-  view.root.dataset.id = pad.id;
+  drawCard(view, pad);
   view.axes.forEach((axis, i) => {
     const v = pad.axes[i];
     if (axis.numbered && v === HAT_CENTRE && axis.motion !== HAT) {
@@ -304,14 +317,10 @@ function drawController(view, pad) {
     }
   });
   view.buttons.forEach((chip, i) => chip.setAttribute("data-pressed", String(pad.buttons[i].pressed)));
-  const motors = rumbles.get(pad.index);
-  view.root.dataset.rumble = String(motors !== undefined);
-  view.rumbleLine.textContent = motors ? rumbleText(motors) : "";
 }
 
 function drawPad(view, pad) {
-  view.name.textContent = pad.id;
-  view.root.dataset.id = pad.id;
+  drawCard(view, pad);
   for (const [pos] of BUTTON_SHAPES) {
     view.buttons[pos].setAttribute("data-pressed", String(pad.buttons[pos].pressed));
   }
@@ -332,9 +341,6 @@ function drawPad(view, pad) {
     dot.setAttribute("data-pressed", String(pad.buttons[pos].pressed));
   }
   view.axesText.textContent = `axes ${pad.axes.map((a) => (a < 0 ? "" : " ") + a.toFixed(2)).join(" ")}`;
-  const motors = rumbles.get(pad.index);
-  view.root.dataset.rumble = String(motors !== undefined);
-  view.rumbleLine.textContent = motors ? rumbleText(motors) : "";
 }
 
 // ---- the companion and the frame loop -------------------------------------

@@ -5,7 +5,7 @@
 import { describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { useHarnessPage } from "./helpers/harness-page.mjs";
-import { RECORDING, isGamepad, landmarks, mapReports, pageId, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING, isGamepad, landmarks, mapReports, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
 import { entry, scriptOf } from "./helpers/controllers.mjs";
 
 const script = toScript(readRecording());
@@ -28,40 +28,29 @@ const CLASSIFY = {
 };
 const UNREAD = new Set(["Generic"]);
 
+const presentAfter = presentAfterEachPoll(script);
+
 // Where the recording has controllers other than gamepads after each poll;
 // what the engines make of those is checked with a wheel further down.
-const otherIndices = (() => {
-  const present = new Map();
-  return script.polls.map((poll) => {
-    for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
-    for (const entry of poll.report) present.set(entry.index, entry);
-    return new Set([...present.values()].filter((e) => !isGamepad(e)).map((e) => e.index));
-  });
-})();
+const otherIndices = presentAfter.map((pads) => new Set(pads.filter((e) => !isGamepad(e)).map((e) => e.index)));
 
 // What an engine should report after each poll: every gamepad present, by index.
 function expectedFrames(classify) {
-  const present = new Map();
-  return script.polls.map((poll) => {
-    for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
-    for (const entry of poll.report) present.set(entry.index, entry);
-    return [...present.values()]
-      .filter(isGamepad)
-      .sort((a, b) => a.index - b.index)
-      .map((e) => {
-        const type = classify(e);
-        const read = UNREAD.has(type) ? () => 0 : n;
-        return {
-          index: e.index,
-          type,
-          a: read(e.buttons[0].value),
-          lt: read(e.buttons[6].value),
-          left: read(e.buttons[14].value),
-          lx: read(e.axes[0]),
-          ry: read(e.axes[3]),
-        };
-      });
-  });
+  return presentAfter.map((pads) =>
+    pads.filter(isGamepad).map((e) => {
+      const type = classify(e);
+      const read = UNREAD.has(type) ? () => 0 : n;
+      return {
+        index: e.index,
+        type,
+        a: read(e.buttons[0].value),
+        lt: read(e.buttons[6].value),
+        left: read(e.buttons[14].value),
+        lx: read(e.axes[0]),
+        ry: read(e.axes[3]),
+      };
+    }),
+  );
 }
 
 // Plays the whole recording to the engine, reading it after every poll.

@@ -49,7 +49,7 @@ if [ "${1:-}" = --bench ]; then
 else
   echo "run.sh: tsc --noEmit --strict on a typed example of gamepads.d.ts"
   node_modules/.bin/tsc --noEmit --strict -p test/types || status=$?
-  node --test test/package.test.mjs test/gamepads.test.mjs test/engines.test.mjs test/viewer.test.mjs test/readme-examples.test.mjs || status=$?
+  node --test test/*.test.mjs || status=$?
 fi
 
 if [ -n "$(leftovers)" ]; then

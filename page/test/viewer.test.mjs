@@ -5,7 +5,7 @@ import { after, afterEach, before, describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING_FROM_PAGE, addedButtons, isGamepad, landmarks, pageId, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING_FROM_PAGE, addedButtons, isGamepad, landmarks, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
 import { HAT, entry, recordingOf } from "./helpers/controllers.mjs";
 
 const script = toScript(readRecording());
@@ -16,14 +16,8 @@ const marks = landmarks(script);
 const shown = (p) => ({ ...p, id: pageId(p), buttons: [...p.buttons, ...Array(addedButtons(p)).fill({ pressed: false, value: 0 })] });
 
 // Pads connected after each poll, by index, as the page should see them.
-function connectedAfter(k) {
-  const present = new Map();
-  for (const poll of script.polls.slice(0, k + 1)) {
-    for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
-    for (const p of poll.report) present.set(p.index, shown(p));
-  }
-  return [...present.values()].sort((a, b) => a.index - b.index);
-}
+const presentAfter = presentAfterEachPoll(script);
+const connectedAfter = (k) => presentAfter[k].map(shown);
 
 const pressedCount = (poll) => poll.report.reduce((n, p) => n + p.buttons.filter((b) => b.pressed).length, 0);
 // The busiest moment of the recording: most buttons held at once.

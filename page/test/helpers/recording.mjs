@@ -97,6 +97,17 @@ export function withReport(script, at, report) {
   return copy;
 }
 
+// The pads present after each poll, in index order: a pad is there from the
+// report that first lists it until the gamepad-disconnected for its index.
+export function presentAfterEachPoll(script) {
+  const present = new Map();
+  return script.polls.map((poll) => {
+    for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
+    for (const entry of poll.report) present.set(entry.index, entry);
+    return [...present.values()].sort((a, b) => a.index - b.index);
+  });
+}
+
 // Landmarks of the default scenario, found in the recording rather than
 // assumed, so the tests hold for any recording of the same story.
 export function landmarks(script) {
