@@ -69,7 +69,8 @@ inline std::string ConnectedLine(int index, const std::string& name, std::uint8_
 enum class PadsExpected { Plain, Extended, AsEachPadSays };
 
 // The axes and buttons a pad object of each kind has; a generic controller's
-// as many as it has, up to 16 axes and 32 buttons.
+// as many as it has, up to 16 axes and 32 buttons. In the module's order of
+// kinds (ControllerKind).
 struct KindShape {
     const char* kind;
     const char* mapping;
