@@ -3,9 +3,8 @@
 #include "standin/counted_heap.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #if !defined(_WIN32)
 #include <execinfo.h>

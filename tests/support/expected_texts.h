@@ -9,9 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
