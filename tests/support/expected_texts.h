@@ -1,7 +1,8 @@
 // What the tests expect the module and the stand-in to write, built in one
-// place: the bits of a double, a resting gamepad's report object, a report, a
-// connection's log line, and the shape every report must have. Device id
-// texts and the stand-in's hexadecimal codes come from the stand-in's own
+// place: the bits of a double, a hat's axis texts, a resting gamepad's report
+// object and the members an extended one adds, a report, a connection's log
+// line, and the shape every report must have for each kind. Device id texts
+// and the stand-in's hexadecimal codes come from the stand-in's own
 // call_text.h.
 #pragma once
 
