@@ -1,5 +1,5 @@
-// The test's side of the runtime: devices added and scripted, and what the
-// module left behind read back.
+// The control's side of the runtime: devices added and scripted, and what
+// the module left behind read back.
 #include "device.h"
 #include "runtime.h"
 

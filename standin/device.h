@@ -1,5 +1,5 @@
 // A device as the stand-in hands it out: its information record, the states
-// the test set, the results it is scripted to give, and the motors' state.
+// it was given, the results it is scripted to give, and the motors' state.
 #pragma once
 
 #include "runtime.h"

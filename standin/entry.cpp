@@ -1,5 +1,5 @@
 // What the stand-in exports: the runtime's creation entry, in the variant
-// the build asks for, and the test's control.
+// the build asks for, and the control that scripts it.
 #include "fake_gameinput_control.h"
 #include "runtime.h"
 

@@ -1,7 +1,8 @@
-// The test side of the GameInput stand-in: scripts devices of every kind,
-// their states, connections and failures, and reads back the calls the module
-// made and the references it holds. Plain types only, so that it crosses the library boundary of the
-// stand-in safely in both builds.
+// The GameInput stand-in's control, for the program that runs the module on
+// it (a test, the simulator, the benchmark): scripts devices of every kind,
+// their states, connections and failures, and reads back the calls the
+// module made and the references it holds. Plain types only, so that it
+// crosses the library boundary of the stand-in safely in both builds.
 #pragma once
 
 #include "gameinput/platform/gameinput_interface.h"

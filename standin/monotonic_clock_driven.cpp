@@ -1,5 +1,6 @@
-// The module's clock in its tests' variant: the driven clock, so that what
-// is due follows the test's steps and never the machine's time.
+// The module's clock in zarvel-gameinput-driven-clock: the driven clock, so
+// that what is due follows a test's or a scenario's steps and never the
+// machine's time.
 #include "driven_clock.h"
 #include "gameinput/platform/monotonic_clock.h"
 

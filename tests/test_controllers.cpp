@@ -59,11 +59,11 @@ protected:
     // W a wheel, G a gamepad, F a flight stick, A an arcade stick, C a
     // generic controller: connected, in this order, before any "init".
     void ConnectOneOfEachKind() {
-    fake->Connect(AddController("W", 0x01, "Wheel", kWheelKinds));
-    fake->Connect(AddController("G", 0x02, "Pad", kPadKinds));
-    fake->Connect(AddController("F", 0x03, "Stick", kFlightKinds));
-    fake->Connect(AddController("A", 0x04, "Arcade", kArcadeKinds));
-    fake->Connect(AddController("C", 0x05, "Joy", GameInputKindController));
+        fake->Connect(AddController("W", 0x01, "Wheel", kWheelKinds));
+        fake->Connect(AddController("G", 0x02, "Pad", kPadKinds));
+        fake->Connect(AddController("F", 0x03, "Stick", kFlightKinds));
+        fake->Connect(AddController("A", 0x04, "Arcade", kArcadeKinds));
+        fake->Connect(AddController("C", 0x05, "Joy", GameInputKindController));
     }
 
     // The report's pads as "id:index:kind", in order.
@@ -241,8 +241,6 @@ TEST_F(ControllerTest, EachKindsStateGivesTheseBytes) {
             << c.name;
     }
 }
-
-
 
 TEST_F(ControllerTest, AFlightSticksHatBitsGiveEveryPositionAndImpossibleOnesTheCentre) {
     constexpr std::uint32_t U = GameInputFlightStickHatUp, D = GameInputFlightStickHatDown,

@@ -3,9 +3,8 @@
 #include "standin/counted_heap.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #if !defined(_WIN32)
 #include <execinfo.h>
@@ -35,12 +34,12 @@ State state;
 bool FromTheStandIn() { return false; }
 void PrepareStackWalk() {}
 #else
-// Natively the stand-in's library allocates through this operator new too
-// (symbol interposition), so its allocations are told apart by the code
-// nearest to the allocation: the stand-in's library, or this program (where
-// the module's code is linked). The allocation functions and this file's
-// gate sit in a section of their own, so that they are not taken for the
-// module's.
+// Natively the stand-in's library allocates through the program's operator
+// new too (symbol interposition), so its allocations are told apart by the
+// code nearest to the allocation: the stand-in's library, or this program
+// (where the module's code is linked). The allocation functions and this
+// file's gate sit in a section of their own, so that they are not taken for
+// the module's.
 
 struct Range {
     std::uintptr_t begin = 0;

@@ -111,9 +111,6 @@ bool AsksForExtendedReports(const std::vector<MessageParam>& params) {
     return params.size() == 1 && params[0].type == MessageParamType::Boolean && params[0].number == 1.0;
 }
 
-// Each kind's "kind" text, in the order of ControllerKind.
-const char* const kKindNames[] = {"gamepad", "racing-wheel", "flight-stick", "arcade-stick", "controller"};
-
 void CheckReport(const std::string& data, bool extended, const WrapperExtension& extension) {
     const std::string fault = ReportShapeFault(data, extended ? PadsExpected::Extended : PadsExpected::Plain);
     Check(fault.empty(), fault);
@@ -126,7 +123,7 @@ void CheckReport(const std::string& data, bool extended, const WrapperExtension&
             Check(entry->kind == ControllerKind::Gamepad, "a plain report shows what is no gamepad: " + pad.dump());
             continue;
         }
-        Check(pad["kind"] == kKindNames[static_cast<std::size_t>(entry->kind)],
+        Check(pad["kind"] == kKindShapes[static_cast<std::size_t>(entry->kind)].kind,
               "a pad of another kind than its entry's: " + pad.dump());
         // The ids of the registry entry the object reports, as they were at its connection.
         Check(pad.contains("productId") && pad.contains("vendorId") &&

@@ -175,12 +175,9 @@ std::string AsyncText(std::uint64_t bits) {
 }
 
 std::string StateText(const PadState& state) {
-    char text[64];
-    std::snprintf(text, sizeof text, "buttons 0x%08x", static_cast<unsigned>(state.buttons));
-    std::string line = text;
+    std::string line = std::string("buttons ").append(Hex32(state.buttons));
     for (int value : state.floats) line.append(" ").append(kFloats[static_cast<std::size_t>(value)].text);
-    std::snprintf(text, sizeof text, "; others' buttons 0x%08x", static_cast<unsigned>(state.otherButtons));
-    line += text;
+    line.append("; others' buttons ").append(Hex32(state.otherButtons));
     for (int value : state.otherFloats) line.append(" ").append(kFloats[static_cast<std::size_t>(value)].text);
     line.append(", hat field ").append(std::to_string(state.hatSwitch)).append("; controller axes");
     for (std::uint32_t at = 0; at < state.axisCount && at < kPoolControls; ++at) {
@@ -195,12 +192,6 @@ std::string StateText(const PadState& state) {
         line.append(" ").append(std::to_string(state.buttonBytes[at]));
     }
     return line;
-}
-
-std::string KindsText(GameInputKind kinds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(kinds));
-    return text;
 }
 
 std::string UsbIdsText(int which) {
@@ -459,7 +450,7 @@ std::string DescribeDevice(const PoolDevice& device) {
     std::snprintf(motors, sizeof motors, "0x%x", static_cast<unsigned>(device.motors));
     return device.label + ": id class " + std::to_string(device.idClass) + ", name " +
            Printable(kNames[static_cast<std::size_t>(device.name)]) + ", USB " + UsbIdsText(device.usbIds) + ", kinds " +
-           KindsText(device.kinds) + ", " + StateText(device.state) + ", motors " + motors;
+           Hex32(device.kinds) + ", " + StateText(device.state) + ", motors " + motors;
 }
 
 
@@ -479,11 +470,8 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
     case Step::Shutdown: return "Shutdown";
     case Step::OtherMessage: return "message " + Printable(step.messageId.c_str()) + " (" + message + ")";
     case Step::Connect: return "connect " + device;
-    case Step::Disconnect: {
-        char status[16];
-        std::snprintf(status, sizeof status, "0x%08x", static_cast<unsigned>(step.status));
-        return "disconnect " + device + " with status " + status;
-    }
+    case Step::Disconnect:
+        return std::string("disconnect ").append(device).append(" with status ").append(Hex32(step.status));
     case Step::Rename: return "rename " + device + " to " + Printable(kNames[static_cast<std::size_t>(step.name)]);
     case Step::SetState: return "state of " + device + ": " + StateText(step.state);
     case Step::SetUsbIds: return "USB ids of " + device + ": " + UsbIdsText(step.usbIds);
@@ -496,7 +484,7 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
     case Step::ResetEffects:
         return "reset-effects (" + message + ")";
     case Step::Advance: return "clock + " + std::to_string(step.microseconds) + " us";
-    case Step::SetKinds: return std::string("kinds of ").append(device).append(": ").append(KindsText(step.kinds));
+    case Step::SetKinds: return std::string("kinds of ").append(device).append(": ").append(Hex32(step.kinds));
     }
     return "?";
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// A float a gamepad can report and the text the page must see for it.
+// A float a device can report and the text the page must see for it.
 struct ReportedFloat {
     float value;
     const char* text;
@@ -57,8 +57,9 @@ struct PadState {
     FakeControllerState ToController() const;
 };
 
-// One gamepad the stand-in knows. Devices of the same id class share their
-// id: GameInput may hand out another object for the same gamepad.
+// One device the stand-in knows, of the kinds it supports. Devices of the
+// same id class share their id: GameInput may hand out another object for
+// the same device.
 struct PoolDevice {
     std::string label;
     int idClass = 0;
@@ -69,7 +70,7 @@ struct PoolDevice {
     GameInputKind kinds = GameInputKindGamepad;  // supportedInput
 };
 
-// USB vendor and product ids a gamepad can have, the stand-in's own first.
+// USB vendor and product ids a device can have, the stand-in's own first.
 struct UsbIds {
     std::uint16_t vendorId;
     std::uint16_t productId;

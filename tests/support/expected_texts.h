@@ -1,7 +1,8 @@
 // What the tests expect the module and the stand-in to write, built in one
-// place: the bits of a double, a resting gamepad's report object, a report, a
-// connection's log line, and the shape every report must have. Device id
-// texts and the stand-in's hexadecimal codes come from the stand-in's own
+// place: the bits of a double, a hat's axis texts, a resting gamepad's report
+// object and the members an extended one adds, a report, a connection's log
+// line, and the shape every report must have for each kind. Device id texts
+// and the stand-in's hexadecimal codes come from the stand-in's own
 // call_text.h.
 #pragma once
 
@@ -9,9 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -69,7 +69,8 @@ inline std::string ConnectedLine(int index, const std::string& name, std::uint8_
 enum class PadsExpected { Plain, Extended, AsEachPadSays };
 
 // The axes and buttons a pad object of each kind has; a generic controller's
-// as many as it has, up to 16 axes and 32 buttons.
+// as many as it has, up to 16 axes and 32 buttons. In the module's order of
+// kinds (ControllerKind).
 struct KindShape {
     const char* kind;
     const char* mapping;
