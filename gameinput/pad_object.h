@@ -28,7 +28,9 @@ inline JsonElements& AddArray(JsonMembers& members, const char* key) {
     return AddMember(members, key, JsonValue::value_t::array).get_ref<JsonElements&>();
 }
 
-// {"pressed":…,"value":…} at the end of `buttons`.
+// {"pressed":…,"value":…}: filled into `button`, an empty object, or added
+// at the end of `buttons`.
+void FillButton(JsonMembers& button, bool pressed, double value);
 void AddButton(JsonElements& buttons, bool pressed, double value);
 
 // Everything after "axes" and "buttons": "id" and "index", in extended
