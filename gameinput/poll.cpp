@@ -77,9 +77,7 @@ void WrapperExtension::PollGamepadState() {
         gamepads.reserve(count);
         for (std::size_t at = 0; at < count; ++at) {
             DeviceEntry& entry = devices[at];
-            // Plain reports show gamepads alone: the others keep their place
-            // in the registry until an extended "init" shows them again.
-            if (reportForm == ReportForm::Extended || entry.kind == ControllerKind::Gamepad) {
+            if (ReportShows(reportForm, entry.kind)) {
                 ReadPad(entry, gamepads);
             }
         }
