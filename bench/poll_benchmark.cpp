@@ -27,7 +27,7 @@ namespace {
 
 const std::vector<std::size_t> kPadCounts = {0, 1, 4, 8, 16};
 
-// The same states, in the forms the floors take them, per gamepad count.
+// The same states, in the forms the floors take them, per scene.
 struct Floors {
     std::vector<nlohmann::json> documents;        // one per step, parsed from the module's text
     std::vector<std::vector<PadInput>> inputs;    // one per step
@@ -188,10 +188,7 @@ int main(int argc, char** argv) {
     if (scene.allocationsAtStart == 0) {
         return Fail("the allocation counter does not see the module's allocations");
     }
-    // Each gamepad count in plain reports, then four controllers of mixed kinds in extended ones.
-    std::vector<Scene> scenes;
-    for (const std::size_t pads : kPadCounts) scenes.push_back({pads, false});
-    scenes.push_back({4, true});
+    const std::vector<Scene> scenes = ScenesOf(kPadCounts);
     static std::map<Scene, Floors> floors;
     for (const Scene& which : scenes) {
         if (!CheckFloors(scene, which, &floors[which], &error)) {
