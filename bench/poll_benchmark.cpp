@@ -198,15 +198,18 @@ int main(int argc, char** argv) {
 
     ResultCollector results;
     for (const Scene& which : scenes) {
-        const std::string suffix = std::string("/").append(which.mixed ? "mixed" : "").append(std::to_string(which.pads));
-        results.Expect(std::string("poll").append(suffix), CostKind::Poll, which);
-        results.Expect(std::string("library_dump").append(suffix), CostKind::LibraryDump, which);
-        results.Expect(std::string("direct_writer").append(suffix), CostKind::DirectWriter, which);
-        benchmark::RegisterBenchmark(std::string("poll").append(suffix).c_str(), PollBenchmark, &scene, which);
-        benchmark::RegisterBenchmark(std::string("library_dump").append(suffix).c_str(), LibraryDumpBenchmark,
+        // "poll/4", "poll/mixed4": each name expected, then registered.
+        const auto name = [&](const char* cost, CostKind kind) {
+            const std::string named =
+                std::string(cost).append(which.mixed ? "/mixed" : "/").append(std::to_string(which.pads));
+            results.Expect(named, kind, which);
+            return named;
+        };
+        benchmark::RegisterBenchmark(name("poll", CostKind::Poll).c_str(), PollBenchmark, &scene, which);
+        benchmark::RegisterBenchmark(name("library_dump", CostKind::LibraryDump).c_str(), LibraryDumpBenchmark,
                                      &floors[which])
             ->UseManualTime();
-        benchmark::RegisterBenchmark(std::string("direct_writer").append(suffix).c_str(), DirectWriterBenchmark,
+        benchmark::RegisterBenchmark(name("direct_writer", CostKind::DirectWriter).c_str(), DirectWriterBenchmark,
                                      &floors[which], which.pads);
     }
     benchmark::RunSpecifiedBenchmarks(&results);

@@ -132,7 +132,8 @@ bool PollScene::Start(std::string* error) {
     }
     // The mixed scene: the first gamepad, then three of other kinds, without motors.
     mixedDevices_[0] = devices_[0];
-    mixedTemplate_[0] = Extended(names_[0].c_str(), 0, PadKind::Gamepad, kFakeVendorId, kFakeProductId, true);
+    std::array<PadInput, kMixed> mixedTemplate{};
+    mixedTemplate[0] = Extended(names_[0].c_str(), 0, PadKind::Gamepad, kFakeVendorId, kFakeProductId, true);
     const struct {
         const char* name;
         PadKind kind;
@@ -151,12 +152,12 @@ bool PollScene::Start(std::string* error) {
         fake->SetSupportedInput(mixedDevices_[at], other.kinds);
         fake->SetUsbIds(mixedDevices_[at], other.vendorId, other.productId);
         fake->SetRumbleMotors(mixedDevices_[at], GameInputRumbleNone);
-        mixedTemplate_[at] =
+        mixedTemplate[at] =
             Extended(other.name, static_cast<std::int32_t>(at), other.kind, other.vendorId, other.productId, false);
     }
     for (std::size_t step = 0; step < kSteps; ++step) {
         std::array<PadInput, kMixed>& inputs = mixedStates_[step];
-        inputs = mixedTemplate_;
+        inputs = mixedTemplate;
         inputs[0].state = states_[step][0];
         inputs[1].wheel = WheelAt(step);
         inputs[2].stick = StickAt(step);
