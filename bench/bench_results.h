@@ -1,5 +1,5 @@
-// The runs of one benchmark session, reduced to a table per gamepad count,
-// checked against the poll's cost targets.
+// The runs of one benchmark session, reduced to a table per scene, checked
+// against the poll's cost targets.
 #pragma once
 
 #include <benchmark/benchmark.h>

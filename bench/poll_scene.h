@@ -73,7 +73,7 @@ public:
     void ConnectMixed();
     std::size_t Pads() const { return pads_; }
 
-    // The stand-in's gamepads take the states of the given step; then a poll.
+    // The stand-in's devices take the states of the given step, for the next poll.
     void SetStep(std::size_t step);
     void Poll() { extension_->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0); }
 

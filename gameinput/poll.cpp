@@ -70,7 +70,7 @@ void WrapperExtension::PollGamepadState() {
     // Before a successful "init", or after shutdown, there is nothing to read,
     // but the page still gets its one answer per poll.
     if (gameInput != nullptr && dispatcher != nullptr) {
-        // Device callbacks run here, and inside "init" for the gamepads its
+        // Device callbacks run here, and inside "init" for the devices its
         // blocking enumeration finds; never between the two.
         dispatcher->Dispatch(kDispatchBudgetMicroseconds);
         const std::size_t count = devices.size();
