@@ -1,5 +1,5 @@
-// The runs of one benchmark session, reduced to a table per gamepad count,
-// checked against the poll's cost targets.
+// The runs of one benchmark session, reduced to a table per scene, checked
+// against the poll's cost targets.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,6 +21,11 @@ struct Scene {
     bool mixed = false;
     auto operator<=>(const Scene&) const = default;
 };
+inline constexpr Scene kMixedScene{4, true};
+
+// Each of these gamepad counts, then the mixed scene: what the benchmark
+// runs and its table shows, in that order.
+std::vector<Scene> ScenesOf(const std::vector<std::size_t>& padCounts);
 
 struct Measurement {
     double nanoseconds = 0.0;  // wall-clock time per poll

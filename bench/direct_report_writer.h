@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-// Room for the report of `pads` gamepads whose names are at most 32 bytes.
+// Room for the report of `pads` pads of a scene, whose names are at most 32 bytes.
 std::size_t ReportCapacity(std::size_t pads);
 
 // Writes the report at `out` and returns its end.

@@ -31,8 +31,8 @@ struct ControllerValues {
 // value, 9/7.
 double HatAxis(GameInputSwitchPosition position);
 
-// The state of the kind from the reading (every kind but the gamepad's, which
-// gamepad_encoding reads); false when its typed state call answered false.
+// The state of the kind from the reading (every kind but the gamepad's, whose
+// state the poll reads itself); false when its typed state call answered false.
 // A generic controller's reading has no such call: it gives what its axis,
 // switch and button calls write, and never fails.
 bool ReadController(ControllerKind kind, IGameInputReading& reading, ControllerValues& values);

@@ -3,6 +3,7 @@
 // one kind plain reports show; the others appear only in extended ones.
 #pragma once
 
+#include "enum_table.h"
 #include "platform/gameinput_interface.h"
 
 #include <cstddef>
@@ -49,11 +50,5 @@ constexpr std::optional<ControllerKind> KindOfDevice(GameInputKind supportedInpu
 // for gamepads alone, as before.
 inline constexpr GameInputKind kExtendedRegistrationKinds = GameInputKindController | GameInputKindGamepad;
 
-constexpr bool ControllerKindsInOrder() {
-    for (std::size_t at = 0; at < std::size(kControllerKinds); ++at) {
-        if (static_cast<std::size_t>(kControllerKinds[at].kind) != at) return false;
-    }
-    return true;
-}
-static_assert(ControllerKindsInOrder(), "the table is indexed by its enum");
+static_assert(IndexedByEnum(kControllerKinds, &ControllerKindInfo::kind), "the table is indexed by its enum");
 static_assert(kExtendedRegistrationKinds == 0x0004000E);

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "device_registry.h"
-#include "gamepad_encoding.h"
 #include "json_arena.h"
 #include "message_bridge.h"
+#include "pad_object.h"
 #include "vibration_effects.h"
 #include "platform/gameinput_interface.h"
 #include "platform/host_interface.h"

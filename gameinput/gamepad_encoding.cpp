@@ -48,24 +48,19 @@ constexpr float kTriggerPressedAt = 0.5f;
 // Negated on the float's sign bit, so that a Y at rest (+0.0) reads -0.0.
 float FlipSign(float value) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ 0x80000000u); }
 
-void FillButton(JsonMembers& button, bool pressed, double value) {
-    AddMember(button, "pressed", pressed);
-    AddMember(button, "value", value);
-}
-
 bool FlagPressed(std::uint32_t buttons, std::uint32_t flag) { return (buttons & flag) != 0; }
 
 void AddGamepadButton(JsonElements& buttons, const ButtonSource& source, const GameInputGamepadState& state) {
     switch (source.kind) {
     case ButtonSource::Flag: {
         const bool pressed = FlagPressed(state.buttons, source.flag);
-        return ::AddButton(buttons, pressed, pressed ? 1.0 : 0.0);
+        return AddButton(buttons, pressed, pressed ? 1.0 : 0.0);
     }
     // A NaN compares false and so is not pressed.
     case ButtonSource::LeftTrigger:
-        return ::AddButton(buttons, state.leftTrigger >= kTriggerPressedAt, static_cast<double>(state.leftTrigger));
+        return AddButton(buttons, state.leftTrigger >= kTriggerPressedAt, static_cast<double>(state.leftTrigger));
     case ButtonSource::RightTrigger:
-        return ::AddButton(buttons, state.rightTrigger >= kTriggerPressedAt, static_cast<double>(state.rightTrigger));
+        return AddButton(buttons, state.rightTrigger >= kTriggerPressedAt, static_cast<double>(state.rightTrigger));
     }
 }
 

@@ -1,9 +1,12 @@
 #include "pad_object.h"
 
-void AddButton(JsonElements& buttons, bool pressed, double value) {
-    JsonMembers& button = buttons.emplace_back(JsonValue::value_t::object).get_ref<JsonMembers&>();
+void FillButton(JsonMembers& button, bool pressed, double value) {
     AddMember(button, "pressed", pressed);
     AddMember(button, "value", value);
+}
+
+void AddButton(JsonElements& buttons, bool pressed, double value) {
+    FillButton(buttons.emplace_back(JsonValue::value_t::object).get_ref<JsonMembers&>(), pressed, value);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // motors can play).
 #pragma once
 
+#include "controller_kind.h"
 #include "device_registry.h"
 #include "json_text.h"
 
@@ -14,6 +15,13 @@
 // kind of controller; a page gets them only when its "init" asked, so pages
 // that do not see no change.
 enum class ReportForm { Plain, Extended };
+
+// Plain reports show gamepads alone: the others keep their place in the
+// registry, are neither read nor a pad to effect requests, until an extended
+// "init" shows them again.
+constexpr bool ReportShows(ReportForm form, ControllerKind kind) {
+    return form == ReportForm::Extended || kind == ControllerKind::Gamepad;
+}
 
 using JsonMembers = JsonValue::object_t;
 using JsonElements = JsonValue::array_t;
@@ -28,7 +36,9 @@ inline JsonElements& AddArray(JsonMembers& members, const char* key) {
     return AddMember(members, key, JsonValue::value_t::array).get_ref<JsonElements&>();
 }
 
-// {"pressed":…,"value":…} at the end of `buttons`.
+// {"pressed":…,"value":…}: filled into `button`, an empty object, or added
+// at the end of `buttons`.
+void FillButton(JsonMembers& button, bool pressed, double value);
 void AddButton(JsonElements& buttons, bool pressed, double value);
 
 // Everything after "axes" and "buttons": "id" and "index", in extended

@@ -4,6 +4,8 @@
 // from here.
 #pragma once
 
+#include "enum_table.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -35,6 +37,8 @@ inline constexpr PageMessageId kPageMessages[] = {
     {PageMessage::GamepadDisconnected, MessageDirection::ToPage, "gamepad-disconnected"},
 };
 
+static_assert(IndexedByEnum(kPageMessages, &PageMessageId::message), "the table is indexed by its enum");
+
 // The message's id, NUL-terminated: every id above is a literal.
 constexpr const char* IdOf(PageMessage message) { return kPageMessages[static_cast<std::size_t>(message)].id.data(); }
 
@@ -64,18 +68,8 @@ inline constexpr EffectResultText kEffectResults[] = {
     {EffectResult::InvalidParameter, false, "invalid-parameter"},
 };
 
+static_assert(IndexedByEnum(kEffectResults, &EffectResultText::result), "the table is indexed by its enum");
+
 constexpr const EffectResultText& TextOf(EffectResult result) {
     return kEffectResults[static_cast<std::size_t>(result)];
 }
-
-// The tables are indexed by their enums.
-constexpr bool PageMessagesInOrder() {
-    for (std::size_t at = 0; at < std::size(kPageMessages); ++at) {
-        if (static_cast<std::size_t>(kPageMessages[at].message) != at) return false;
-    }
-    for (std::size_t at = 0; at < std::size(kEffectResults); ++at) {
-        if (static_cast<std::size_t>(kEffectResults[at].result) != at) return false;
-    }
-    return true;
-}
-static_assert(PageMessagesInOrder(), "each table is indexed by its enum");

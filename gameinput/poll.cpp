@@ -70,16 +70,14 @@ void WrapperExtension::PollGamepadState() {
     // Before a successful "init", or after shutdown, there is nothing to read,
     // but the page still gets its one answer per poll.
     if (gameInput != nullptr && dispatcher != nullptr) {
-        // Device callbacks run here, and inside "init" for the gamepads its
+        // Device callbacks run here, and inside "init" for the devices its
         // blocking enumeration finds; never between the two.
         dispatcher->Dispatch(kDispatchBudgetMicroseconds);
         const std::size_t count = devices.size();
         gamepads.reserve(count);
         for (std::size_t at = 0; at < count; ++at) {
             DeviceEntry& entry = devices[at];
-            // Plain reports show gamepads alone: the others keep their place
-            // in the registry until an extended "init" shows them again.
-            if (reportForm == ReportForm::Extended || entry.kind == ControllerKind::Gamepad) {
+            if (ReportShows(reportForm, entry.kind)) {
                 ReadPad(entry, gamepads);
             }
         }

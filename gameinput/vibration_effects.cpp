@@ -90,10 +90,7 @@ bool CanPlay(std::uint32_t motors, EffectType type) {
 DeviceEntry* WrapperExtension::EntryWithIndex(double index) {
     for (DeviceEntry& entry : devices) {
         // A pad the reports do not show is no pad to the page.
-        if (reportForm == ReportForm::Plain && entry.kind != ControllerKind::Gamepad) {
-            continue;
-        }
-        if (static_cast<double>(entry.index) == index) {
+        if (ReportShows(reportForm, entry.kind) && static_cast<double>(entry.index) == index) {
             return &entry;
         }
     }

@@ -4,7 +4,7 @@
 // at the first host call at or after its time, up to one poll late.
 #pragma once
 
-#include "page_messages.h"
+#include "enum_table.h"
 #include "platform/gameinput_interface.h"
 #include "platform/host_interface.h"
 
@@ -55,6 +55,5 @@ inline constexpr EffectTypeName kEffectTypes[] = {
     {EffectType::DualRumble, "dual-rumble"},
     {EffectType::TriggerRumble, "trigger-rumble"},
 };
-static_assert(kEffectTypes[static_cast<int>(EffectType::TriggerRumble)].type == EffectType::TriggerRumble,
-              "the table is indexed by type");
+static_assert(IndexedByEnum(kEffectTypes, &EffectTypeName::type), "the table is indexed by type");
 

@@ -1,7 +1,8 @@
 // Our own declarations of the GameInput operations the module uses, laid out
 // as the runtime's binary interface (API version 3) so that the Windows DLL
-// works with the real runtime and not only with the test stand-in. Slots the
-// module never calls are placeholders that keep the others in place.
+// works with the real runtime and not only with our stand-in. The other
+// slots are placeholders that keep those in place, but for a reading's first
+// three (its kind, timestamp and device), declared as the stand-in answers them.
 #pragma once
 
 #include <cstddef>
