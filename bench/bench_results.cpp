@@ -44,13 +44,6 @@ void ResultCollector::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
 }
 
-std::vector<Scene> ScenesOf(const std::vector<std::size_t>& padCounts) {
-    std::vector<Scene> scenes;
-    for (const std::size_t pads : padCounts) scenes.push_back({pads, false});
-    scenes.push_back(kMixedScene);
-    return scenes;
-}
-
 Measurement ResultCollector::Median(CostKind kind, Scene scene) const {
     const auto found = medians_.find({kind, scene});
     return found != medians_.end() ? found->second : Measurement{};
@@ -63,7 +56,11 @@ std::string ResultsTable(const ResultCollector& results, const std::vector<std::
     out << "| gamepads | poll (ns) | library dump alone (ns) | direct writer (ns) | poll / dump | bytes of \"data\" "
            "| heap allocations per poll |\n";
     out << "|---:|---:|---:|---:|---:|---:|---:|\n";
-    for (const Scene& scene : ScenesOf(padCounts)) {
+    std::vector<Scene> scenes;
+    for (const std::size_t pads : padCounts) scenes.push_back({pads, false});
+    const Scene mixed{4, true};
+    scenes.push_back(mixed);
+    for (const Scene& scene : scenes) {
         const Measurement poll = results.Median(CostKind::Poll, scene);
         const Measurement dump = results.Median(CostKind::LibraryDump, scene);
         const Measurement direct = results.Median(CostKind::DirectWriter, scene);
@@ -77,8 +74,8 @@ std::string ResultsTable(const ResultCollector& results, const std::vector<std::
     const Measurement poll4 = results.Median(CostKind::Poll, {4});
     const Measurement poll16 = results.Median(CostKind::Poll, {16});
     const Measurement dump4 = results.Median(CostKind::LibraryDump, {4});
-    const Measurement pollMixed = results.Median(CostKind::Poll, kMixedScene);
-    const Measurement dumpMixed = results.Median(CostKind::LibraryDump, kMixedScene);
+    const Measurement pollMixed = results.Median(CostKind::Poll, mixed);
+    const Measurement dumpMixed = results.Median(CostKind::LibraryDump, mixed);
     const double againstDump = dump4.nanoseconds > 0 ? poll4.nanoseconds / dump4.nanoseconds : 0.0;
     const double mixedAgainstDump = dumpMixed.nanoseconds > 0 ? pollMixed.nanoseconds / dumpMixed.nanoseconds : 0.0;
     const double scaling = poll1.nanoseconds > 0 ? poll16.nanoseconds / poll1.nanoseconds : 0.0;

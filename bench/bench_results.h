@@ -21,11 +21,6 @@ struct Scene {
     bool mixed = false;
     auto operator<=>(const Scene&) const = default;
 };
-inline constexpr Scene kMixedScene{4, true};
-
-// Each of these gamepad counts, then the mixed scene: what the benchmark
-// runs and its table shows, in that order.
-std::vector<Scene> ScenesOf(const std::vector<std::size_t>& padCounts);
 
 struct Measurement {
     double nanoseconds = 0.0;  // wall-clock time per poll

@@ -54,11 +54,10 @@ char* PutString(char* out, const char* text) {
     return out;
 }
 
-char* PutButton(char* out, bool pressed) {
-    return pressed ? Put(out, R"({"pressed":true,"value":1.0})") : Put(out, R"({"pressed":false,"value":0.0})");
+char* PutFlag(char* out, std::uint32_t buttons, std::uint32_t flag) {
+    return (buttons & flag) != 0 ? Put(out, R"({"pressed":true,"value":1.0})")
+                                 : Put(out, R"({"pressed":false,"value":0.0})");
 }
-
-char* PutFlag(char* out, std::uint32_t buttons, std::uint32_t flag) { return PutButton(out, (buttons & flag) != 0); }
 
 char* PutTrigger(char* out, float value) {
     out = value >= 0.5f ? Put(out, R"({"pressed":true,"value":)") : Put(out, R"({"pressed":false,"value":)");
@@ -210,7 +209,7 @@ char* PutController(char* out, const PadInput& pad) {
         if (at != 0) {
             *out++ = ',';
         }
-        out = PutButton(out, c.buttons[at] != 0);
+        out = c.buttons[at] != 0 ? Put(out, R"({"pressed":true,"value":1.0})") : Put(out, R"({"pressed":false,"value":0.0})");
     }
     *out++ = ']';
     return PutDescription(out, pad);

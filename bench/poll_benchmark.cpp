@@ -27,7 +27,7 @@ namespace {
 
 const std::vector<std::size_t> kPadCounts = {0, 1, 4, 8, 16};
 
-// The same states, in the forms the floors take them, per scene.
+// The same states, in the forms the floors take them, per gamepad count.
 struct Floors {
     std::vector<nlohmann::json> documents;        // one per step, parsed from the module's text
     std::vector<std::vector<PadInput>> inputs;    // one per step
@@ -188,7 +188,10 @@ int main(int argc, char** argv) {
     if (scene.allocationsAtStart == 0) {
         return Fail("the allocation counter does not see the module's allocations");
     }
-    const std::vector<Scene> scenes = ScenesOf(kPadCounts);
+    // Each gamepad count in plain reports, then four controllers of mixed kinds in extended ones.
+    std::vector<Scene> scenes;
+    for (const std::size_t pads : kPadCounts) scenes.push_back({pads, false});
+    scenes.push_back({4, true});
     static std::map<Scene, Floors> floors;
     for (const Scene& which : scenes) {
         if (!CheckFloors(scene, which, &floors[which], &error)) {
@@ -198,18 +201,15 @@ int main(int argc, char** argv) {
 
     ResultCollector results;
     for (const Scene& which : scenes) {
-        // "poll/4", "poll/mixed4": each name expected, then registered.
-        const auto name = [&](const char* cost, CostKind kind) {
-            const std::string named =
-                std::string(cost).append(which.mixed ? "/mixed" : "/").append(std::to_string(which.pads));
-            results.Expect(named, kind, which);
-            return named;
-        };
-        benchmark::RegisterBenchmark(name("poll", CostKind::Poll).c_str(), PollBenchmark, &scene, which);
-        benchmark::RegisterBenchmark(name("library_dump", CostKind::LibraryDump).c_str(), LibraryDumpBenchmark,
+        const std::string suffix = std::string("/").append(which.mixed ? "mixed" : "").append(std::to_string(which.pads));
+        results.Expect(std::string("poll").append(suffix), CostKind::Poll, which);
+        results.Expect(std::string("library_dump").append(suffix), CostKind::LibraryDump, which);
+        results.Expect(std::string("direct_writer").append(suffix), CostKind::DirectWriter, which);
+        benchmark::RegisterBenchmark(std::string("poll").append(suffix).c_str(), PollBenchmark, &scene, which);
+        benchmark::RegisterBenchmark(std::string("library_dump").append(suffix).c_str(), LibraryDumpBenchmark,
                                      &floors[which])
             ->UseManualTime();
-        benchmark::RegisterBenchmark(name("direct_writer", CostKind::DirectWriter).c_str(), DirectWriterBenchmark,
+        benchmark::RegisterBenchmark(std::string("direct_writer").append(suffix).c_str(), DirectWriterBenchmark,
                                      &floors[which], which.pads);
     }
     benchmark::RunSpecifiedBenchmarks(&results);

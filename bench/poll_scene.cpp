@@ -14,31 +14,30 @@
 
 namespace {
 
-// The angle of a sweep that goes round `speed` times a cycle, at the step.
-double Turn(std::size_t step, std::size_t speed) {
-    return 2.0 * std::numbers::pi * static_cast<double>(step * speed % PollScene::kSteps) /
-           static_cast<double>(PollScene::kSteps);
-}
-
-// One of the 256 levels a trigger reports, stepping by `speed` from `offset`.
-float Level(std::size_t step, std::size_t speed, std::size_t offset) {
-    return static_cast<float>((step * speed + offset) % 256) / 255.0f;
-}
-
 // Sticks sweep circles at different speeds, triggers step through the 256
 // levels a trigger reports, buttons count: every value changes every poll,
 // and most of them are floats whose double needs all seventeen digits.
 GameInputGamepadState StateAt(std::size_t step, std::size_t pad) {
-    const double turn = Turn(step, pad + 1);
+    const double turn = 2.0 * std::numbers::pi * static_cast<double>(step * (pad + 1) % PollScene::kSteps) /
+                        static_cast<double>(PollScene::kSteps);
     GameInputGamepadState state{};
     state.buttons = static_cast<std::uint32_t>((step * 2654435761u + pad * 40503u) & 0x3FFFu);
-    state.leftTrigger = Level(step, 37, pad * 11);
-    state.rightTrigger = Level(step, 53, pad * 7);
+    state.leftTrigger = static_cast<float>((step * 37 + pad * 11) % 256) / 255.0f;
+    state.rightTrigger = static_cast<float>((step * 53 + pad * 7) % 256) / 255.0f;
     state.leftThumbstickX = static_cast<float>(std::cos(turn));
     state.leftThumbstickY = static_cast<float>(std::sin(turn));
     state.rightThumbstickX = static_cast<float>(0.5 * std::cos(-2.0 * turn));
     state.rightThumbstickY = static_cast<float>(0.5 * std::sin(-2.0 * turn));
     return state;
+}
+
+double Turn(std::size_t step, std::size_t speed) {
+    return 2.0 * std::numbers::pi * static_cast<double>(step * speed % PollScene::kSteps) /
+           static_cast<double>(PollScene::kSteps);
+}
+
+float Level(std::size_t step, std::size_t speed, std::size_t offset) {
+    return static_cast<float>((step * speed + offset) % 256) / 255.0f;
 }
 
 // The other kinds move as the gamepads do: every value every poll, the
@@ -132,8 +131,7 @@ bool PollScene::Start(std::string* error) {
     }
     // The mixed scene: the first gamepad, then three of other kinds, without motors.
     mixedDevices_[0] = devices_[0];
-    std::array<PadInput, kMixed> mixedTemplate{};
-    mixedTemplate[0] = Extended(names_[0].c_str(), 0, PadKind::Gamepad, kFakeVendorId, kFakeProductId, true);
+    mixedTemplate_[0] = Extended(names_[0].c_str(), 0, PadKind::Gamepad, kFakeVendorId, kFakeProductId, true);
     const struct {
         const char* name;
         PadKind kind;
@@ -152,12 +150,12 @@ bool PollScene::Start(std::string* error) {
         fake->SetSupportedInput(mixedDevices_[at], other.kinds);
         fake->SetUsbIds(mixedDevices_[at], other.vendorId, other.productId);
         fake->SetRumbleMotors(mixedDevices_[at], GameInputRumbleNone);
-        mixedTemplate[at] =
+        mixedTemplate_[at] =
             Extended(other.name, static_cast<std::int32_t>(at), other.kind, other.vendorId, other.productId, false);
     }
     for (std::size_t step = 0; step < kSteps; ++step) {
         std::array<PadInput, kMixed>& inputs = mixedStates_[step];
-        inputs = mixedTemplate;
+        inputs = mixedTemplate_;
         inputs[0].state = states_[step][0];
         inputs[1].wheel = WheelAt(step);
         inputs[2].stick = StickAt(step);

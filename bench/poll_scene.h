@@ -72,6 +72,7 @@ public:
     // controller, in extended reports.
     void ConnectMixed();
     std::size_t Pads() const { return pads_; }
+    bool Mixed() const { return mixed_; }
 
     // The stand-in's devices take the states of the given step, for the next poll.
     void SetStep(std::size_t step);
@@ -96,6 +97,7 @@ private:
     std::array<std::string, kMaxPads> names_;
     std::array<std::array<GameInputGamepadState, kMaxPads>, kSteps> states_{};  // made once: no maths in the timed loop
     std::array<FakeDevice, kMixed> mixedDevices_{};  // the gamepad is devices_[0]
+    std::array<PadInput, kMixed> mixedTemplate_{};
     std::array<std::array<PadInput, kMixed>, kSteps> mixedStates_{};
     std::array<FakeControllerState, kSteps> controllerStates_{};
     std::size_t pads_ = 0;
