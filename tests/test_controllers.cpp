@@ -362,6 +362,36 @@ TEST_P(ControllerRoom, AControllerShowsAtMostSixteenAxesAndThirtyTwoButtons) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, ControllerRoom, ::testing::ValuesIn(kRoomCases), NamedCase());
 
+// A runtime may write fewer values than its own count said: the report shows
+// those written, and nothing of what lay in the module's room before, which
+// the first poll's values fill.
+TEST_F(ControllerTest, AReadingThatWritesFewerThanItsCountShowsOnlyWhatItWrote) {
+    const FakeDevice joystick = AddController("C", 0x03, "Joy", GameInputKindController);
+    fake->SetControllerState(joystick, Controller({0.0f, 0.25f, 0.75f, 1.0f, 0.125f, 1.0f}, {1, 1, 1, 1, 1, 1, 1},
+                                                  {GameInputSwitchUp, 3 /* right */}));
+    fake->Connect(joystick);
+    InitExtended();
+    Clear();
+    Poll();
+    fake->SetControllerState(joystick, Controller({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 0, 0, 0, 0},
+                                                  {5, 5} /* down */));
+    fake->SetControllerValuesWritten(joystick, 2, 3, 1);
+    Poll();
+    fake->SetControllerValuesWritten(joystick, 0, 0, 0);
+    Poll();
+    EXPECT_EQ(Reports(), (Lines{
+                             Report(Pad("[-1.0,-0.5,0.5,1.0,-0.75,1.0,-1.0,-0.4285714285714286]", Buttons("1111111"),
+                                        "Joy", 0, "controller")),
+                             Report(Pad("[0.0,0.0,0.1428571428571428]", Buttons("000"), "Joy", 0, "controller")),
+                             Report(Pad("[]", "[]", "Joy", 0, "controller")),
+                         }));
+    EXPECT_EQ(ReadingCalls("C"), (Lines{"gameInput1.GetCurrentReading(0x0000000e, C)", "reading3.GetControllerAxisCount",
+                                        "reading3.GetControllerAxisState(6)", "reading3.GetControllerSwitchCount",
+                                        "reading3.GetControllerSwitchState(2)", "reading3.GetControllerButtonCount",
+                                        "reading3.GetControllerButtonState(7)", "reading3.Release"}))
+        << "each call asks for the count, whatever the last one wrote";
+}
+
 TEST_F(ControllerTest, PlainReportsShowGamepadsAloneAndRegisterForThemAlone) {
     ConnectOneOfEachKind();
     Clear();
