@@ -24,13 +24,15 @@ std::string Buttons(const std::string& pressed) {
     return text + "]";
 }
 
-// An extended pad object of the stand-in's ids and four motors.
+// An extended pad object of the stand-in's ids; `effects` what its motors
+// can play, the stand-in's four all.
 std::string Pad(const std::string& axes, const std::string& buttons, const std::string& id, int index,
-                const std::string& kind, const std::string& mapping = "") {
+                const std::string& kind, const std::string& mapping = "",
+                const std::string& effects = R"("dual-rumble","trigger-rumble")") {
     return std::string("{\"axes\":").append(axes).append(",\"buttons\":").append(buttons).append(",\"id\":\"")
         .append(id).append("\",\"index\":").append(std::to_string(index)).append(",\"kind\":\"").append(kind)
         .append("\",\"mapping\":\"").append(mapping)
-        .append(R"(","productId":2834,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]})");
+        .append(R"(","productId":2834,"vendorId":1118,"vibrationEffects":[)").append(effects).append("]}");
 }
 
 std::string RestingGamepad(const std::string& id, int index) {
@@ -596,7 +598,8 @@ TEST_F(ControllerTest, EffectsPlayOnEveryKindThatHasMotorsButOnlyOnPadsTheReport
                          NumberParam(1.0), NumberParam(0.5)};
     InitExtended();
     Poll();
-    EXPECT_NE(Reports().back().find(R"(,"vibrationEffects":["dual-rumble"]})"), std::string::npos) << Reports().back();
+    EXPECT_EQ(Reports(), Lines{Report(Pad("[0.0,0.0,0.0,0.0,0.0]", Buttons(std::string(14, '0')), "Wheel", 0,
+                                          "racing-wheel", "", R"("dual-rumble")"))});
     Clear();
     Send("play-effect", dual, 4.0);
     EXPECT_EQ(FakeCalls(*fake), Lines{"W.SetRumbleState(1, 0.5, 0, 0)"});
