@@ -15,6 +15,7 @@ failed=0
 program=$(basename "$check")
 name=${program%.exe}
 module_file=$(basename "$module")
+# Written out by hand, as the program prints it with a runtime and no device.
 started='   0.000 host SetStartupOption 2
    0.000 host SetComponentName zarvel-gameinput
    0.000 log  info  [GameInput] Loaded extension
