@@ -57,6 +57,11 @@ private:
     // One pad's turn in a poll: its reading of its own kind, then its object
     // at the end of `pads`, or its line when it cannot be read.
     void ReadPad(DeviceEntry& entry, JsonValue::array_t& pads);
+    // A poll reads the registered pads, and an effect may play on them,
+    // exactly while the GameInput object and its dispatcher are held: after
+    // a successful "init", and after one that failed at the registration of
+    // its device callback, until the next "init" or Shutdown.
+    bool InputReadable() const { return gameInput != nullptr && dispatcher != nullptr; }
     DeviceEntry* EntryWithIndex(double index);
     void StartEffect(DeviceEntry& entry);
     // Sets zeros on a rumbling pad, then replies: nothing here can fail.
@@ -68,7 +73,6 @@ private:
     IGameInput* gameInput = nullptr;
     IGameInputDispatcher* dispatcher = nullptr;
     GameInputCallbackToken deviceCallbackToken = 0;
-    bool inputStarted = false;   // from a successful "init" to the next "init" or Shutdown
     std::int64_t callTime = 0;   // the clock at the start of the current host call, in microseconds
     std::vector<DeviceEntry> devices;
     ReportForm reportForm = ReportForm::Plain;  // as the last "init" asked, until Shutdown

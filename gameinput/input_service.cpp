@@ -20,7 +20,6 @@ void ReleaseMember(Interface*& member) {
 
 void WrapperExtension::StopInput() {
     EndAllEffects();  // no pad rumbles on after GameInput is let go
-    inputStarted = false;
     if (gameInput == nullptr) {
         return;
     }
@@ -58,7 +57,6 @@ void WrapperExtension::StartInput(double asyncId) {
     if (result < 0) {
         return fail("Failed to register device callback", result);
     }
-    inputStarted = true;
     Log("Successfully initialized GameInput", LogLevel::Info);
     SendReply({{kIsOkParameter, MessageValue::Boolean(true)}}, asyncId);
 }

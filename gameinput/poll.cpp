@@ -67,9 +67,10 @@ void WrapperExtension::PollGamepadState() {
     JsonValue::array_t& gamepads =
         document.get_ref<JsonValue::object_t&>().emplace("gamepads", JsonValue::value_t::array).first->second
             .get_ref<JsonValue::array_t&>();
-    // Before a successful "init", or after shutdown, there is nothing to read,
-    // but the page still gets its one answer per poll.
-    if (gameInput != nullptr && dispatcher != nullptr) {
+    // Without GameInput and its dispatcher (before an "init" got that far,
+    // after Shutdown) there is nothing to read, but the page still gets its
+    // one answer per poll.
+    if (InputReadable()) {
         // Device callbacks run here, and inside "init" for the devices its
         // blocking enumeration finds; never between the two.
         dispatcher->Dispatch(kDispatchBudgetMicroseconds);

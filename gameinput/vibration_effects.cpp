@@ -138,7 +138,7 @@ void WrapperExtension::RunDueEffects() {
 
 void WrapperExtension::PlayEffect(const MessageParam* params, std::uint64_t count, double asyncId) {
     const std::optional<EffectRequest> request = ParseEffectRequest(params, count);
-    DeviceEntry* const entry = request && inputStarted ? EntryWithIndex(request->index) : nullptr;
+    DeviceEntry* const entry = request && InputReadable() ? EntryWithIndex(request->index) : nullptr;
     if (entry == nullptr) {
         return SendEffectReply(asyncId, EffectResult::InvalidParameter);
     }

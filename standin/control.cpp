@@ -101,6 +101,15 @@ void Runtime::SetControllerState(FakeDevice device, const FakeControllerState& s
     }
 }
 
+void Runtime::SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, std::uint32_t buttons,
+                                         std::uint32_t switches) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->states.axesWritten = axes;
+        found->states.buttonsWritten = buttons;
+        found->states.switchesWritten = switches;
+    }
+}
+
 void Runtime::SetDeviceResult(FakeDevice device, FakeOperation operation, GameInputResult result) {
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;

@@ -17,6 +17,10 @@ struct DeviceStates {
     GameInputFlightStickState flightStick{};
     GameInputArcadeStickState arcadeStick{};
     FakeControllerState controller{};
+    // The most values each controller state call writes.
+    std::uint32_t axesWritten = kFakeControllerCapacity;
+    std::uint32_t buttonsWritten = kFakeControllerCapacity;
+    std::uint32_t switchesWritten = kFakeControllerCapacity;
     bool answers[kFakeOperationCount] = {};  // by FakeOperation, for the typed state calls
 };
 

@@ -126,6 +126,13 @@ public:
     virtual void SetArcadeStickState(FakeDevice device, const GameInputArcadeStickState& state) = 0;
     virtual void SetControllerState(FakeDevice device, const FakeControllerState& state) = 0;
 
+    // Added last, so that the slots above keep their places. The most values
+    // that each of the device's controller state calls writes, and answers
+    // it wrote, whatever its count call says and the call asks for: a
+    // runtime may write fewer than its own count. No limit until set.
+    virtual void SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, std::uint32_t buttons,
+                                            std::uint32_t switches) = 0;
+
 protected:
     ~FakeGameInputControl() = default;
 };

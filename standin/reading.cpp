@@ -39,6 +39,9 @@ void FakeReadingObject::Take(const GameInputResult (&results)[kFakeOperationCoun
         to.axisCount = controls.axisCount;
         to.buttonCount = controls.buttonCount;
         to.switchCount = controls.switchCount;
+        states_.axesWritten = from.axesWritten;
+        states_.buttonsWritten = from.buttonsWritten;
+        states_.switchesWritten = from.switchesWritten;
         std::memcpy(to.axes, controls.axes, Capped(controls.axisCount) * sizeof *to.axes);
         std::memcpy(to.buttons, controls.buttons, Capped(controls.buttonCount));
         std::memcpy(to.switches, controls.switches, Capped(controls.switchCount) * sizeof *to.switches);
@@ -108,11 +111,17 @@ std::uint32_t FakeReadingObject::GetControllerSwitchCount() {
     return Count("GetControllerSwitchCount", GameInputKindControllerSwitch, states_.controller.switchCount);
 }
 
-// Each writes what the controller has, up to the count asked for, and answers how many it wrote.
+// Each writes what the controller has, up to the count asked for and the
+// most it is scripted to write, and answers how many it wrote.
+std::uint32_t FakeReadingObject::Written(GameInputKind kind, std::uint32_t asked, std::uint32_t has,
+                                         std::uint32_t most) const {
+    return Supports(states_, kind) ? std::min({asked, Capped(has), most}) : 0;
+}
+
 std::uint32_t FakeReadingObject::GetControllerAxisState(std::uint32_t count, float* axes) {
     TheRuntime().Use(account_, [&] { return "GetControllerAxisState(" + std::to_string(count) + ")"; });
     const std::uint32_t written =
-        Supports(states_, GameInputKindControllerAxis) ? std::min(count, Capped(states_.controller.axisCount)) : 0;
+        Written(GameInputKindControllerAxis, count, states_.controller.axisCount, states_.axesWritten);
     std::memcpy(axes, states_.controller.axes, written * sizeof *axes);
     return written;
 }
@@ -120,7 +129,7 @@ std::uint32_t FakeReadingObject::GetControllerAxisState(std::uint32_t count, flo
 std::uint32_t FakeReadingObject::GetControllerButtonState(std::uint32_t count, bool* buttons) {
     TheRuntime().Use(account_, [&] { return "GetControllerButtonState(" + std::to_string(count) + ")"; });
     const std::uint32_t written =
-        Supports(states_, GameInputKindControllerButton) ? std::min(count, Capped(states_.controller.buttonCount)) : 0;
+        Written(GameInputKindControllerButton, count, states_.controller.buttonCount, states_.buttonsWritten);
     // Byte for byte: a test may script a byte that is neither 0 nor 1.
     std::memcpy(buttons, states_.controller.buttons, written);
     return written;
@@ -129,7 +138,7 @@ std::uint32_t FakeReadingObject::GetControllerButtonState(std::uint32_t count, b
 std::uint32_t FakeReadingObject::GetControllerSwitchState(std::uint32_t count, GameInputSwitchPosition* positions) {
     TheRuntime().Use(account_, [&] { return "GetControllerSwitchState(" + std::to_string(count) + ")"; });
     const std::uint32_t written =
-        Supports(states_, GameInputKindControllerSwitch) ? std::min(count, Capped(states_.controller.switchCount)) : 0;
+        Written(GameInputKindControllerSwitch, count, states_.controller.switchCount, states_.switchesWritten);
     std::memcpy(positions, states_.controller.switches, written * sizeof *positions);
     return written;
 }

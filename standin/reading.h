@@ -42,6 +42,10 @@ private:
     template <typename State>
     bool Typed(const char* call, FakeOperation operation, GameInputKind kind, const State& state, State* out);
     std::uint32_t Count(const char* call, GameInputKind kind, std::uint32_t count);
+    // How many values a state call writes: no more than asked, than the
+    // controller has and than it is scripted to write; none of a kind the
+    // device does not support.
+    std::uint32_t Written(GameInputKind kind, std::uint32_t asked, std::uint32_t has, std::uint32_t most) const;
 
     FakeDeviceObject& device_;
     DeviceStates states_{};

@@ -113,6 +113,8 @@ public:
     void SetFlightStickState(FakeDevice device, const GameInputFlightStickState& state) override;
     void SetArcadeStickState(FakeDevice device, const GameInputArcadeStickState& state) override;
     void SetControllerState(FakeDevice device, const FakeControllerState& state) override;
+    void SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, std::uint32_t buttons,
+                                    std::uint32_t switches) override;
 
 private:
     struct Registration {

@@ -1,5 +1,6 @@
 // Racing wheels, flight sticks, arcade sticks and other controllers: in
 // extended reports each with its kind, mapping and layout; in plain ones none.
+#include "case_names.h"
 #include "module_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -23,13 +24,15 @@ std::string Buttons(const std::string& pressed) {
     return text + "]";
 }
 
-// An extended pad object of the stand-in's ids and four motors.
+// An extended pad object of the stand-in's ids; `effects` what its motors
+// can play, the stand-in's four all.
 std::string Pad(const std::string& axes, const std::string& buttons, const std::string& id, int index,
-                const std::string& kind, const std::string& mapping = "") {
+                const std::string& kind, const std::string& mapping = "",
+                const std::string& effects = R"("dual-rumble","trigger-rumble")") {
     return std::string("{\"axes\":").append(axes).append(",\"buttons\":").append(buttons).append(",\"id\":\"")
         .append(id).append("\",\"index\":").append(std::to_string(index)).append(",\"kind\":\"").append(kind)
         .append("\",\"mapping\":\"").append(mapping)
-        .append(R"(","productId":2834,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]})");
+        .append(R"(","productId":2834,"vendorId":1118,"vibrationEffects":[)").append(effects).append("]}");
 }
 
 std::string RestingGamepad(const std::string& id, int index) {
@@ -100,45 +103,50 @@ protected:
     }
 };
 
-TEST_F(ControllerTest, AKindIsTheFirstTheDeviceSupportsInThisOrder) {
-    const struct {
-        const char* name;
-        GameInputKind kinds;
-        const char* kind;        // in the report; null when the device is never registered
-        const char* readingKind;  // what GetCurrentReading is asked for
-    } cases[] = {
-        {"gamepad alone", GameInputKindGamepad, "gamepad", "0x00040000"},
-        {"gamepad that is also a controller", kPadKinds, "gamepad", "0x00040000"},
-        {"gamepad and racing wheel", GameInputKindGamepad | kWheelKinds, "gamepad", "0x00040000"},
-        {"racing wheel", kWheelKinds, "racing-wheel", "0x00080000"},
-        {"racing wheel and flight stick", kWheelKinds | GameInputKindFlightStick, "racing-wheel", "0x00080000"},
-        {"flight stick", kFlightKinds, "flight-stick", "0x00020000"},
-        {"flight stick and arcade stick", kFlightKinds | GameInputKindArcadeStick, "flight-stick", "0x00020000"},
-        {"arcade stick", kArcadeKinds, "arcade-stick", "0x00010000"},
-        {"axes alone", GameInputKindControllerAxis, "controller", "0x0000000e"},
-        {"buttons alone", GameInputKindControllerButton, "controller", "0x0000000e"},
-        {"switches and a keyboard", GameInputKindControllerSwitch | GameInputKindKeyboard, "controller", "0x0000000e"},
-        {"keyboard and mouse", GameInputKindKeyboard | GameInputKindMouse, nullptr, nullptr},
-        {"sensors", GameInputKindSensors, nullptr, nullptr},
-        {"a racing wheel bit without a controller's", GameInputKindRacingWheel, nullptr, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        const FakeDevice device = AddController("D", 0x0d, "Dev", c.kinds);
-        fake->Connect(device);
-        InitExtended();
-        Clear();
-        Poll();
-        if (c.kind == nullptr) {
-            EXPECT_EQ(PadsInLastReport(), "");
-            EXPECT_EQ(Held(), "gameInput1=1 dispatcher1=1") << "never registered";
-            continue;
-        }
-        EXPECT_EQ(PadsInLastReport(), std::string("Dev:0:") + c.kind);
-        EXPECT_EQ(FakeCalls(*fake).at(1), std::string("gameInput1.GetCurrentReading(") + c.readingKind + ", D)");
+struct KindCase {
+    const char* name;
+    GameInputKind kinds;
+    const char* kind;        // in the report; null when the device is never registered
+    const char* readingKind;  // what GetCurrentReading is asked for
+};
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
+
+const KindCase kKindCases[] = {
+    {"gamepad alone", GameInputKindGamepad, "gamepad", "0x00040000"},
+    {"gamepad that is also a controller", kPadKinds, "gamepad", "0x00040000"},
+    {"gamepad and racing wheel", GameInputKindGamepad | kWheelKinds, "gamepad", "0x00040000"},
+    {"racing wheel", kWheelKinds, "racing-wheel", "0x00080000"},
+    {"racing wheel and flight stick", kWheelKinds | GameInputKindFlightStick, "racing-wheel", "0x00080000"},
+    {"flight stick", kFlightKinds, "flight-stick", "0x00020000"},
+    {"flight stick and arcade stick", kFlightKinds | GameInputKindArcadeStick, "flight-stick", "0x00020000"},
+    {"arcade stick", kArcadeKinds, "arcade-stick", "0x00010000"},
+    {"axes alone", GameInputKindControllerAxis, "controller", "0x0000000e"},
+    {"buttons alone", GameInputKindControllerButton, "controller", "0x0000000e"},
+    {"switches and a keyboard", GameInputKindControllerSwitch | GameInputKindKeyboard, "controller", "0x0000000e"},
+    {"keyboard and mouse", GameInputKindKeyboard | GameInputKindMouse, nullptr, nullptr},
+    {"sensors", GameInputKindSensors, nullptr, nullptr},
+    {"a racing wheel bit without a controller's", GameInputKindRacingWheel, nullptr, nullptr},
+};
+
+class ControllerKindOrder : public ControllerTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(ControllerKindOrder, AKindIsTheFirstTheDeviceSupportsInThisOrder) {
+    const KindCase& c = GetParam();
+    const FakeDevice device = AddController("D", 0x0d, "Dev", c.kinds);
+    fake->Connect(device);
+    InitExtended();
+    Clear();
+    Poll();
+    if (c.kind == nullptr) {
+        EXPECT_EQ(PadsInLastReport(), "");
+        EXPECT_EQ(Held(), "gameInput1=1 dispatcher1=1") << "never registered";
+        return;
     }
+    EXPECT_EQ(PadsInLastReport(), std::string("Dev:0:") + c.kind);
+    EXPECT_EQ(FakeCalls(*fake).at(1), std::string("gameInput1.GetCurrentReading(") + c.readingKind + ", D)");
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, ControllerKindOrder, ::testing::ValuesIn(kKindCases), NamedCase());
 
 TEST_F(ControllerTest, ADeviceThatIsNoControllerWhenItsCallbackComesIsNotRegistered) {
     const FakeDevice device = AddController("K", 0x0b, "Keys", GameInputKindControllerButton);
@@ -289,66 +297,101 @@ TEST_F(ControllerTest, AControllersSwitchPositionsGiveTheSameHatAxes) {
     }
 }
 
+struct RoomCase {
+    const char* name;
+    std::uint32_t axes, switches, buttons;
+    std::size_t shownAxes;  // of which the last are switches
+    std::size_t shownButtons;
+    Lines calls;  // the reading's, after GetCurrentReading and before its release
+};
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
+
+const RoomCase kRoomCases[] = {
+    {"room for all", 3, 2, 5, 5, 5,
+     {"GetControllerAxisCount", "GetControllerAxisState(3)", "GetControllerSwitchCount", "GetControllerSwitchState(2)",
+      "GetControllerButtonCount", "GetControllerButtonState(5)"}},
+    {"sixteen axes and thirty-two buttons", 16, 0, 32, 16, 32,
+     {"GetControllerAxisCount", "GetControllerAxisState(16)", "GetControllerButtonCount",
+      "GetControllerButtonState(32)"}},
+    {"seventeen axes and thirty-three buttons", 17, 0, 33, 16, 32,
+     {"GetControllerAxisCount", "GetControllerAxisState(16)", "GetControllerButtonCount",
+      "GetControllerButtonState(32)"}},
+    {"switches pushing past sixteen", 14, 3, 0, 16, 0,
+     {"GetControllerAxisCount", "GetControllerAxisState(14)", "GetControllerSwitchCount",
+      "GetControllerSwitchState(2)", "GetControllerButtonCount"}},
+    {"axes filling the room before the switches", 20, 4, 1, 16, 1,
+     {"GetControllerAxisCount", "GetControllerAxisState(16)", "GetControllerButtonCount",
+      "GetControllerButtonState(1)"}},
+    {"switches alone", 0, 20, 40, 16, 32,
+     {"GetControllerAxisCount", "GetControllerSwitchCount", "GetControllerSwitchState(16)",
+      "GetControllerButtonCount", "GetControllerButtonState(32)"}},
+    {"nothing at all", 0, 0, 0, 0, 0,
+     {"GetControllerAxisCount", "GetControllerSwitchCount", "GetControllerButtonCount"}},
+};
+
+class ControllerRoom : public ControllerTest, public ::testing::WithParamInterface<RoomCase> {};
+
 // At most 16 axes, the switch axes after the others, and 32 buttons: each
 // call asks for no more than there is room for.
-TEST_F(ControllerTest, AControllerShowsAtMostSixteenAxesAndThirtyTwoButtons) {
-    const struct {
-        const char* name;
-        std::uint32_t axes, switches, buttons;
-        std::size_t shownAxes;  // of which the last are switches
-        std::size_t shownButtons;
-        Lines calls;  // the reading's, after GetCurrentReading and before its release
-    } cases[] = {
-        {"room for all", 3, 2, 5, 5, 5,
-         {"GetControllerAxisCount", "GetControllerAxisState(3)", "GetControllerSwitchCount",
-          "GetControllerSwitchState(2)", "GetControllerButtonCount", "GetControllerButtonState(5)"}},
-        {"sixteen axes and thirty-two buttons", 16, 0, 32, 16, 32,
-         {"GetControllerAxisCount", "GetControllerAxisState(16)", "GetControllerButtonCount",
-          "GetControllerButtonState(32)"}},
-        {"seventeen axes and thirty-three buttons", 17, 0, 33, 16, 32,
-         {"GetControllerAxisCount", "GetControllerAxisState(16)", "GetControllerButtonCount",
-          "GetControllerButtonState(32)"}},
-        {"switches pushing past sixteen", 14, 3, 0, 16, 0,
-         {"GetControllerAxisCount", "GetControllerAxisState(14)", "GetControllerSwitchCount",
-          "GetControllerSwitchState(2)", "GetControllerButtonCount"}},
-        {"axes filling the room before the switches", 20, 4, 1, 16, 1,
-         {"GetControllerAxisCount", "GetControllerAxisState(16)", "GetControllerButtonCount",
-          "GetControllerButtonState(1)"}},
-        {"switches alone", 0, 20, 40, 16, 32,
-         {"GetControllerAxisCount", "GetControllerSwitchCount", "GetControllerSwitchState(16)",
-          "GetControllerButtonCount", "GetControllerButtonState(32)"}},
-        {"nothing at all", 0, 0, 0, 0, 0,
-         {"GetControllerAxisCount", "GetControllerSwitchCount", "GetControllerButtonCount"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        const FakeDevice joystick = AddController("C", 0x03, "Joy", GameInputKindController);
-        // Axis i at 1.0 (shown 1.0), switch j at up (-1.0), button k pressed when k is odd.
-        FakeControllerState state;
-        state.axisCount = c.axes;
-        state.switchCount = c.switches;
-        state.buttonCount = c.buttons;
-        for (float& axis : state.axes) axis = 1.0f;
-        for (GameInputSwitchPosition& position : state.switches) position = GameInputSwitchUp;
-        for (std::size_t at = 0; at < kFakeControllerCapacity; ++at) state.buttons[at] = at % 2;
-        fake->SetControllerState(joystick, state);
-        fake->Connect(joystick);
-        InitExtended();
-        Clear();
-        Poll();
-        std::string axes = "[";
-        for (std::size_t at = 0; at < c.shownAxes; ++at) {
-            axes.append(at ? "," : "").append(at < c.axes ? "1.0" : "-1.0");
-        }
-        std::string buttons;
-        for (std::size_t at = 0; at < c.shownButtons; ++at) buttons += at % 2 ? '1' : '0';
-        EXPECT_EQ(Reports(), Lines{Report(Pad(axes + "]", Buttons(buttons), "Joy", 0, "controller"))});
-        Lines calls = {"gameInput1.GetCurrentReading(0x0000000e, C)"};
-        for (const std::string& call : c.calls) calls.push_back("reading1." + call);
-        calls.push_back("reading1.Release");
-        EXPECT_EQ(ReadingCalls("C"), calls);
+TEST_P(ControllerRoom, AControllerShowsAtMostSixteenAxesAndThirtyTwoButtons) {
+    const RoomCase& c = GetParam();
+    const FakeDevice joystick = AddController("C", 0x03, "Joy", GameInputKindController);
+    // Axis i at 1.0 (shown 1.0), switch j at up (-1.0), button k pressed when k is odd.
+    FakeControllerState state;
+    state.axisCount = c.axes;
+    state.switchCount = c.switches;
+    state.buttonCount = c.buttons;
+    for (float& axis : state.axes) axis = 1.0f;
+    for (GameInputSwitchPosition& position : state.switches) position = GameInputSwitchUp;
+    for (std::size_t at = 0; at < kFakeControllerCapacity; ++at) state.buttons[at] = at % 2;
+    fake->SetControllerState(joystick, state);
+    fake->Connect(joystick);
+    InitExtended();
+    Clear();
+    Poll();
+    std::string axes = "[";
+    for (std::size_t at = 0; at < c.shownAxes; ++at) {
+        axes.append(at ? "," : "").append(at < c.axes ? "1.0" : "-1.0");
     }
+    std::string buttons;
+    for (std::size_t at = 0; at < c.shownButtons; ++at) buttons += at % 2 ? '1' : '0';
+    EXPECT_EQ(Reports(), Lines{Report(Pad(axes + "]", Buttons(buttons), "Joy", 0, "controller"))});
+    Lines calls = {"gameInput1.GetCurrentReading(0x0000000e, C)"};
+    for (const std::string& call : c.calls) calls.push_back("reading1." + call);
+    calls.push_back("reading1.Release");
+    EXPECT_EQ(ReadingCalls("C"), calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ControllerRoom, ::testing::ValuesIn(kRoomCases), NamedCase());
+
+// A runtime may write fewer values than its own count said: the report shows
+// those written, and nothing of what lay in the module's room before, which
+// the first poll's values fill.
+TEST_F(ControllerTest, AReadingThatWritesFewerThanItsCountShowsOnlyWhatItWrote) {
+    const FakeDevice joystick = AddController("C", 0x03, "Joy", GameInputKindController);
+    fake->SetControllerState(joystick, Controller({0.0f, 0.25f, 0.75f, 1.0f, 0.125f, 1.0f}, {1, 1, 1, 1, 1, 1, 1},
+                                                  {GameInputSwitchUp, 3 /* right */}));
+    fake->Connect(joystick);
+    InitExtended();
+    Clear();
+    Poll();
+    fake->SetControllerState(joystick, Controller({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 0, 0, 0, 0},
+                                                  {5, 5} /* down */));
+    fake->SetControllerValuesWritten(joystick, 2, 3, 1);
+    Poll();
+    fake->SetControllerValuesWritten(joystick, 0, 0, 0);
+    Poll();
+    EXPECT_EQ(Reports(), (Lines{
+                             Report(Pad("[-1.0,-0.5,0.5,1.0,-0.75,1.0,-1.0,-0.4285714285714286]", Buttons("1111111"),
+                                        "Joy", 0, "controller")),
+                             Report(Pad("[0.0,0.0,0.1428571428571428]", Buttons("000"), "Joy", 0, "controller")),
+                             Report(Pad("[]", "[]", "Joy", 0, "controller")),
+                         }));
+    EXPECT_EQ(ReadingCalls("C"), (Lines{"gameInput1.GetCurrentReading(0x0000000e, C)", "reading3.GetControllerAxisCount",
+                                        "reading3.GetControllerAxisState(6)", "reading3.GetControllerSwitchCount",
+                                        "reading3.GetControllerSwitchState(2)", "reading3.GetControllerButtonCount",
+                                        "reading3.GetControllerButtonState(7)", "reading3.Release"}))
+        << "each call asks for the count, whatever the last one wrote";
 }
 
 TEST_F(ControllerTest, PlainReportsShowGamepadsAloneAndRegisterForThemAlone) {
@@ -452,46 +495,50 @@ TEST_F(ControllerTest, AllKindsShareTheRegistryItsIndicesAndItsAnnouncements) {
     EXPECT_EQ(Held(), "W=1 G=1 F=1 A=1 gameInput1=1 dispatcher1=1");
 }
 
-TEST_F(ControllerTest, AReadingThatFailsLeavesThePadOutWithItsLine) {
-    const struct {
-        const char* name;
-        GameInputKind kinds;
-        FakeOperation failing;
-        GameInputResult code;
-        const char* line;
-    } cases[] = {
-        {"racing wheel state", kWheelKinds, FakeOperation::GetRacingWheelState, -1,
-         "GetRacingWheelState() not available for device 'Dev'"},
-        {"flight stick state", kFlightKinds, FakeOperation::GetFlightStickState, -1,
-         "GetFlightStickState() not available for device 'Dev'"},
-        {"arcade stick state", kArcadeKinds, FakeOperation::GetArcadeStickState, -1,
-         "GetArcadeStickState() not available for device 'Dev'"},
-        {"gamepad state", kPadKinds, FakeOperation::GetGamepadState, -1,
-         "GetGamepadState() not available for device 'Dev'"},
-        {"a wheel's reading", kWheelKinds, FakeOperation::GetCurrentReading, static_cast<GameInputResult>(0x80004005),
-         "GetCurrentReading() failed for device 'Dev' (-2147467259)"},
-        {"a controller's reading", GameInputKindController, FakeOperation::GetCurrentReading, -7,
-         "GetCurrentReading() failed for device 'Dev' (-7)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        const FakeDevice device = AddController("D", 0x0d, "Dev", c.kinds);
-        fake->Connect(AddController("G", 0x02, "Pad", GameInputKindGamepad));
-        fake->Connect(device);
-        fake->SetDeviceResult(device, c.failing, c.code);
-        InitExtended();
-        Clear();
-        Poll();
-        EXPECT_EQ(host->LogLines(), Lines{std::string("[GameInput] ") + c.line});
-        EXPECT_EQ(Reports(), Lines{Report(RestingGamepad("Pad", 0))});
-        EXPECT_EQ(Held(), "D=1 G=1 gameInput1=1 dispatcher1=1") << "the reading released";
-        Clear();
-        fake->Disconnect(device, 0);
-        Poll();
-        EXPECT_EQ(host->Messages().size(), 1u) << "never reported: its leaving is not announced";
-    }
+struct FailingReadingCase {
+    const char* name;
+    GameInputKind kinds;
+    FakeOperation failing;
+    GameInputResult code;
+    const char* line;
+};
+void PrintTo(const FailingReadingCase& c, std::ostream* out) { *out << c.name; }
+
+const FailingReadingCase kFailingReadingCases[] = {
+    {"racing wheel state", kWheelKinds, FakeOperation::GetRacingWheelState, -1,
+     "GetRacingWheelState() not available for device 'Dev'"},
+    {"flight stick state", kFlightKinds, FakeOperation::GetFlightStickState, -1,
+     "GetFlightStickState() not available for device 'Dev'"},
+    {"arcade stick state", kArcadeKinds, FakeOperation::GetArcadeStickState, -1,
+     "GetArcadeStickState() not available for device 'Dev'"},
+    {"gamepad state", kPadKinds, FakeOperation::GetGamepadState, -1, "GetGamepadState() not available for device 'Dev'"},
+    {"a wheel's reading", kWheelKinds, FakeOperation::GetCurrentReading, static_cast<GameInputResult>(0x80004005),
+     "GetCurrentReading() failed for device 'Dev' (-2147467259)"},
+    {"a controller's reading", GameInputKindController, FakeOperation::GetCurrentReading, -7,
+     "GetCurrentReading() failed for device 'Dev' (-7)"},
+};
+
+class FailingReading : public ControllerTest, public ::testing::WithParamInterface<FailingReadingCase> {};
+
+TEST_P(FailingReading, AReadingThatFailsLeavesThePadOutWithItsLine) {
+    const FailingReadingCase& c = GetParam();
+    const FakeDevice device = AddController("D", 0x0d, "Dev", c.kinds);
+    fake->Connect(AddController("G", 0x02, "Pad", GameInputKindGamepad));
+    fake->Connect(device);
+    fake->SetDeviceResult(device, c.failing, c.code);
+    InitExtended();
+    Clear();
+    Poll();
+    EXPECT_EQ(host->LogLines(), Lines{std::string("[GameInput] ") + c.line});
+    EXPECT_EQ(Reports(), Lines{Report(RestingGamepad("Pad", 0))});
+    EXPECT_EQ(Held(), "D=1 G=1 gameInput1=1 dispatcher1=1") << "the reading released";
+    Clear();
+    fake->Disconnect(device, 0);
+    Poll();
+    EXPECT_EQ(host->Messages().size(), 1u) << "never reported: its leaving is not announced";
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, FailingReading, ::testing::ValuesIn(kFailingReadingCases), NamedCase());
 
 TEST_F(ControllerTest, AReadingOfAKindTheDeviceNoLongerHasFailsAsTheRuntimeSays) {
     const FakeDevice wheel = AddController("W", 0x01, "Wheel", kWheelKinds);
@@ -551,7 +598,8 @@ TEST_F(ControllerTest, EffectsPlayOnEveryKindThatHasMotorsButOnlyOnPadsTheReport
                          NumberParam(1.0), NumberParam(0.5)};
     InitExtended();
     Poll();
-    EXPECT_NE(Reports().back().find(R"(,"vibrationEffects":["dual-rumble"]})"), std::string::npos) << Reports().back();
+    EXPECT_EQ(Reports(), Lines{Report(Pad("[0.0,0.0,0.0,0.0,0.0]", Buttons(std::string(14, '0')), "Wheel", 0,
+                                          "racing-wheel", "", R"("dual-rumble")"))});
     Clear();
     Send("play-effect", dual, 4.0);
     EXPECT_EQ(FakeCalls(*fake), Lines{"W.SetRumbleState(1, 0.5, 0, 0)"});

@@ -37,24 +37,24 @@ TEST_F(EntryTest, ShutdownWithoutInputMakesNoCallAtAll) {
 TEST_F(EntryTest, HostHandleAndNotificationsChangeNothing) {
     AddPad("A", 0x11, "Pad A");
     fake->Connect(0);
-    extension->SetHostHandle(nullptr);
-    extension->OnHostNotification();
     Init(3.0);
-    extension->SetHostHandle(reinterpret_cast<void*>(~std::uintptr_t{0}));
-    extension->OnHostNotification();
     Poll();
     extension->Shutdown();
-    extension->OnHostNotification();
-    const Lines withCalls = host->Described();
+    const Lines withoutCalls = host->Described();
 
-    // The same steps without them give the same host calls.
-    SetUp();
-    AddPad("A", 0x11, "Pad A");
-    fake->Connect(0);
-    Init(3.0);
-    Poll();
-    extension->Shutdown();
-    EXPECT_EQ(host->Described(), withCalls);
+    // The same steps with them, on another extension, give the same host calls.
+    RecordingHost* otherHost = nullptr;
+    IExtension* other = nullptr;
+    ASSERT_TRUE(LoadExtension(otherHost, other));
+    other->SetHostHandle(nullptr);
+    other->OnHostNotification();
+    other->HandlePageMessage("init", 0, nullptr, 3.0);
+    other->SetHostHandle(reinterpret_cast<void*>(~std::uintptr_t{0}));
+    other->OnHostNotification();
+    other->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0);
+    other->Shutdown();
+    other->OnHostNotification();
+    EXPECT_EQ(otherHost->Described(), withoutCalls);
 }
 
 }  // namespace

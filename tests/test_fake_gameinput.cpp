@@ -11,27 +11,40 @@ namespace {
 
 using FakeGameInputTest = ModuleTest;
 
+using RecordBytes = std::vector<std::array<std::uint8_t, 4>>;
+
 // The raw bytes 0 to 3 of each connected device's record, as the runtime's
-// enumeration hands the devices out.
-std::vector<std::array<std::uint8_t, 4>> LeadingRecordBytes() {
+// enumeration hands the devices out; a failure says which call failed.
+::testing::AssertionResult LeadingRecordBytes(RecordBytes& records) {
     IGameInput* gameInput = nullptr;
-    EXPECT_EQ(GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&gameInput)), 0);
-    std::vector<std::array<std::uint8_t, 4>> records;
+    if (const GameInputResult result = GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&gameInput));
+        result != 0) {
+        return ::testing::AssertionFailure() << "GameInputInitialize answered " << result;
+    }
+    struct Probe {
+        RecordBytes& records;
+        GameInputResult infoResult = 0;
+    } probe{records};
     const auto callback = [](GameInputCallbackToken, void* context, IGameInputDevice* device, std::uint64_t,
                              GameInputDeviceStatus, GameInputDeviceStatus) {
+        auto& into = *static_cast<Probe*>(context);
         const GameInputDeviceInfo* info = nullptr;
-        ASSERT_EQ(device->GetDeviceInfo(&info), 0);
+        if (const GameInputResult result = device->GetDeviceInfo(&info); result != 0) {
+            into.infoResult = result;
+            return;
+        }
         std::array<std::uint8_t, 4> bytes;
         std::memcpy(bytes.data(), info, bytes.size());
-        static_cast<std::vector<std::array<std::uint8_t, 4>>*>(context)->push_back(bytes);
+        into.records.push_back(bytes);
     };
     GameInputCallbackToken token = 0;
-    EXPECT_EQ(gameInput->RegisterDeviceCallback(nullptr, GameInputKindGamepad, GameInputDeviceConnected,
-                                                GameInputBlockingEnumeration, &records, callback, &token),
-              0);
+    const GameInputResult registered = gameInput->RegisterDeviceCallback(
+        nullptr, GameInputKindGamepad, GameInputDeviceConnected, GameInputBlockingEnumeration, &probe, callback, &token);
     gameInput->UnregisterCallback(token);
     gameInput->Release();
-    return records;
+    if (registered != 0) return ::testing::AssertionFailure() << "RegisterDeviceCallback answered " << registered;
+    if (probe.infoResult != 0) return ::testing::AssertionFailure() << "GetDeviceInfo answered " << probe.infoResult;
+    return ::testing::AssertionSuccess();
 }
 
 TEST_F(FakeGameInputTest, UsbIdsLieAtOffsetsZeroAndTwoOfTheDeviceRecord) {
@@ -39,10 +52,12 @@ TEST_F(FakeGameInputTest, UsbIdsLieAtOffsetsZeroAndTwoOfTheDeviceRecord) {
     fake->Connect(AddPad("D", 0x0b, "D"));  // the stand-in's own ids, 045e:0b12
     fake->SetUsbIds(set, 0x054c, 0x0ce6);
     fake->Connect(set);
-    EXPECT_EQ(LeadingRecordBytes(), (std::vector<std::array<std::uint8_t, 4>>{
-                                        {0x5e, 0x04, 0x12, 0x0b},
-                                        {0x4c, 0x05, 0xe6, 0x0c},
-                                    }));
+    RecordBytes records;
+    ASSERT_TRUE(LeadingRecordBytes(records));
+    EXPECT_EQ(records, (RecordBytes{
+                           {0x5e, 0x04, 0x12, 0x0b},
+                           {0x4c, 0x05, 0xe6, 0x0c},
+                       }));
     EXPECT_EQ(Held(), "") << "the probe holds nothing";
 }
 

@@ -1,4 +1,5 @@
 // "init" starts GameInput; Shutdown stops it; the registry lives through both.
+#include "case_names.h"
 #include "module_fixture.h"
 
 namespace {
@@ -64,9 +65,7 @@ TEST_F(InputServiceTest, ASecondInitTakesTheFirstDownAndKeepsTheRegistry) {
                                 }));
     EXPECT_EQ(Held(), "A=1 B=1 gameInput2=1 dispatcher2=1");
     Poll();
-    EXPECT_EQ(Reports().size(), 1u);
-    EXPECT_NE(Reports()[0].find("\"id\":\"Pad A\",\"index\":0"), std::string::npos) << Reports()[0];
-    EXPECT_NE(Reports()[0].find("\"id\":\"Pad B\",\"index\":1"), std::string::npos) << Reports()[0];
+    EXPECT_EQ(Reports(), Lines{Report(RestingPad("Pad A", 0) + "," + RestingPad("Pad B", 1))});
 }
 
 TEST_F(InputServiceTest, ShutdownReleasesGameInputButNotTheRegistryAndInitStartsAgain) {
@@ -93,45 +92,50 @@ TEST_F(InputServiceTest, ShutdownReleasesGameInputButNotTheRegistryAndInitStarts
     EXPECT_EQ(Held(), "A=1 gameInput2=1 dispatcher2=1");
 }
 
-TEST_F(InputServiceTest, EachFailingStepIsLoggedAnsweredFalseAndLeavesWhatItHad) {
-    const auto e_nointerface = static_cast<GameInputResult>(0x80004002);
-    const struct {
-        FakeOperation failing;
-        GameInputResult code;
-        const char* line;
-        Lines calls;
-        const char* held;
-        Lines shutdownCalls;
-    } cases[] = {
-        {FakeOperation::GameInputInitialize, e_nointerface, "Failed to initialize GameInput (-2147467262)",
-         {kInitialize}, "", {}},
-        {FakeOperation::CreateDispatcher, static_cast<GameInputResult>(0x80000000),
-         "Failed to create dispatcher (-2147483648)", {kInitialize, "gameInput1.CreateDispatcher"}, "gameInput1=1",
-         {"gameInput1.UnregisterCallback(0)", "gameInput1.Release"}},
-        {FakeOperation::RegisterDeviceCallback, -1, "Failed to register device callback (-1)",
-         {kInitialize, "gameInput1.CreateDispatcher", kRegister}, "gameInput1=1 dispatcher1=1",
-         {"gameInput1.UnregisterCallback(0)", "dispatcher1.Release", "gameInput1.Release"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        SetUp();
-        fake->Connect(AddPad("A", 0x0a, "A"));
-        fake->SetResult(c.failing, c.code);
-        Clear();
-        Init(4.5);
-        EXPECT_EQ(host->Described(), (Lines{
-                                         std::string("HostLog(2, \"[GameInput] ") + c.line + "\")",
-                                         "SendPageMessage(\"\", 1, [isOk:Boolean=0], 4.5)",
-                                     }));
-        EXPECT_EQ(FakeCalls(*fake), c.calls);
-        EXPECT_EQ(Held(), c.held);
+struct FailingStep {
+    const char* name;
+    FakeOperation failing;
+    GameInputResult code;
+    const char* line;
+    Lines calls;
+    const char* held;
+    Lines shutdownCalls;
+};
+void PrintTo(const FailingStep& c, std::ostream* out) { *out << c.name; }
 
-        Clear();
-        extension->Shutdown();
-        EXPECT_EQ(FakeCalls(*fake), c.shutdownCalls);
-        EXPECT_EQ(Held(), "");
-    }
+const FailingStep kFailingSteps[] = {
+    {"GameInputInitialize", FakeOperation::GameInputInitialize, static_cast<GameInputResult>(0x80004002),
+     "Failed to initialize GameInput (-2147467262)", {kInitialize}, "", {}},
+    {"CreateDispatcher", FakeOperation::CreateDispatcher, static_cast<GameInputResult>(0x80000000),
+     "Failed to create dispatcher (-2147483648)", {kInitialize, "gameInput1.CreateDispatcher"}, "gameInput1=1",
+     {"gameInput1.UnregisterCallback(0)", "gameInput1.Release"}},
+    {"RegisterDeviceCallback", FakeOperation::RegisterDeviceCallback, -1, "Failed to register device callback (-1)",
+     {kInitialize, "gameInput1.CreateDispatcher", kRegister}, "gameInput1=1 dispatcher1=1",
+     {"gameInput1.UnregisterCallback(0)", "dispatcher1.Release", "gameInput1.Release"}},
+};
+
+class FailingInit : public ModuleTest, public ::testing::WithParamInterface<FailingStep> {};
+
+TEST_P(FailingInit, EachFailingStepIsLoggedAnsweredFalseAndLeavesWhatItHad) {
+    const FailingStep& c = GetParam();
+    fake->Connect(AddPad("A", 0x0a, "A"));
+    fake->SetResult(c.failing, c.code);
+    Clear();
+    Init(4.5);
+    EXPECT_EQ(host->Described(), (Lines{
+                                     std::string("HostLog(2, \"[GameInput] ") + c.line + "\")",
+                                     "SendPageMessage(\"\", 1, [isOk:Boolean=0], 4.5)",
+                                 }));
+    EXPECT_EQ(FakeCalls(*fake), c.calls);
+    EXPECT_EQ(Held(), c.held);
+
+    Clear();
+    extension->Shutdown();
+    EXPECT_EQ(FakeCalls(*fake), c.shutdownCalls);
+    EXPECT_EQ(Held(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailingInit, ::testing::ValuesIn(kFailingSteps), NamedCase());
 
 TEST_F(InputServiceTest, AFailedInitIsFollowedByAWorkingOne) {
     fake->Connect(AddPad("A", 0x0a, "A"));

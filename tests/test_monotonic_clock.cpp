@@ -1,13 +1,19 @@
 // The clock effects are timed by: a counter's ticks to microseconds, exact at
 // every frequency a machine has and after any uptime; and the clock this
-// build ships, read against the system's own.
+// build ships, read against the system's own (on Windows also against its
+// uptime).
 #include "gameinput/platform/monotonic_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -61,5 +67,28 @@ TEST(ShippedClockTest, AShortSleepReadsAsTheSystemsOwnClockSeesIt) {
     EXPECT_GE(after - before, kSleep / 2);
     EXPECT_LE(after - before, 2 * system);
 }
+
+#if defined(_WIN32)
+// Two readings of one uptime: the system's own tick count in milliseconds
+// and the shipped clock, which must read the whole 64-bit performance
+// counter. Under Wine, where these tests run, both count the host's
+// monotonic time from its boot, the counter at 10 MHz. A clock that kept the
+// counter's low 32 bits alone would fall 429.5 s behind every 7 min 9.5 s of
+// uptime, far beyond what two clocks of one uptime may disagree by: the tick
+// count's steps of up to 16 ms, the readings' order on a busy machine, and
+// two oscillators' rates (a thousandth, twice what a time service may slew).
+TEST(ShippedClockTest, ReadsTheUptimeTheSystemsTickCountReads) {
+    const auto before = static_cast<std::int64_t>(GetTickCount64());
+    const std::int64_t clock = platform::MonotonicMicroseconds() / 1000;
+    const auto after = static_cast<std::int64_t>(GetTickCount64());
+    const std::int64_t tolerance = 1000 + after / 1000;
+    EXPECT_GE(clock, before - tolerance) << "ms of uptime, by the tick count " << before << " to " << after;
+    EXPECT_LE(clock, after + tolerance) << "ms of uptime, by the tick count " << before << " to " << after;
+    if (after < 430000) {
+        std::printf("the system has been up %lld ms: a counter cut to 32 bits shows only after 429,497 ms\n",
+                    static_cast<long long>(after));
+    }
+}
+#endif
 
 }  // namespace

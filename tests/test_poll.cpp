@@ -162,9 +162,8 @@ TEST_F(PollTest, GamepadsThatCannotBeReadAreLeftOutAndLoggedAtEveryPoll) {
     fake->Disconnect(noReading, 0);
     fake->Disconnect(noState, 0);
     Poll();
-    for (const std::string& message : host->Messages()) {
-        EXPECT_EQ(message.find("gamepad-disconnected"), std::string::npos) << message;
-    }
+    EXPECT_EQ(host->Messages(), Lines{"SendPageMessage(\"input-update\", 1, [data:String=\"" +
+                                      Report(RestingPad("Pad C", 2)) + "\"], -1)"});
 }
 
 TEST_F(PollTest, ReportsFollowRegistryOrderNotIndexOrder) {

@@ -2,6 +2,7 @@
 // in turn: the host's process goes on, no message leaves half built, the
 // GameInput references balance, and the next operation works. And a long
 // run of polls whose heap use must stop growing.
+#include "case_names.h"
 #include "expected_texts.h"
 #include "standin/driven_clock.h"
 #include "failing_allocator.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -151,6 +153,7 @@ struct Scenario {
     void (*setUp)(World&);
     void (*operation)(World&);
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 const Scenario kScenarios[] = {
     {"loading", [](World&) {}, [](World& world) { world.extension = WrapperExtInit(world.host); }},
@@ -334,68 +337,76 @@ std::string currentCase;
     std::abort();
 }
 
-void ExpectNoFaults(const World& world) {
-    for (std::size_t i = 0; i < world.fake->FaultCount(); ++i) ADD_FAILURE() << "GameInput fault: " << world.fake->Fault(i);
+// What the stand-in saw go wrong with references, one fault a line.
+::testing::AssertionResult NoFaults(const World& world) {
+    Faults faults;
+    for (std::size_t i = 0; i < world.fake->FaultCount(); ++i) {
+        faults.Add(std::string("GameInput fault: ").append(world.fake->Fault(i)));
+    }
+    return faults.Result();
 }
 
-TEST(AllocationFailureTest, EveryAllocationOfAnOperationMayFail) {
-    std::set_terminate(OnTerminate);
-    for (const Scenario& scenario : kScenarios) {
-        SCOPED_TRACE(scenario.name);
-        // With memory enough: what the operation does, and how many allocations it makes.
-        World reference;
-        scenario.setUp(reference);
-        const std::size_t before = reference.host->recorded.calls.size();
-        allocation::Arm(0, Failure::None);
-        scenario.operation(reference);
-        const std::size_t allocations = allocation::Disarm();
-        const Lines expected = Since(reference, before);
-        ASSERT_GT(allocations, 0u);
+class AllocationFailureTest : public ::testing::TestWithParam<Scenario> {};
 
-        for (const Failure failure : {Failure::Once, Failure::FromThenOn}) {
-            for (std::size_t failAt = 1; failAt <= allocations + 1; ++failAt) {
-                currentCase = std::string(scenario.name) + ", " +
-                              (failure == Failure::Once ? "only allocation " : "allocations from ") +
-                              std::to_string(failAt) + " of " + std::to_string(allocations) + " failing";
-                SCOPED_TRACE(currentCase);
-                World world;
-                scenario.setUp(world);
-                const std::size_t from = world.host->recorded.calls.size();
-                allocation::Arm(failAt, failure);
-                try {
-                    scenario.operation(world);
-                } catch (...) {
-                    allocation::Disarm();
-                    ADD_FAILURE() << "a failure left the module";
-                }
+TEST_P(AllocationFailureTest, EveryAllocationOfAnOperationMayFail) {
+    std::set_terminate(OnTerminate);
+    const Scenario& scenario = GetParam();
+    // With memory enough: what the operation does, and how many allocations it makes.
+    World reference;
+    scenario.setUp(reference);
+    const std::size_t before = reference.host->recorded.calls.size();
+    allocation::Arm(0, Failure::None);
+    scenario.operation(reference);
+    const std::size_t allocations = allocation::Disarm();
+    const Lines expected = Since(reference, before);
+    ASSERT_GT(allocations, 0u);
+
+    for (const Failure failure : {Failure::Once, Failure::FromThenOn}) {
+        for (std::size_t failAt = 1; failAt <= allocations + 1; ++failAt) {
+            currentCase = std::string(scenario.name) + ", " +
+                          (failure == Failure::Once ? "only allocation " : "allocations from ") +
+                          std::to_string(failAt) + " of " + std::to_string(allocations) + " failing";
+            SCOPED_TRACE(currentCase);
+            World world;
+            scenario.setUp(world);
+            const std::size_t from = world.host->recorded.calls.size();
+            allocation::Arm(failAt, failure);
+            try {
+                scenario.operation(world);
+            } catch (...) {
                 allocation::Disarm();
-                ExpectNoFaults(world);
-                if (failAt > allocations) {
-                    EXPECT_FALSE(allocation::Failed());
-                    EXPECT_EQ(Since(world, from), expected) << "the count differs from one run to the next";
-                    continue;
-                }
-                ASSERT_TRUE(allocation::Failed());
-                EXPECT_TRUE(OnlyWholeMessages(world, from, expected));
-                const Lines calls = Since(world, from);
-                if (world.extension == nullptr) {
-                    EXPECT_EQ(calls, Lines{}) << "no host call before the object exists";
-                    world.Load();
-                } else if (failure == Failure::Once) {
-                    EXPECT_EQ(std::count(calls.begin(), calls.end(), "HostLog(2, \"" + kOutOfMemory + "\")"), 1)
-                        << "the failure is logged where it is caught";
-                }
-                EXPECT_TRUE(Recovers(world));
-                ExpectNoFaults(world);
-                if (::testing::Test::HasFailure()) return;  // one failing case tells enough
+                ADD_FAILURE() << "a failure left the module";
             }
+            allocation::Disarm();
+            EXPECT_TRUE(NoFaults(world));
+            if (failAt > allocations) {
+                EXPECT_FALSE(allocation::Failed());
+                EXPECT_EQ(Since(world, from), expected) << "the count differs from one run to the next";
+                continue;
+            }
+            ASSERT_TRUE(allocation::Failed());
+            EXPECT_TRUE(OnlyWholeMessages(world, from, expected));
+            const Lines calls = Since(world, from);
+            if (world.extension == nullptr) {
+                EXPECT_EQ(calls, Lines{}) << "no host call before the object exists";
+                world.Load();
+            } else if (failure == Failure::Once) {
+                EXPECT_EQ(std::count(calls.begin(), calls.end(), "HostLog(2, \"" + kOutOfMemory + "\")"), 1)
+                    << "the failure is logged where it is caught";
+            }
+            EXPECT_TRUE(Recovers(world));
+            EXPECT_TRUE(NoFaults(world));
+            if (HasFailure()) return;  // one failing case of the operation tells enough
         }
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailureTest, ::testing::ValuesIn(kScenarios), NamedCase());
+
+
 // Starting and ending effects need no memory at all: no shortage can leave a
 // pad rumbling or a request unanswered.
-TEST(AllocationFailureTest, PlayingAndEndingEffectsAllocateNothing) {
+TEST(EffectAllocationTest, PlayingAndEndingEffectsAllocateNothing) {
     World world;
     world.Load();
     world.fake->Connect(world.pads[0]);
@@ -408,7 +419,7 @@ TEST(AllocationFailureTest, PlayingAndEndingEffectsAllocateNothing) {
     world.extension->OnHostNotification();  // completes the second
     EXPECT_EQ(allocation::Disarm(), 0u);
     EXPECT_EQ(Since(world, 0).back(), "SendPageMessage(\"\", 2, [isOk:Boolean=1, result:String=\"complete\"], 7)");
-    ExpectNoFaults(world);
+    EXPECT_TRUE(NoFaults(world));
 }
 
 // Polls at up to 240 a second for as long as a game runs: with gamepads
@@ -456,7 +467,42 @@ TEST(SteadyPollTest, FromTheThirdCycleOnEachPollAsksTheHeapForWhatTheCycleBefore
         }
         cycleBefore[step] = use;
     }
-    ExpectNoFaults(world);
+    EXPECT_TRUE(NoFaults(world));
+}
+
+// The report of World's pads once MakeMixedKinds has made them, written out by
+// hand (not taken from the module): A a gamepad at rest, B a racing wheel,
+// C a flight stick with its hat up-right, D left out (its reading fails),
+// E to H generic controllers: axis i at i/64 (2v - 1 shown), of the four
+// switches the two that fit in 16 (centred, up), every third button pressed,
+// G without buttons, H without axes and switches.
+std::string MixedKindsReport() {
+    const auto buttons = [](const std::string& pressed) {
+        std::string text = "[";
+        for (std::size_t at = 0; at < pressed.size(); ++at) {
+            text.append(at ? "," : "")
+                .append(pressed[at] == '1' ? R"({"pressed":true,"value":1.0})" : R"({"pressed":false,"value":0.0})");
+        }
+        return text + "]";
+    };
+    const auto pad = [](const std::string& axes, const std::string& buttonList, const std::string& id, int index,
+                        const std::string& kind) {
+        return "{\"axes\":" + axes + ",\"buttons\":" + buttonList + ",\"id\":\"" + id +
+               "\",\"index\":" + std::to_string(index) + ",\"kind\":\"" + kind +
+               R"(","mapping":"","productId":2834,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]})";
+    };
+    const std::string axes = "[-1.0,-0.96875,-0.9375,-0.90625,-0.875,-0.84375,-0.8125,-0.78125,-0.75,-0.71875,"
+                             "-0.6875,-0.65625,-0.625,-0.59375,1.2857142857142858,-1.0]";
+    const std::string everyThird = buttons("10010010010010010010010010010010");
+    return Report(RestingPad("Pad A", 0, ExtendedGamepadMembers(0x045e, 0x0b12)) + "," +
+                  pad("[-0.25,0.5,0.75,0.0,1.0]", buttons("10001001000000"), "Manette \xc3\xa9", 1, "racing-wheel") +
+                  "," +
+                  pad("[0.10000000149011612,-0.20000000298023224,0.30000001192092896,0.4000000059604645,"
+                      "-0.7142857142857143]",
+                      buttons("1010000000"), "Pad C", 2, "flight-stick") +
+                  "," + pad(axes, everyThird, "Pad E", 4, "controller") + "," +
+                  pad(axes, everyThird, "Pad F", 5, "controller") + "," + pad(axes, "[]", "Pad G", 6, "controller") +
+                  "," + pad("[]", everyThird, "Pad H", 7, "controller"));
 }
 
 // Other kinds are read into fixed room and written as a gamepad is, in the
@@ -475,14 +521,14 @@ TEST(SteadyPollTest, APollOfMixedKindsAsksTheHeapForNoMoreThanOneOfGamepadsAlone
         world.Poll();
         const std::size_t allocations = allocation::Disarm();
         const std::string report = world.host->recorded.calls.back().params.at(0).text;
-        ExpectNoFaults(world);
-        return std::make_pair(allocations, report);
+        return std::make_tuple(allocations, report, NoFaults(world));
     };
-    const auto [mixed, mixedReport] = steadyPoll(true);
-    const auto [gamepads, gamepadsReport] = steadyPoll(false);
+    const auto [mixed, mixedReport, mixedFaults] = steadyPoll(true);
+    const auto [gamepads, gamepadsReport, gamepadsFaults] = steadyPoll(false);
     EXPECT_LE(mixed, gamepads);
-    EXPECT_NE(mixedReport.find("\"kind\":\"racing-wheel\""), std::string::npos) << mixedReport;
-    EXPECT_NE(mixedReport.find("\"kind\":\"controller\""), std::string::npos) << mixedReport;
+    EXPECT_EQ(mixedReport, MixedKindsReport()) << "the poll measured is one of mixed kinds";
+    EXPECT_TRUE(mixedFaults);
+    EXPECT_TRUE(gamepadsFaults);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 //
 // Effects add: exactly one reply per "play-effect" or "reset-effects" (at
 // once when invalid, and for "reset-effects" always), none to anything else,
-// and no pad rumbling unless its registry entry plays an effect.
+// no pad rumbling unless its registry entry plays an effect, and no effect
+// in play (or waiting) while the module holds no GameInput object and
+// dispatcher: a pad can rumble exactly when a poll would read it.
 //
 // Input: a list of steps, each a byte s and what s % 15 says follows
 // (missing bytes read as zero):
@@ -238,6 +240,12 @@ void CheckEffects(const FakeGameInputControl& fake, const WrapperExtension& exte
     }
     // A playing effect may be all zeros, so only fewer pads rumble than play.
     Check(rumbling <= playing, "a pad rumbles after its effect ended");
+    const std::string held = fake.HeldReferences();
+    const bool readable = held.find("gameInput") != std::string::npos && held.find("dispatcher") != std::string::npos;
+    for (const DeviceEntry& entry : extension.Devices()) {
+        Check(readable || entry.effect.phase == Effect::Phase::None,
+              "an effect in play on a pad no poll would read: " + held);
+    }
     for (const auto& [bits, request] : requests) {
         Check(!request.reset || request.step != step, "reset-effects not answered at once");
     }

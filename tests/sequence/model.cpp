@@ -256,7 +256,6 @@ void Model::Notify(std::size_t device, GameInputDeviceStatus status) {
 }
 
 void Model::StopInput() {
-    inputStarted_ = false;
     if (!gameInput_) return;
     GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(deviceCallbackToken_) + ")");
     if (std::erase(activeTokens_, deviceCallbackToken_) != 0) {
@@ -304,7 +303,6 @@ void Model::Init(const Step& step) {
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
         DeviceChange(device, GameInputDeviceConnected);
     }
-    inputStarted_ = true;
     Log(kInfo, "Successfully initialized GameInput");
     SendReply(true, step.asyncIdBits);
 }
@@ -365,9 +363,9 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
 
 void Model::Poll() {
     std::string gamepads;
-    // Without GameInput running nothing is asked of it, and the page still
-    // gets its one report.
-    if (gameInput_ && dispatcher_) {
+    // Without GameInput and its dispatcher nothing is asked of it, and the
+    // page still gets its one report.
+    if (InputReadable()) {
         GameInputCall(*dispatcher_ + ".Dispatch(1000)");
         std::deque<Pending> due;
         due.swap(pending_);
@@ -643,7 +641,7 @@ void Model::PlayEffect(const Step& step) {
         numbers[at - 2] = params[at].number;
         if (at >= 4 && (numbers[at - 2] < 0.0 || numbers[at - 2] > 1.0)) return invalid();
     }
-    Entry* const entry = inputStarted_ ? EntryWithIndex(params[0].number) : nullptr;
+    Entry* const entry = InputReadable() ? EntryWithIndex(params[0].number) : nullptr;
     if (entry == nullptr) return invalid();
     const bool body = (entry->motors & 0x3) != 0;
     const bool triggers = (entry->motors & 0xC) != 0;

@@ -87,6 +87,9 @@ private:
     void StartEffect(Entry& entry);
     void SetRumble(std::size_t device, const Motors& motors);
     void SendEffectReply(const char* result, std::uint64_t asyncIdBits);
+    // One rule for a poll and an effect: a pad a poll would read can rumble,
+    // and both need GameInput and its dispatcher, however "init" ended.
+    bool InputReadable() const { return gameInput_ && dispatcher_; }
     Entry* EntryWithIndex(double index);
     void Poll();
     void StopInput();
@@ -126,7 +129,6 @@ private:
     std::optional<std::string> dispatcher_;
     std::uint64_t deviceCallbackToken_ = 0;
     std::vector<Entry> registry_;
-    bool inputStarted_ = false;
     std::int64_t now_ = 0;  // the driven clock, microseconds
     bool extendedReports_ = false;  // asked for by the last "init", until Shutdown
 };

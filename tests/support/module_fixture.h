@@ -40,28 +40,30 @@ using Params = std::vector<MessageParam>;
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A test that starts over calls this again: what the stand-in saw in
-        // the rounds before must be checked before its reset forgets it.
-        if (fake != nullptr) ExpectNoFaults("in the round before starting over");
         fake = GetFakeGameInputControl();
         fake->Reset();
         SetDrivenClock(0);
         debug_capture::Install();
         debug_capture::Clear();
-        // Hosts and extensions live on: the module never destroys its object,
-        // so the host it points to must outlive the test.
-        hosts().push_back(std::make_unique<RecordingHost>());
-        host = hosts().back().get();
-        host->clock = [fake = fake] { return fake->CallCount(); };
-        WrapperExtInitFunction entry = nullptr;
-        ASSERT_TRUE(ModuleEntry(entry));
-        extension = CreateExtension(entry, host);
-        ASSERT_NE(extension, nullptr);
+        ASSERT_TRUE(LoadExtension(host, extension));
     }
 
-    void TearDown() override { ExpectNoFaults("reference faults"); }
+    void TearDown() override { EXPECT_EQ(FakeFaults(*fake), std::vector<std::string>{}) << "reference faults"; }
 
-    void ExpectNoFaults(const char* when) const { EXPECT_EQ(FakeFaults(*fake), std::vector<std::string>{}) << when; }
+    // The module loaded as a host does, on a recording host of its own whose
+    // calls are stamped with the stand-in's call count. Hosts and extensions
+    // live on: the module never destroys its object, so the host it points
+    // to must outlive the test.
+    ::testing::AssertionResult LoadExtension(RecordingHost*& itsHost, IExtension*& loaded) {
+        hosts().push_back(std::make_unique<RecordingHost>());
+        itsHost = hosts().back().get();
+        itsHost->clock = [fake = fake] { return fake->CallCount(); };
+        WrapperExtInitFunction entry = nullptr;
+        if (const ::testing::AssertionResult found = ModuleEntry(entry); !found) return found;
+        loaded = CreateExtension(entry, itsHost);
+        if (loaded == nullptr) return ::testing::AssertionFailure() << "WrapperExtInit returned null";
+        return ::testing::AssertionSuccess();
+    }
 
     // A gamepad whose id bytes are all `fill`.
     FakeDevice AddPad(const char* label, std::uint8_t fill, const char* name) {

@@ -338,15 +338,18 @@ std::optional<std::wstring> ReadRedistDir(REGSAM view) {
     return value;
 }
 
-void WriteRedistDir(REGSAM view, DWORD type, const std::wstring& folder) {
+::testing::AssertionResult WriteRedistDir(REGSAM view, DWORD type, const std::wstring& folder) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameInputKey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
+    const LSTATUS created = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameInputKey, 0, nullptr, 0, KEY_SET_VALUE | view,
+                                            nullptr, &key, nullptr);
+    if (created != ERROR_SUCCESS) return ::testing::AssertionFailure() << "RegCreateKeyExW: error " << created;
     const auto size = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
-    EXPECT_EQ(RegSetValueExW(key, L"RedistDir", 0, type, reinterpret_cast<const BYTE*>(folder.c_str()), size),
-              ERROR_SUCCESS);
+    const LSTATUS set = RegSetValueExW(key, L"RedistDir", 0, type, reinterpret_cast<const BYTE*>(folder.c_str()), size);
     RegCloseKey(key);
+    if (set != ERROR_SUCCESS) {
+        return ::testing::AssertionFailure() << "RegSetValueExW of " << Narrow(folder) << ": error " << set;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 constexpr REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
@@ -395,8 +398,8 @@ protected:
     }
 
     // The value of one registry view, naming the folder `named`.
-    static void SetRedistDir(RedistDir value, REGSAM view, Place named) {
-        if (value == RedistDir::Absent) return;
+    static ::testing::AssertionResult SetRedistDir(RedistDir value, REGSAM view, Place named) {
+        if (value == RedistDir::Absent) return ::testing::AssertionSuccess();
         std::wstring folder = FolderOf(named);
         folder.pop_back();  // as an installer writes it
         if (value == RedistDir::Expandable) {
@@ -404,7 +407,7 @@ protected:
         }
         if (value == RedistDir::Relative) folder = L".";
         if (value == RedistDir::DriveRelative) folder = FolderOf(Place::CurrentDir).substr(0, 2) + L".";
-        WriteRedistDir(view, value == RedistDir::Expandable ? REG_EXPAND_SZ : REG_SZ, folder);
+        return WriteRedistDir(view, value == RedistDir::Expandable ? REG_EXPAND_SZ : REG_SZ, folder);
     }
 
     static std::wstring StandIn(const Placed& placed) { return OwnFolder() + L"runtimes\\" + placed.standIn; }
@@ -413,10 +416,12 @@ protected:
         return placed_.back();
     }
 
-    void Put(const Placed& placed) {
+    ::testing::AssertionResult Put(const Placed& placed) {
         const std::wstring target = Target(placed);
-        ASSERT_TRUE(CopyFileW(StandIn(placed).c_str(), target.c_str(), TRUE))
-            << Narrow(target) << ": error " << GetLastError();
+        if (!CopyFileW(StandIn(placed).c_str(), target.c_str(), TRUE)) {
+            return ::testing::AssertionFailure() << "copying to " << Narrow(target) << ": error " << GetLastError();
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // Runs the driver beside the module and returns its output lines.
@@ -443,13 +448,13 @@ private:
 
 TEST_P(RuntimeSearchTest, LoadsTheNewestRuntimeThatHasTheEntry) {
     const Layout& layout = GetParam();
-    SetRedistDir(layout.redistDir, KEY_WOW64_64KEY, layout.redistFolder);
-    SetRedistDir(layout.redistDir32, KEY_WOW64_32KEY, Place::Redist32);
+    ASSERT_TRUE(SetRedistDir(layout.redistDir, KEY_WOW64_64KEY, layout.redistFolder));
+    ASSERT_TRUE(SetRedistDir(layout.redistDir32, KEY_WOW64_32KEY, Place::Redist32));
     if (layout.redistDir == RedistDir::Absent && layout.redistDir32 != RedistDir::Absent) {
         // Else the row could not tell the views apart.
         ASSERT_EQ(ReadRedistDir(0), std::nullopt) << "a plain read sees the 32-bit view's value";
     }
-    for (const Placed& placed : layout.placed) Put(placed);
+    for (const Placed& placed : layout.placed) ASSERT_TRUE(Put(placed));
     std::wstring arguments;
     if (layout.later) {
         arguments += L"--later \"" + StandIn(*layout.later) + L"\" \"" + Target(*layout.later) + L"\"";
@@ -509,8 +514,8 @@ TEST(RuntimeSearchGuard, WithoutWineChangesNothingOutsideItsFoldersAndSkips) {
         WriteFile(handle, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
         CloseHandle(handle);
     }
-    WriteRedistDir(KEY_WOW64_32KEY, REG_SZ, L"C:\\Program Files (x86)\\GameInput\\redist");
-    WriteRedistDir(KEY_WOW64_64KEY, REG_SZ, L"C:\\GameInput by hand");
+    ASSERT_TRUE(WriteRedistDir(KEY_WOW64_32KEY, REG_SZ, L"C:\\Program Files (x86)\\GameInput\\redist"));
+    ASSERT_TRUE(WriteRedistDir(KEY_WOW64_64KEY, REG_SZ, L"C:\\GameInput by hand"));
     const OutsideState before = Outside();
     ASSERT_EQ(before.sentinels, (std::vector<std::string>{"installed redistributable", "the system's own"}));
 
