@@ -1,6 +1,7 @@
 // The runtime is one of GameInput's two file names; the module loads the
 // one it chose by its full path, which the loader keeps as the module's name.
 #include "loaded_runtime.h"
+#include "utf8_windows.h"
 
 #include <windows.h>
 
@@ -9,18 +10,9 @@
 
 namespace {
 
-// Of the runtime's file names, the redistributable's first: a redistributable
-// runtime that loaded the system's GameInput.dll is still the one in use.
+// Of the runtime's file names, the redistributable's first: should it load
+// the system's GameInput.dll itself, the module still calls the redistributable.
 constexpr const wchar_t* kRuntimeFiles[] = {L"GameInputRedist.dll", L"GameInput.dll"};
-
-std::string Utf8(const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(), size, nullptr,
-                        nullptr);
-    return converted;
-}
 
 std::wstring PathOf(HMODULE library) {
     std::wstring path(MAX_PATH, L'\0');
