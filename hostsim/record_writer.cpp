@@ -56,7 +56,7 @@ std::string Rumble(const Record& record) {
     return text;
 }
 
-// "runtime C:\...\GameInputRedist.dll, file version 10.0.26100.1"
+// "runtime C:\...\GameInputRedist.dll, file version 1.2.3.4"
 std::string Runtime(const Record& record) {
     const auto path = record.find("path");
     const auto version = record.find("version");

@@ -8,7 +8,7 @@
 
 struct LoadedRuntime {
     std::string path;                    // its full path, in UTF-8
-    std::optional<std::string> version;  // the file version of its version resource, "10.0.26100.1"; none without one
+    std::optional<std::string> version;  // the file version of its version resource, "1.2.3.4"; none without one
     bool standIn = false;                // natively it is always the project's stand-in
 };
 
