@@ -2,6 +2,7 @@
 
 #include "exit_status.h"
 #include "standin/module_library.h"
+#include "platform/loaded_runtime.h"
 #include "platform/program.h"
 #include "record_writer.h"
 #include "simulated_host.h"
@@ -87,6 +88,15 @@ std::string StartFailureInWords(const std::string& name, const std::string& erro
     return text.append("; then run this check again.\n");
 }
 
+// Which runtime the module loaded, written as the record after the reply to
+// "init": what answered, or refused, is the first thing a report needs.
+Record RuntimeRecord(const LoadedRuntime& runtime) {
+    Record record = {{"kind", "runtime"}, {"t", 0.0}, {"path", runtime.path}, {"version", nullptr}};
+    if (runtime.version) record["version"] = *runtime.version;
+    if (runtime.standIn) record["standIn"] = true;
+    return record;
+}
+
 bool IsFile(const std::string& utf8Path) {
     std::error_code error;
     return std::filesystem::is_regular_file(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
@@ -122,6 +132,8 @@ int RunLive(const Options& options, Program program, std::ostream& out, std::ost
         return kModuleUnavailable;
     }
     host.DeliverPageMessage(*extension, IdOf(PageMessage::Init), kInitAsyncId, InitParams(options.plainReports));
+    // None when no runtime was found; the reasons follow on the error stream.
+    if (const std::optional<LoadedRuntime> runtime = FindLoadedRuntime()) writer.Write(RuntimeRecord(*runtime));
     writer.Flush();
     if (host.ReplyIsOk(kInitAsyncId) != true) {
         extension->Shutdown();

@@ -56,6 +56,17 @@ std::string Rumble(const Record& record) {
     return text;
 }
 
+// "runtime C:\...\GameInputRedist.dll, file version 1.2.3.4"
+std::string Runtime(const Record& record) {
+    const auto path = record.find("path");
+    const auto version = record.find("version");
+    const auto standIn = record.find("standIn");
+    std::string text = "runtime " + (path != record.end() ? Text(*path) : std::string("?"));
+    if (standIn != record.end() && *standIn == true) return text + ", the project's GameInput stand-in";
+    if (version != record.end() && version->is_string()) return text + ", file version " + version->get<std::string>();
+    return text + ", without a version resource";
+}
+
 bool IsEvent(const Record& record) { return record["asyncId"] == -1.0; }
 
 // The text of a received event's only parameter of this name and type.
@@ -91,6 +102,9 @@ std::string Body(const Record& record) {
     }
     if (kind == "rumble") {
         return Rumble(record);
+    }
+    if (kind == "runtime") {
+        return Runtime(record);
     }
     if (kind != "page-sends" && kind != "message") {
         // A kind this writer does not know: its name and the rest as JSON.

@@ -189,6 +189,36 @@ constexpr OperationName kOperations[] = {
     {"GetArcadeStickState", FakeOperation::GetArcadeStickState, Scope::Either},
 };
 
+// The rumble motors of the scenario format, as a device record lists them.
+struct MotorName {
+    std::string_view name;
+    std::uint32_t motors;
+};
+constexpr MotorName kMotors[] = {
+    {"low", GameInputRumbleLowFrequency},
+    {"high", GameInputRumbleHighFrequency},
+    {"left-trigger", GameInputRumbleLeftTrigger},
+    {"right-trigger", GameInputRumbleRightTrigger},
+    {"none", GameInputRumbleNone},
+};
+// A kind's motors unless its connect step names them: what such devices
+// commonly have. Wheels and flight sticks rumble in their body alone; arcade
+// sticks are built without motors, and a controller GameInput knows no layout
+// for has none that it can drive.
+struct KindMotors {
+    ControllerKind kind;
+    std::uint32_t motors;
+};
+constexpr KindMotors kKindMotors[] = {
+    {ControllerKind::Gamepad, GameInputRumbleLowFrequency | GameInputRumbleHighFrequency | GameInputRumbleLeftTrigger |
+                                  GameInputRumbleRightTrigger},
+    {ControllerKind::RacingWheel, GameInputRumbleLowFrequency | GameInputRumbleHighFrequency},
+    {ControllerKind::FlightStick, GameInputRumbleLowFrequency | GameInputRumbleHighFrequency},
+    {ControllerKind::ArcadeStick, GameInputRumbleNone},
+    {ControllerKind::Controller, GameInputRumbleNone},
+};
+static_assert(IndexedByEnum(kKindMotors, &KindMotors::kind), "the table is indexed by its enum");
+
 constexpr double kLongestScenarioMs = 86400000.0;
 
 // The names of a table's rows, as an error message lists them: "a b x".
@@ -377,12 +407,18 @@ private:
     void Add(double time, StepAction action) { scenario_.steps.push_back({time, line_, std::move(action)}); }
 
     void ParseConnect(double time) {
-        Usage("connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND]] (the ID, 64 hexadecimal digits, the name, "
-              "the USB ids and the kind at the pad's first connection only; KIND " + KindChoices() + ")",
-              1, 10);
-        // The kind comes last and the USB ids before it, each after its
-        // keyword, so that a name needs no other marking.
-        std::size_t end = args_.size();
+        Usage("connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [motors MOTOR...]] (the ID, 64 hexadecimal "
+              "digits, the name, the USB ids, the kind and the motors at the pad's first connection only; KIND " +
+                  KindChoices() + "; MOTOR " + NamesOf(kMotors) + ")",
+              1, std::numeric_limits<std::size_t>::max());
+        // The motors come last, then the kind and the USB ids before it, each
+        // after its keyword, so that a name needs no other marking.
+        const std::optional<std::size_t> motorsAt = KeywordFromTheEnd("motors");
+        const std::size_t kindEnd = motorsAt.value_or(args_.size());
+        std::size_t end = kindEnd;
+        if (end > 10) {
+            Fail(std::string("wrong arguments; the step is: ") + usage_);
+        }
         const auto keywordAt = [&](std::size_t at, std::string_view keyword) {
             return at >= 2 && at < end && !args_[at].quoted && args_[at].text == keyword;
         };
@@ -403,7 +439,7 @@ private:
             const PadDefinition& pad = scenario_.pads[known->second];
             if (args_.size() > 1) {
                 Fail("pad '" + label.text + "' is known from line " + std::to_string(pad.line) +
-                     "; connect it again without id, name, USB ids or kind");
+                     "; connect it again without id, name, USB ids, kind or motors");
             }
             if (connected_[known->second]) {
                 Fail("pad '" + label.text + "' is already connected");
@@ -429,20 +465,48 @@ private:
         if (usbAt < end) {
             UsbIds(args_[usbAt + 1], pad);
         }
-        if (kindAt < args_.size()) {
-            Kind(kindAt + 1, pad);
+        if (kindAt < kindEnd) {
+            Kind(kindAt + 1, kindEnd, pad);
         }
+        pad.motors = motorsAt ? Motors(*motorsAt + 1) : kKindMotors[static_cast<std::size_t>(pad.kind)].motors;
         padIndex_.emplace(pad.label, scenario_.pads.size());
         scenario_.pads.push_back(std::move(pad));
         connected_.push_back(true);
         Add(time, ConnectStep{scenario_.pads.size() - 1});
     }
 
-    // KIND, and a generic controller's counts after it.
-    void Kind(std::size_t at, PadDefinition& pad) const {
+    // The last unquoted `keyword` after the pad's label and id.
+    std::optional<std::size_t> KeywordFromTheEnd(std::string_view keyword) const {
+        for (std::size_t at = args_.size(); at-- > 2;) {
+            if (!args_[at].quoted && args_[at].text == keyword) return at;
+        }
+        return std::nullopt;
+    }
+
+    // The motors from `at` to the end of the line: any of them once, or none.
+    std::uint32_t Motors(std::size_t at) const {
+        if (at == args_.size()) {
+            Fail("motors needs the pad's motors (" + NamesOf(kMotors) + ")");
+        }
+        std::uint32_t motors = 0;
+        for (std::size_t word = at; word < args_.size(); ++word) {
+            const MotorName& motor = Named(kMotors, args_[word], "motor");
+            if (motor.motors == GameInputRumbleNone && args_.size() - at > 1) {
+                Fail("motors none stands alone: a pad without motors has no other");
+            }
+            if ((motors & motor.motors) != 0) {
+                Fail("motor '" + args_[word].text + "' is named twice");
+            }
+            motors |= motor.motors;
+        }
+        return motors;
+    }
+
+    // KIND, and a generic controller's counts after it, up to `end`.
+    void Kind(std::size_t at, std::size_t end, PadDefinition& pad) const {
         const KindName& found = Named(kKinds, args_[at], "kind");
         pad.kind = found.kind;
-        const bool counted = args_.size() == at + 4;
+        const bool counted = end == at + 4;
         if (pad.kind != ControllerKind::Controller) {
             if (counted) {
                 Fail(std::string("only a generic controller has counts; ") + found.words + " has its own layout");

@@ -28,6 +28,7 @@ struct PadDefinition {
     std::uint32_t axes = 0;
     std::uint32_t buttons = 0;
     std::uint32_t switches = 0;
+    std::uint32_t motors = 0;               // GameInputRumbleMotors bits of its device record
     int line = 0;                           // where it was first connected
 };
 

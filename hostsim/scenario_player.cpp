@@ -55,6 +55,7 @@ void ScenarioPlayer::AddPads() {
         devices_.push_back(gameInput_.AddDevice(pad.label.c_str(), id, name));
         gameInput_.SetUsbIds(devices_.back(), pad.vendorId, pad.productId);
         gameInput_.SetSupportedInput(devices_.back(), SupportedInput(pad));
+        gameInput_.SetRumbleMotors(devices_.back(), pad.motors);
         // A generic controller's axes start centred, as GameInput gives a stick at rest.
         FakeControllerState& controls = states_[at].controller;
         controls.axisCount = pad.axes;

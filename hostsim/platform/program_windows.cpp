@@ -1,4 +1,5 @@
 #include "program.h"
+#include "utf8_windows.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -20,13 +21,6 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     return TRUE;
 }
 
-std::string Utf8(const wchar_t* text, int length) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, converted.data(), size, nullptr, nullptr);
-    return converted;
-}
-
 }  // namespace
 
 std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
@@ -36,7 +30,7 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
     for (int at = 1; wide != nullptr && at < count; ++at) {
-        arguments.push_back(Utf8(wide[at], static_cast<int>(wcslen(wide[at]))));
+        arguments.push_back(Utf8(wide[at]));
     }
     LocalFree(wide);
     return arguments;

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# check_live.sh CASES SCRATCH CHECK MODULE STAND_IN [EMULATOR]: runs the live
-# check program as a developer does, in folders laid out as on a machine with
-# and without a GameInput runtime, and compares its exit status, output and
-# messages.
+# check_live.sh CASES SCRATCH CHECK MODULE STAND_IN STAND_IN_VERSION [EMULATOR]:
+# runs the live check program as a developer does, in folders laid out as on
+# a machine with and without a GameInput runtime, and compares its exit
+# status, output and messages. STAND_IN_VERSION is the file version of the
+# stand-in's version resource (Windows).
 # CASES: "folders" (runtime beside it, none, no module; natively also Ctrl+C)
 # or "redist-dir-32" (Wine only: the runtime in the folder that RedistDir of
 # the 32-bit registry view names, as the redistributable installs it).
 set -u
-cases=$1 scratch=$2 check=$3 module=$4 stand_in=$5
-emulator=(${6:+"$6"})
+cases=$1 scratch=$2 check=$3 module=$4 stand_in=$5 stand_in_version=$6
+emulator=(${7:+"$7"})
 fail() { echo "FAIL: $*"; failed=1; }
 failed=0
 
@@ -16,9 +17,22 @@ start='   0.000 host SetStartupOption 2
    0.000 host SetComponentName zarvel-gameinput
    0.000 log  info  [GameInput] Loaded extension
    0.000 page -> init [true] (async 1)'
-started="$start
+# started DIR: the start with the stand-in in DIR, the runtime line after the
+# reply naming the file it loaded: under Wine by its drive path and the
+# version of its version resource.
+started() {
+  local dir runtime
+  dir=$(cd "$1" && pwd -P)
+  if ((${#emulator[@]})); then
+    runtime="Z:${dir//\//\\}\\GameInputRedist.dll, file version $stand_in_version"
+  else
+    runtime="$dir/libGameInputRedist.so, the project's GameInput stand-in"
+  fi
+  echo "$start
    0.000 log  info  [GameInput] Successfully initialized GameInput
-   0.000 page <- reply (async 1) isOk=true"
+   0.000 page <- reply (async 1) isOk=true
+   0.000 runtime $runtime"
+}
 missing="$start
    0.000 log  error [GameInput] Failed to initialize GameInput (-2147024770)
    0.000 page <- reply (async 1) isOk=false"
@@ -45,7 +59,7 @@ expect() {
 case $cases in
 folders)
   with=$(folder with-runtime "$check" "$module" "$stand_in")
-  expect "runtime beside it" 0 "$started" "$with" --seconds 0.05
+  expect "runtime beside it" 0 "$(started "$with")" "$with" --seconds 0.05
   bare=$(folder no-runtime "$check" "$module")
   expect "no runtime" 3 "$missing" "$bare" --seconds 0.05
   # What the code means and what to do, in words; the runtime's place by system.
@@ -72,7 +86,7 @@ folders)
     wait "$pid"
     status=$?
     ((status == 0)) || fail "Ctrl+C: exit status $status, not 0"
-    [[ $(cat "$out") == "$started" ]] || fail "Ctrl+C: output differs: $(cat "$out")"
+    [[ $(cat "$out") == "$(started "$with")" ]] || fail "Ctrl+C: output differs: $(cat "$out")"
   fi
   ;;
 redist-dir-32)
@@ -85,7 +99,7 @@ redist-dir-32)
   reg add "$key" /v RedistDir /t REG_SZ /d "Z:${redist//\//\\}" /f /reg:32 || fail "reg add failed"
   # A plain read of a 64-bit program does not see the 32-bit view's value.
   reg query "$key" /v RedistDir && fail "the 32-bit view's RedistDir is seen by a plain read"
-  expect "RedistDir of the 32-bit view" 0 "$started" "$app" --seconds 0.05
+  expect "RedistDir of the 32-bit view" 0 "$(started "$redist")" "$app" --seconds 0.05
   reg delete "$key" /f /reg:32
   ;;
 *)

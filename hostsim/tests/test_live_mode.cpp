@@ -2,6 +2,7 @@
 // the program as it would find the real runtime: no scenario drives it, so
 // whatever the runtime holds when the run starts is what the page sees.
 #include "standin/fake_gameinput_control.h"
+#include "standin/module_library.h"
 #include "report_text.h"
 #include "simulation.h"
 
@@ -27,6 +28,28 @@ constexpr char kGetTheRuntime[] =
     "put libGameInputRedist.so, the project's GameInput stand-in, beside libzarvel-gameinput.so "
     "(natively it is the only runtime there is)";
 #endif
+
+// The runtime line after the reply: the stand-in the program links, which
+// sits in its folder, under Wine with the version of its version resource.
+std::string RuntimeLine() {
+#if defined(_WIN32)
+    return "   0.000 runtime " + ProgramFolder() + "GameInputRedist.dll, file version " STANDIN_FILE_VERSION "\n";
+#else
+    return "   0.000 runtime " + ProgramFolder() + "libGameInputRedist.so, the project's GameInput stand-in\n";
+#endif
+}
+
+// The same as a JSON record: the path's backslashes escaped, the version or,
+// natively, that it is the stand-in.
+std::string RuntimeRecord() {
+    std::string path;
+    for (const char c : ProgramFolder()) path += c == '\\' ? std::string("\\\\") : std::string(1, c);
+#if defined(_WIN32)
+    return "{\"kind\":\"runtime\",\"path\":\"" + path + "GameInputRedist.dll\",\"t\":0.0,\"version\":\"" STANDIN_FILE_VERSION "\"}\n";
+#else
+    return "{\"kind\":\"runtime\",\"path\":\"" + path + "libGameInputRedist.so\",\"standIn\":true,\"t\":0.0,\"version\":null}\n";
+#endif
+}
 
 constexpr char kId[] = "256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd8216ab3fc";
 
@@ -71,7 +94,7 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
     EXPECT_EQ(out_.str(), std::string(kStart) +
                               "   0.000 log  info  [GameInput] Device index 0 connected: 'Pad' (" + kId + ")\n"
                               "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
-                              "   0.000 page <- reply (async 1) isOk=true\n"
+                              "   0.000 page <- reply (async 1) isOk=true\n" + RuntimeLine() +
                               "  16.667 pad 0 {\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + ButtonsText("1000000000000000") +
                               ",\"id\":\"Pad\",\"index\":0,\"kind\":\"gamepad\",\"mapping\":\"standard\",\"productId\":2834,\"vendorId\":1118,"
                               "\"vibrationEffects\":[\"dual-rumble\",\"trigger-rumble\"]}\n");
@@ -134,7 +157,7 @@ TEST_F(LiveMode, ShowsEveryKindOfController) {
               std::string(kStart) + connected(0, "Wheel", "11") + connected(1, "Stick", "22") +
                   connected(2, "Arcade", "33") + connected(3, "Joy", "44") +
                   "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
-                  "   0.000 page <- reply (async 1) isOk=true\n"
+                  "   0.000 page <- reply (async 1) isOk=true\n" + RuntimeLine() +
                   "  16.667 pad 0 " + pad("[-0.5,0.25,0.0,0.0,0.0]", ButtonsText("10000000000000"), "Wheel", 0, "racing-wheel") + "\n"
                   "  16.667 pad 1 " + pad("[0.0,0.0,0.0,1.0,-1.0]", ButtonsText("0000000000"), "Stick", 1, "flight-stick") + "\n"
                   "  16.667 pad 2 " + pad("[]", ButtonsText("10000000000000"), "Arcade", 2, "arcade-stick") + "\n"
@@ -179,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LivePolls, ::testing::ValuesIn(kPollCounts),
                          [](const auto& info) { return "Row" + std::to_string(info.index); });
 
 // "init" answering false ends the run at once with status 3, after the log
-// line with the result code and the reply.
+// line with the result code, the reply and the runtime that refused.
 TEST_F(LiveMode, InitAnsweringFalseEndsWithStatus3) {
     gameInput_.SetResult(FakeOperation::GameInputInitialize, static_cast<GameInputResult>(0x80004005));
     ASSERT_EQ(Run({"--live", "--json", "--plain-reports"}), kInitFailed) << err_.str();
@@ -191,7 +214,8 @@ TEST_F(LiveMode, InitAnsweringFalseEndsWithStatus3) {
               "{\"kind\":\"log\",\"level\":2,\"t\":0.0,\"text\":\"[GameInput] Failed to initialize GameInput "
               "(-2147467259)\"}\n"
               "{\"asyncId\":1.0,\"id\":\"\",\"kind\":\"message\",\"params\":[{\"name\":\"isOk\",\"type\":"
-              "\"Boolean\",\"value\":false}],\"t\":0.0}\n");
+              "\"Boolean\",\"value\":false}],\"t\":0.0}\n" +
+                  RuntimeRecord());
     EXPECT_EQ(err_.str(), std::string("hostsim: \"init\" answered false: GameInput could not be started.\n"
                                       "hostsim: -2147467259 (0x80004005) is GameInput's own answer at the step the "
                                       "log line names.\n"
@@ -226,7 +250,7 @@ TEST_P(LiveModeExplains, TheResultCodeInWords) {
                               "   0.000 log  info  [GameInput] Loaded extension\n"
                               "   0.000 page -> init (async 1)\n"
                               "   0.000 log  error [GameInput] ") +
-                              row.logLine + "\n   0.000 page <- reply (async 1) isOk=false\n");
+                              row.logLine + "\n   0.000 page <- reply (async 1) isOk=false\n" + RuntimeLine());
     std::string words = row.words;
     if (const std::size_t at = words.find("GET_THE_RUNTIME"); at != std::string::npos) {
         words.replace(at, std::strlen("GET_THE_RUNTIME"), kGetTheRuntime);

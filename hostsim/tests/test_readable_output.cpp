@@ -430,4 +430,20 @@ TEST_F(ReadableOutput, ShowsEachRumbleOnOneLine) {
               "   3.000 pad 0 rumble low 0.00 high 0.00\n");
 }
 
+// The runtime live mode found, on one line: its path with the version of its
+// version resource, or that it has none, or (natively) that it is the stand-in.
+TEST_F(ReadableOutput, ShowsTheRuntimeOnOneLine) {
+    const auto runtime = [](const char* path, Record version, bool standIn) {
+        Record record = {{"kind", "runtime"}, {"t", 0.0}, {"path", path}, {"version", version}};
+        if (standIn) record["standIn"] = true;
+        return record;
+    };
+    EXPECT_EQ(Written({runtime("C:\\Windows\\System32\\GameInput.dll", "10.0.26100.4061", false),
+                       runtime("D:\\Game\\GameInputRedist.dll", nullptr, false),
+                       runtime("/opt/game/libGameInputRedist.so", nullptr, true)}),
+              "   0.000 runtime C:\\Windows\\System32\\GameInput.dll, file version 10.0.26100.4061\n"
+              "   0.000 runtime D:\\Game\\GameInputRedist.dll, without a version resource\n"
+              "   0.000 runtime /opt/game/libGameInputRedist.so, the project's GameInput stand-in\n");
+}
+
 }  // namespace

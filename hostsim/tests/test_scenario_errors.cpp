@@ -50,9 +50,10 @@ struct BadLine {
 void PrintTo(const BadLine& bad, std::ostream* os) { *os << bad.what; }
 
 constexpr char kConnectUsage[] =
-    "wrong arguments; the step is: connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND]] (the ID, 64 "
-    "hexadecimal digits, the name, the USB ids and the kind at the pad's first connection only; KIND gamepad, "
-    "racing-wheel, flight-stick, arcade-stick or controller AXES BUTTONS SWITCHES)";
+    "wrong arguments; the step is: connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [motors MOTOR...]] (the "
+    "ID, 64 hexadecimal digits, the name, the USB ids, the kind and the motors at the pad's first connection only; "
+    "KIND gamepad, racing-wheel, flight-stick, arcade-stick or controller AXES BUTTONS SWITCHES; MOTOR low high "
+    "left-trigger right-trigger none)";
 
 // Pad A is connected at line 1 of every case.
 std::string WithPadA(const std::string& rest) { return std::string("0 connect A ") + kIdA + " \"Pad\"\n" + rest; }
@@ -108,7 +109,7 @@ const BadLine kBadLines[] = {
      2,
      kConnectUsage},
     {"USB ids at a later connection", WithPadA("100 disconnect A\n150 connect A usb 045e:0b12\n200 end\n"), 3,
-     "pad 'A' is known from line 1; connect it again without id, name, USB ids or kind"},
+     "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind or motors"},
     {"connected twice", WithPadA("100 connect A\n200 end\n"), 2, "pad 'A' is already connected"},
     {"disconnected twice", WithPadA("100 disconnect A\n150 disconnect A\n200 end\n"), 3, "pad 'A' is not connected"},
     {"status with the connected flag", WithPadA("100 disconnect A 0x11\n200 end\n"), 2,
@@ -138,7 +139,21 @@ const BadLine kBadLines[] = {
     {"generic controller of nothing", WithPadA(std::string("100 connect B ") + kIdB + " kind controller 0 0 0\n200 end\n"),
      2, "a generic controller needs an axis, a button or a switch"},
     {"kind at a later connection", WithPadA("100 disconnect A\n150 connect A kind gamepad\n200 end\n"), 3,
-     "pad 'A' is known from line 1; connect it again without id, name, USB ids or kind"},
+     "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind or motors"},
+    {"unknown motor", WithPadA(std::string("100 connect B ") + kIdB + " kind racing-wheel motors low bass\n200 end\n"),
+     2, "unknown motor 'bass' (low high left-trigger right-trigger none)"},
+    {"motor in quotes", WithPadA(std::string("100 connect B ") + kIdB + " motors \"low\"\n200 end\n"), 2,
+     "unknown motor 'low' (low high left-trigger right-trigger none)"},
+    {"motors without a motor", WithPadA(std::string("100 connect B ") + kIdB + " \"Pad B\" motors\n200 end\n"), 2,
+     "motors needs the pad's motors (low high left-trigger right-trigger none)"},
+    {"motor named twice", WithPadA(std::string("100 connect B ") + kIdB + " motors high low high\n200 end\n"), 2,
+     "motor 'high' is named twice"},
+    {"none among motors", WithPadA(std::string("100 connect B ") + kIdB + " motors low none\n200 end\n"), 2,
+     "motors none stands alone: a pad without motors has no other"},
+    {"motors before the kind", WithPadA(std::string("100 connect B ") + kIdB + " motors low kind racing-wheel\n200 end\n"),
+     2, "unknown motor 'kind' (low high left-trigger right-trigger none)"},
+    {"motors at a later connection", WithPadA("100 disconnect A\n150 connect A motors none\n200 end\n"), 3,
+     "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind or motors"},
     {"racing wheel's unknown button", WithEveryKind("100 press W lb\n200 end\n"), 6,
      "unknown button 'lb' (a b x y previous-gear next-gear view menu ls rs up down left right)"},
     {"flight stick's unknown button", WithEveryKind("100 press F start\n200 end\n"), 6,
@@ -288,6 +303,36 @@ TEST(ScenarioConnect, GivesTheKindAndAGenericControllersCounts) {
         EXPECT_EQ(pad.axes, c.axes) << c.line;
         EXPECT_EQ(pad.buttons, c.buttons) << c.line;
         EXPECT_EQ(pad.switches, c.switches) << c.line;
+    }
+}
+
+// The motors at the first connection, last on its line; without them what
+// such a device commonly has (the expected bits written out by hand).
+TEST(ScenarioConnect, GivesTheMotorsOrTheKindsCommonOnes) {
+    const std::string id = std::string(" ") + kIdA;
+    const struct {
+        std::string line;
+        std::optional<std::string> name;
+        std::uint32_t motors;  // low 1, high 2, left trigger 4, right trigger 8
+    } cases[] = {
+        {"0 connect A" + id + " \"Pad\"", "Pad", 0xF},
+        {"0 connect A" + id + " kind racing-wheel", std::nullopt, 0x3},
+        {"0 connect A" + id + " kind flight-stick", std::nullopt, 0x3},
+        {"0 connect A" + id + " kind arcade-stick", std::nullopt, 0x0},
+        {"0 connect A" + id + " kind controller 3 8 1", std::nullopt, 0x0},
+        {"0 connect A" + id + " \"Pad\" motors none", "Pad", 0x0},
+        {"0 connect A" + id + " motors right-trigger low", std::nullopt, 0x9},
+        {"0 connect A" + id + " usb 046d:c262 kind racing-wheel motors left-trigger high right-trigger low", std::nullopt,
+         0xF},
+        {"0 connect A" + id + " kind controller 2 4 0 motors high", std::nullopt, 0x2},
+        {"0 connect A" + id + " motors motors low", "motors", 0x1},  // a name may be "motors"
+        {"0 connect A" + id + " \"motors\"", "motors", 0xF},
+    };
+    for (const auto& c : cases) {
+        const Scenario scenario = ParseScenario(c.line + "\n1 end\n", "connect.scenario");
+        ASSERT_EQ(scenario.pads.size(), 1u) << c.line;
+        EXPECT_EQ(scenario.pads[0].displayName, c.name) << c.line;
+        EXPECT_EQ(scenario.pads[0].motors, c.motors) << c.line;
     }
 }
 

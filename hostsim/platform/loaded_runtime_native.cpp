@@ -1,0 +1,27 @@
+// Natively the runtime is libGameInputRedist.so beside the module, which only
+// the project's stand-in provides.
+#include "loaded_runtime.h"
+
+#include <link.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kRuntimeFile = "libGameInputRedist.so";
+
+int Visit(dl_phdr_info* info, std::size_t /*size*/, void* found) {
+    const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || path.substr(slash + 1) != kRuntimeFile) return 0;
+    *static_cast<std::optional<LoadedRuntime>*>(found) = LoadedRuntime{std::string(path), std::nullopt, true};
+    return 1;
+}
+
+}  // namespace
+
+std::optional<LoadedRuntime> FindLoadedRuntime() {
+    std::optional<LoadedRuntime> found;
+    dl_iterate_phdr(Visit, &found);
+    return found;
+}
