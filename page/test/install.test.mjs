@@ -34,7 +34,8 @@ describe("the browser's gamepads until the module's are there", () => {
       const game = h.hearWindow();
       const stop = h.captureConsole();
       const host = h.manualTransport();
-      const conn = connectGamepads(host.transport, { initTimeout: 30 });
+      const frames = [];
+      const conn = connectGamepads(host.transport, { initTimeout: 30, schedule: (cb) => frames.push(cb) });
       conn.install();
       const waiting = { own: browser.isOwn(), pads: ids() };
       browser.connect(h.browserPad(1));
@@ -54,7 +55,7 @@ describe("the browser's gamepads until the module's are there", () => {
         waiting,
         outcome,
         timedOut,
-        late: { own: browser.isOwn(), pads: ids(), companion: conn.getGamepads().filter(Boolean).length },
+        late: { own: browser.isOwn(), pads: ids(), companion: conn.getGamepads().filter(Boolean).length, frames: frames.length },
         heard: game.heard,
         console: stop(),
         sent: host.sent,
@@ -64,7 +65,7 @@ describe("the browser's gamepads until the module's are there", () => {
     assert.deepEqual(got.waiting, { own: true, pads: ["Browser Pad 0", null, null, null] }, "the browser's own while init is unanswered");
     assert.equal(got.outcome, 'DOMException TimeoutError: zarvel-gameinput: no answer to "init" within 30 ms');
     assert.deepEqual(got.timedOut, { own: true, pads: ["Browser Pad 0", "Browser Pad 1", null, null] }, "the browser's own after the time is up");
-    assert.deepEqual(got.late, { own: true, pads: ["Browser Pad 0", "Browser Pad 1", "Browser Pad 2", null], companion: 0 }, "a late answer is ignored");
+    assert.deepEqual(got.late, { own: true, pads: ["Browser Pad 0", "Browser Pad 1", "Browser Pad 2", null], companion: 0, frames: 0 }, "a late answer is ignored: no polling starts");
     assert.deepEqual(got.heard, ["gamepadconnected 1 Browser Pad 1", "gamepadconnected 2 Browser Pad 2"], "the browser's events reach the game throughout");
     assert.equal(got.console.length, 1, `one console line in all: ${JSON.stringify(got.console)}`);
     const [level, text] = got.console[0];

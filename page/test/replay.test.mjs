@@ -125,6 +125,19 @@ describe("replay.js", () => {
     ]);
   });
 
+  it("gives a reply due at a line's time before that line, as the module ends what is due before a poll's own work", async () => {
+    const got = await run(async (lines) => {
+      const { createReplay } = await import("/page/replay.js");
+      const order = [];
+      const replay = createReplay(lines, { onLine: (line) => line.t === 2000 && order.push("report at 2000") });
+      await replay.advanceTo(1800);
+      replay.transport.request("play-effect", [1, "dual-rumble", 50, 0, 1, 0, 0, 0]).then((r) => order.push(`reply ${r.result} at ${replay.time}`));
+      await replay.advanceTo(2000);
+      return order;
+    }, LINES);
+    assert.deepEqual(got, ["reply complete at 2000", "report at 2000"]);
+  });
+
   it("gives the companion's playEffect the recording's answers, and a NotSupportedError where it has none", async () => {
     // The golden recording: one 200 ms "dual-rumble" on the pad at index 1.
     const golden = readRecording();
