@@ -28,14 +28,8 @@ describe("the browser's gamepads until the module's are there", () => {
   it("keeps them while the host never answers, and after the time is up, rejecting ready with a TimeoutError", async () => {
     const got = await run(async (data) => {
       const h = window.harness;
-      const { connectGamepads } = await import("/page/gamepads.js");
-      const browser = h.fakeBrowserPads([h.browserPad(0)]);
+      const { browser, game, stopConsole, host, frames, conn } = h.startBeside([0], { initTimeout: 30 });
       const ids = () => Array.from(navigator.getGamepads()).map((g) => g?.id ?? null);
-      const game = h.hearWindow();
-      const stop = h.captureConsole();
-      const host = h.manualTransport();
-      const frames = [];
-      const conn = connectGamepads(host.transport, { initTimeout: 30, schedule: (cb) => frames.push(cb) });
       conn.install();
       const waiting = { own: browser.isOwn(), pads: ids() };
       browser.connect(h.browserPad(1));
@@ -57,7 +51,7 @@ describe("the browser's gamepads until the module's are there", () => {
         timedOut,
         late: { own: browser.isOwn(), pads: ids(), companion: conn.getGamepads().filter(Boolean).length, frames: frames.length },
         heard: game.heard,
-        console: stop(),
+        console: stopConsole(),
         sent: host.sent,
         listening: host.listening,
       };
@@ -96,14 +90,8 @@ describe("the browser's gamepads until the module's are there", () => {
   it('switches at the first report after "init" succeeded: each browser pad leaves, then each module pad arrives', async () => {
     const got = await run(async (data) => {
       const h = window.harness;
-      const { connectGamepads } = await import("/page/gamepads.js");
-      const browser = h.fakeBrowserPads([h.browserPad(0), h.browserPad(2)]);
+      const { browser, game, stopConsole, host, frames, conn } = h.startBeside([0, 2]);
       const ids = () => Array.from(navigator.getGamepads()).map((g) => g?.id ?? null);
-      const game = h.hearWindow();
-      const stop = h.captureConsole();
-      const host = h.manualTransport();
-      const frames = [];
-      const conn = connectGamepads(host.transport, { schedule: (cb) => frames.push(cb) });
       const companion = [];
       conn.addEventListener("gamepadconnected", (e) => companion.push(`${e.type} ${e.gamepad.index}`));
       conn.install();
@@ -125,7 +113,7 @@ describe("the browser's gamepads until the module's are there", () => {
       // reach window.
       browser.connect(h.browserPad(3));
       host.deliver("gamepad-disconnected", { index: 1 });
-      return { answered, polled, switched, after: game.heard, companion, console: stop(), sent: host.sent };
+      return { answered, polled, switched, after: game.heard, companion, console: stopConsole(), sent: host.sent };
     }, REPORT);
     assert.deepEqual(got.answered, { own: true, pads: ["Browser Pad 0", null, "Browser Pad 2", null], heard: [] }, "the browser's own until the first report");
     assert.deepEqual(got.polled, { own: true, pads: ["Browser Pad 0", null, "Browser Pad 2", null], heard: [] });
@@ -148,12 +136,7 @@ describe("the browser's gamepads until the module's are there", () => {
 
   it("switches at once when install() comes after the first report", async () => {
     const got = await run(async (data) => {
-      const h = window.harness;
-      const { connectGamepads } = await import("/page/gamepads.js");
-      h.fakeBrowserPads([h.browserPad(3)]);
-      const game = h.hearWindow();
-      const host = h.manualTransport();
-      const conn = connectGamepads(host.transport, { schedule() {} });
+      const { game, host, conn } = window.harness.startBeside([3]);
       host.init.resolve({ isOk: true });
       await conn.ready;
       host.deliver("input-update", { data });
@@ -169,11 +152,7 @@ describe("the browser's gamepads until the module's are there", () => {
   it("gives them back at close(): the module's pads leave, then the browser's arrive as its own GamepadEvents, those that came meanwhile too", async () => {
     const got = await run(async (data) => {
       const h = window.harness;
-      const { connectGamepads } = await import("/page/gamepads.js");
-      const browser = h.fakeBrowserPads([h.browserPad(0)]);
-      const game = h.hearWindow();
-      const host = h.manualTransport();
-      const conn = connectGamepads(host.transport, { schedule() {} });
+      const { browser, game, host, conn } = h.startBeside([0]);
       conn.install();
       host.init.resolve({ isOk: true });
       await conn.ready;
@@ -230,13 +209,7 @@ describe("a start that ends without the module's pads", () => {
     it(`keeps the browser's gamepads and events when ${name}`, async () => {
       const got = await run(async ({ end, data }) => {
         const h = window.harness;
-        const { connectGamepads } = await import("/page/gamepads.js");
-        const browser = h.fakeBrowserPads([h.browserPad(1)]);
-        const game = h.hearWindow();
-        const stop = h.captureConsole();
-        const host = h.manualTransport();
-        const frames = [];
-        const conn = connectGamepads(host.transport, { initTimeout: 20, schedule: (cb) => frames.push(cb) });
+        const { browser, game, stopConsole, host, frames, conn } = h.startBeside([1], { initTimeout: 20 });
         conn.install();
         const own = [browser.isOwn()];
         browser.connect(h.browserPad(2));
@@ -256,7 +229,7 @@ describe("a start that ends without the module's pads", () => {
         for (const frame of frames.splice(0)) frame();
         own.push(browser.isOwn());
         browser.connect(h.browserPad(3));
-        return { settled, own, heard: game.heard, console: stop(), sent: host.sent, listening: host.listening, pads: conn.getGamepads().filter(Boolean).length };
+        return { settled, own, heard: game.heard, console: stopConsole(), sent: host.sent, listening: host.listening, pads: conn.getGamepads().filter(Boolean).length };
       }, { end, data: REPORT });
       assert.match(got.settled, outcome);
       assert.deepEqual(got.own, [true, true], "navigator.getGamepads() the browser's own throughout");

@@ -204,3 +204,16 @@ export function manualTransport() {
   };
   return host;
 }
+
+// A start of the companion against the host above, beside the browser's
+// own pads at these indices, recording what the game hears on window and
+// what the console says. Frames run when the test runs them.
+export function startBeside(indices, options = {}) {
+  const browser = fakeBrowserPads(indices.map(browserPad));
+  const game = hearWindow();
+  const stopConsole = captureConsole();
+  const host = manualTransport();
+  const frames = [];
+  const conn = connectGamepads(host.transport, { schedule: (cb) => frames.push(cb), ...options });
+  return { browser, game, stopConsole, host, frames, conn };
+}
