@@ -14,6 +14,14 @@ export interface GamepadTransport {
 }
 
 export interface ConnectOptions {
+  /**
+   * Milliseconds to wait for the module's answer to "init" (3000 when left
+   * out; Infinity waits for ever). When none comes in time, `ready` rejects
+   * with a "TimeoutError" DOMException, the console says why once, the
+   * browser's own gamepads stay, and an answer after that is ignored.
+   * Anything but a number from 0 on throws a TypeError.
+   */
+  initTimeout?: number;
   /** Replaces requestAnimationFrame for polling. */
   schedule?: (callback: (time: number) => void) => unknown;
   /** Replaces performance.now for the pads' timestamps. */
@@ -60,7 +68,9 @@ export interface VibrationActuator {
    * type that is no effect type or a bad member, a NotSupportedError for a
    * type `effects` does not list, and an InvalidStateError once the pad has
    * left; later with a TypeError when the module answers
-   * "invalid-parameter".
+   * "invalid-parameter", and with what the transport's request rejects with
+   * (a replay: a "NotSupportedError" DOMException for an effect its
+   * recording never answers).
    */
   playEffect(type: VibrationEffectType, params?: VibrationEffectParameters): Promise<VibrationResult>;
   /** Stops the pad's effect; resolves "complete". */
@@ -74,8 +84,27 @@ export interface VibrationActuator {
  */
 export type ControllerKind = "gamepad" | "racing-wheel" | "flight-stick" | "arcade-stick" | "controller";
 
+/**
+ * The companion's own members of a pad, beside the W3C Gamepad's (hence the
+ * prefix): the browser's own pads have none of them.
+ */
+export interface ZarvelGamepadMembers {
+  /** The kind of controller. */
+  readonly zarvelKind: ControllerKind;
+}
+
+declare global {
+  /**
+   * What navigator.getGamepads() gives: once install() has put the
+   * companion's pads behind it, they have the zarvel… members; the
+   * browser's own pads (before the switch, or when the module is not there)
+   * do not, so each is optional here.
+   */
+  interface Gamepad extends Partial<ZarvelGamepadMembers> {}
+}
+
 /** The members every snapshot has, shaped like the W3C Gamepad. */
-export interface GamepadSnapshotMembers {
+export interface GamepadSnapshotMembers extends ZarvelGamepadMembers {
   /**
    * The display name ("Unknown Gamepad" when it has none), with vendor and
    * product as Chrome writes them when the module reports them:
@@ -91,11 +120,6 @@ export interface GamepadSnapshotMembers {
   readonly buttons: readonly GamepadButtonSnapshot[];
   /** null for a pad without rumble motors. */
   readonly vibrationActuator: VibrationActuator | null;
-  /**
-   * The kind of controller. Not a member of the W3C Gamepad: the browser's
-   * own pads do not have it.
-   */
-  readonly zarvelKind: ControllerKind;
 }
 
 /** A gamepad: the standard mapping. */
@@ -140,6 +164,7 @@ export interface ControllerSnapshot extends GamepadSnapshotMembers {
  */
 export type GamepadSnapshot = StandardGamepadSnapshot | ControllerSnapshot;
 
+/** A GamepadEvent in the browser; its `gamepad` is the companion's snapshot. */
 export interface GamepadConnectionEvent extends Event {
   readonly gamepad: GamepadSnapshot;
 }
@@ -148,10 +173,13 @@ export type GamepadEventType = "gamepadconnected" | "gamepaddisconnected";
 
 export interface GamepadConnection {
   /**
-   * Resolves once "init" succeeded. Rejects when GameInput could not be
-   * started (or the "init" request failed); the page then has the browser's
-   * own navigator.getGamepads() and gamepad events back, and this connection
-   * stays failed: a new connectGamepads tries again.
+   * Resolves once "init" answered isOk true. Rejects when GameInput could
+   * not be started (or the "init" request failed), and with a
+   * "TimeoutError" DOMException when no answer came within `initTimeout`.
+   * The page then keeps the browser's own navigator.getGamepads() and
+   * gamepad events, the console has said why once, and this connection
+   * stays failed: a new connectGamepads tries again. A rejection nobody
+   * awaits is not reported again as unhandled.
    */
   readonly ready: Promise<void>;
   /**
@@ -171,11 +199,18 @@ export interface GamepadConnection {
   ): void;
   /**
    * Puts the pads behind navigator.getGamepads() and the events on window,
-   * holding back the browser's own gamepad events meanwhile. Does nothing
-   * once the connection failed or was closed.
+   * holding back the browser's own gamepad events meanwhile, from the
+   * first report after "init" succeeded: until then both stay the
+   * browser's. At the switch window hears each pad the browser showed
+   * leave, then each of the module's arrive. Does nothing once the
+   * connection failed or was closed.
    */
   install(): void;
-  /** Stops polling and undoes install(): the browser's own getGamepads() and events are back. */
+  /**
+   * Stops polling and undoes install(): the browser's own getGamepads() and
+   * events are back, and window hears the module's pads leave, then each
+   * pad the browser shows arrive.
+   */
   close(): void;
 }
 

@@ -37,11 +37,13 @@ const LAYOUTS = {
 // report then costs little more than its JSON.parse.
 const RELEASED = Object.freeze({ pressed: false, touched: false, value: 0 });
 const HELD = Object.freeze({ pressed: true, touched: true, value: 1 });
-const HOME_BUTTON = RELEASED;
 // Chrome gives Sony's pads an 18th button (the touchpad) and Nintendo's one
 // (capture), and engines that pick a layout by vendor read the sticks after
 // it, so these pads get it too, never pressed: GameInput has neither.
 const EXTRA_BUTTON_VENDORS = new Set([0x054c, 0x057e]);
+const HOME_ONLY = Object.freeze([RELEASED]);
+const HOME_AND_EXTRA = Object.freeze([RELEASED, RELEASED]);
+const NO_BUTTONS = Object.freeze([]);
 const EFFECT_TYPES = ["dual-rumble", "trigger-rumble"];
 const isEffectType = (e) => EFFECT_TYPES.includes(e);
 const EVENT_TYPES = ["gamepadconnected", "gamepaddisconnected"];
@@ -49,6 +51,10 @@ const EVENT_TYPES = ["gamepadconnected", "gamepaddisconnected"];
 const MIN_SLOTS = 4;
 // What the browser calls a pad that gives no name.
 const UNNAMED = "Unknown Gamepad";
+// How long "init" may go unanswered before the browser's gamepads are kept
+// for good; setTimeout waits at most MAX_TIMER ms (a longer one fires at once).
+const DEFAULT_INIT_TIMEOUT = 3000;
+const MAX_TIMER = 0x7fffffff;
 
 function defaultSchedule(callback) {
   return requestAnimationFrame(callback);
@@ -118,12 +124,19 @@ function buttonSnapshot(pressed, value, before) {
   return Object.freeze({ pressed, touched: pressed || value !== 0, value });
 }
 
+// The buttons a pad shows after those its report gives. The one place that
+// decides it: a gamepad has the standard mapping's home button (and Sony's
+// and Nintendo's pads the 18th Chrome gives them); every other kind shows
+// only its own, as Chrome shows a controller it has no mapping for.
+function addedButtons(kind, vendorId) {
+  if (kind !== GAMEPAD) return NO_BUTTONS;
+  return EXTRA_BUTTON_VENDORS.has(vendorId) ? HOME_AND_EXTRA : HOME_ONLY;
+}
+
 // The reported buttons as button snapshots, reusing those of `old` that did
-// not change; for a gamepad then the home button and the vendor's extra
-// ones, where other controllers have only what they report, as in Chrome.
-// Null when one is not a button. Filled in order, not preallocated: a
-// packed array freezes faster.
-function readButtons(raw, old, standard, vendorId) {
+// not change, then the `added` ones. Null when one is not a button. Filled
+// in order, not preallocated: a packed array freezes faster.
+function readButtons(raw, old, added) {
   const buttons = [];
   for (let i = 0; i < raw.length; i++) {
     const b = raw[i];
@@ -132,15 +145,11 @@ function readButtons(raw, old, standard, vendorId) {
     if (typeof pressed !== "boolean" || typeof value !== "number") return null;
     buttons.push(buttonSnapshot(pressed, value, old[i]));
   }
-  if (standard) {
-    buttons.push(HOME_BUTTON);
-    if (EXTRA_BUTTON_VENDORS.has(vendorId)) buttons.push(RELEASED);
-  }
+  for (let i = 0; i < added.length; i++) buttons.push(added[i]);
   return buttons;
 }
 
 const NO_EFFECTS = Object.freeze([]);
-const NO_BUTTONS = Object.freeze([]);
 
 // Parses the "data" text of an input-update. Returns the checked pad
 // objects with their buttons read (`buttonsBefore(index)` gives a pad's
@@ -160,7 +169,7 @@ function parseReport(text, buttonsBefore) {
   const buttons = [];
   for (let k = 0; k < pads.length; k++) {
     const raw = pads[k];
-    const read = isPad(raw) ? readButtons(raw.buttons, buttonsBefore(raw.index), kindOf(raw) === GAMEPAD, raw.vendorId) : null;
+    const read = isPad(raw) ? readButtons(raw.buttons, buttonsBefore(raw.index), addedButtons(kindOf(raw), raw.vendorId)) : null;
     if (read === null) return { error: "a gamepad entry is malformed" };
     // Two entries for one index would leave it unclear which one to keep.
     for (let j = 0; j < k; j++) {
@@ -231,9 +240,6 @@ const MAGNITUDES = {
   "trigger-rumble": ["strongMagnitude", "weakMagnitude", "leftTrigger", "rightTrigger"],
 };
 
-// A WebIDL number: what Number() makes of it, but no BigInt or Symbol.
-const toNumber = (v) => (typeof v === "bigint" || typeof v === "symbol" ? NaN : Number(v));
-
 // Checks a playEffect() call as the browser does before it plays anything
 // and returns the effect's parameters in the order "play-effect" sends them;
 // throws a TypeError naming what is wrong. Only what passes reaches the
@@ -250,8 +256,13 @@ function effectParameters(type, params) {
   const v = {};
   for (const member of EFFECT_MEMBERS) {
     const given = params === undefined || params === null ? undefined : params[member];
+    // WebIDL converts a member to a double as Number() does, but refuses a
+    // BigInt or a symbol, which Number() would take or throw for.
+    if (typeof given === "bigint" || typeof given === "symbol") {
+      throw new TypeError(`${COMPONENT}: playEffect: ${member} must be a number, not a ${typeof given === "bigint" ? "BigInt" : "symbol"}`);
+    }
     // Left out counts as 0, as in the browser.
-    v[member] = given === undefined ? 0 : toNumber(given);
+    v[member] = given === undefined ? 0 : Number(given);
     if (!Number.isFinite(v[member])) {
       const what = TIMES.has(member) ? "a finite number of milliseconds" : "a finite number from 0 to 1";
       throw new TypeError(`${COMPONENT}: playEffect: ${member} must be ${what}, not ${String(v[member])}`);
@@ -272,16 +283,15 @@ function effectParameters(type, params) {
 // snapshot of that pad and stops working once the pad has left, so an old
 // reference never rumbles a pad that later takes the same index.
 function makeActuator(transport, index, effects, link) {
-  const send = (id, params) => {
-    if (!link.live) {
-      return Promise.reject(new DOMException(`${COMPONENT}: gamepad ${index} is no longer connected`, "InvalidStateError"));
-    }
-    return new Promise((resolve) => resolve(transport.request(id, params))).then((reply) => effectResult(id, reply));
-  };
+  const gone = () => Promise.reject(new DOMException(`${COMPONENT}: gamepad ${index} is no longer connected`, "InvalidStateError"));
+  const send = (id, params) => new Promise((resolve) => resolve(transport.request(id, params))).then((reply) => effectResult(id, reply));
   const list = Object.freeze(effects.slice());
   return Object.freeze({
     effects: list,
     type: "dual-rumble",
+    // The browser's order, whatever else is wrong as well: the type and the
+    // parameters first, then whether the pad is still there, then whether
+    // its motors play the type.
     playEffect(type, params) {
       let checked;
       try {
@@ -289,9 +299,8 @@ function makeActuator(transport, index, effects, link) {
       } catch (e) {
         return Promise.reject(e);
       }
-      // As in the browser: the parameters first, then whether the pad is
-      // still there, then whether its motors play this type.
-      if (link.live && !list.includes(checked[0])) {
+      if (!link.live) return gone();
+      if (!list.includes(checked[0])) {
         return Promise.reject(
           new DOMException(`${COMPONENT}: gamepad ${index} cannot play "${checked[0]}" (it plays ${list.map((e) => `"${e}"`).join(", ")})`, "NotSupportedError"),
         );
@@ -299,77 +308,110 @@ function makeActuator(transport, index, effects, link) {
       return send("play-effect", [index, ...checked]);
     },
     reset() {
-      return send("reset-effects", [index]);
+      return link.live ? send("reset-effects", [index]) : gone();
     },
   });
 }
 
-// GamepadEvent's constructor only takes the browser's own Gamepad objects, so
-// the events carry .gamepad on a plain Event.
-function makeGamepadEvent(type, gamepad) {
-  const event = new Event(type);
+// Every gamepad event the companion sends, for the module's pads and for the
+// browser's own: a GamepadEvent whose `gamepad` is the pad. Its constructor
+// takes only the browser's own Gamepad objects, so for a snapshot the event
+// is made without one and the pad put on it; where there is no GamepadEvent
+// (outside a browser) a plain Event carries the pad.
+function gamepadEvent(type, gamepad) {
+  if (typeof GamepadEvent === "function") {
+    try {
+      return new GamepadEvent(type, { gamepad });
+    } catch {}
+  }
+  let event;
+  try {
+    event = new GamepadEvent(type);
+  } catch {
+    event = new Event(type);
+  }
   Object.defineProperty(event, "gamepad", { value: gamepad, enumerable: true });
   return event;
 }
 
-// What the browser's own navigator.getGamepads() answers now; [] when it
-// has none or refuses (a page not allowed to use gamepads).
+// The pads the browser's own navigator.getGamepads() shows now; none when
+// it has none or refuses (a permissions policy that blocks gamepads makes
+// Chromium throw a SecurityError).
 function browserGamepads(nav) {
   try {
     const pads = typeof nav?.getGamepads === "function" ? nav.getGamepads() : null;
-    return pads && typeof pads.length === "number" ? pads : [];
+    return pads && typeof pads.length === "number" ? Array.from(pads).filter(Boolean) : [];
   } catch {
     return [];
   }
 }
 
-// While a connection is installed, the browser's own gamepad events are held
-// back: they would name pads that navigator.getGamepads() no longer shows.
-// Listeners on window run in the order they were added, whatever their
-// phase, so the one that holds them back is added as this file loads,
-// before the game's own. It lets through the events the companion sends.
+// How many places the browser's own getGamepads() has, 0 when it refuses.
+function browserSlots(nav) {
+  try {
+    const pads = typeof nav?.getGamepads === "function" ? nav.getGamepads() : null;
+    return pads && typeof pads.length === "number" ? pads.length : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// While a connection's pads are behind navigator.getGamepads(), the
+// browser's own gamepad events are held back: they would name pads that
+// navigator.getGamepads() no longer shows. Listeners on window run in the
+// order they were added, whatever their phase, so the one that holds them
+// back is added as this file loads, before the game's own. It lets through
+// the events the companion sends.
 const holding = new Set();
 const ownEvents = new WeakSet();
 function holdBrowserEvent(event) {
   if (holding.size === 0 || ownEvents.has(event)) return;
   event.stopImmediatePropagation();
-  for (const hold of holding) hold(event);
 }
 if (typeof globalThis.addEventListener === "function") {
   for (const type of EVENT_TYPES) globalThis.addEventListener(type, holdBrowserEvent, true);
 }
 
-// An event for a pad of the browser's own, as the browser would send it.
-function browserGamepadEvent(type, gamepad) {
-  try {
-    return new GamepadEvent(type, { gamepad });
-  } catch {
-    return makeGamepadEvent(type, gamepad);
-  }
+// Sends a gamepad event on window, past the hold.
+function announce(type, gamepad) {
+  const event = gamepadEvent(type, gamepad);
+  ownEvents.add(event);
+  globalThis.dispatchEvent(event);
+}
+
+const departed = (snapshot) => Object.freeze({ ...snapshot, connected: false });
+
+function validTimeout(value) {
+  if (typeof value === "number" && value >= 0) return value;
+  const shown = typeof value === "symbol" ? "a symbol" : String(value);
+  throw new TypeError(`${COMPONENT}: initTimeout must be a number of milliseconds, 0 or more (Infinity waits for ever), not ${shown}`);
 }
 
 export function connectGamepads(transport, options = {}) {
   const schedule = options.schedule ?? defaultSchedule;
   const now = options.now ?? defaultNow;
+  const initTimeout = validTimeout(options.initTimeout ?? DEFAULT_INIT_TIMEOUT);
 
   // Indexed by the pads' "index"; null where no pad is connected. As many
   // places as the browser's own getGamepads() has, and at least four, so
   // code that tests pads[3] === null finds what it expects.
-  const slots = new Array(Math.max(MIN_SLOTS, browserGamepads(globalThis.navigator).length)).fill(null);
+  const slots = new Array(Math.max(MIN_SLOTS, browserSlots(globalThis.navigator))).fill(null);
   // Beside each snapshot, what it was made from and the pad's actuator.
   const entries = [];
   const events = new EventTarget();
   // "starting" until init answers, then "running" or "failed"; "closed" ends all.
   let state = "starting";
+  // Whether the page called install(), whether a report has come since
+  // "init" succeeded, and, once both are so, what the switch replaced.
+  let wanted = false;
+  let reported = false;
   let installed = null;
 
+  // The one place a connection's events leave: its own listeners, and
+  // window once its pads are behind navigator.getGamepads().
   function emit(type, gamepad) {
-    events.dispatchEvent(makeGamepadEvent(type, gamepad));
-    if (installed) {
-      const event = makeGamepadEvent(type, gamepad);
-      ownEvents.add(event);
-      installed.target.dispatchEvent(event);
-    }
+    events.dispatchEvent(gamepadEvent(type, gamepad));
+    if (installed) announce(type, gamepad);
   }
 
   // Takes one checked report entry in, with its buttons read; returns the
@@ -413,6 +455,7 @@ export function connectGamepads(transport, options = {}) {
       console.warn(`[${COMPONENT}] skipped an input-update: ${result.error}`);
       return;
     }
+    // One time for the whole report: the moment it arrived.
     const timestamp = now();
     const arrived = [];
     const { pads, buttons } = result;
@@ -420,9 +463,11 @@ export function connectGamepads(transport, options = {}) {
       const newcomer = applyPad(pads[k], buttons[k], timestamp);
       if (newcomer) arrived.push(newcomer);
     }
+    reported = true;
     // Listeners run once the whole report is in, so getGamepads() inside
     // them already shows every pad of this poll.
     for (const snapshot of arrived) emit("gamepadconnected", snapshot);
+    switchIn();
   }
 
   function applyDisconnect(params) {
@@ -437,7 +482,7 @@ export function connectGamepads(transport, options = {}) {
     known.link.live = false;
     entries[index] = null;
     slots[index] = null;
-    emit("gamepaddisconnected", Object.freeze({ ...known.snapshot, connected: false }));
+    emit("gamepaddisconnected", departed(known.snapshot));
   }
 
   let unlisten = transport.listen((id, params) => {
@@ -456,92 +501,116 @@ export function connectGamepads(transport, options = {}) {
     schedule(frame);
   }
 
-  // GameInput could not be started: the page gets back what the browser
-  // gave it, its own getGamepads() and events, and nothing more is sent.
-  function giveBack() {
-    if (state === "closed") return;
-    state = "failed";
-    const wasInstalled = installed !== null;
-    uninstall();
-    stopListening();
-    console.warn(
-      `[${COMPONENT}] GameInput could not be started; ` +
-        (wasInstalled ? "navigator.getGamepads() and the gamepad events are the browser's own again" : "no gamepads come from the module"),
-    );
+  // The module's pads take the place of the browser's once the page asked
+  // for it, "init" succeeded and the first report is in, so that the game
+  // goes from the browser's pads straight to the module's: it hears each
+  // pad the browser showed leave, then each of the module's arrive.
+  function switchIn() {
+    if (!wanted || installed || state !== "running" || !reported) return;
+    const nav = globalThis.navigator;
+    const before = browserGamepads(nav);
+    installed = { nav, own: Object.getOwnPropertyDescriptor(nav, "getGamepads") };
+    Object.defineProperty(nav, "getGamepads", { value: getGamepads, configurable: true, writable: true });
+    holding.add(installed);
+    for (const pad of before) announce("gamepaddisconnected", pad);
+    for (const pad of slots) if (pad) announce("gamepadconnected", pad);
   }
 
-  // The executor runs at once, so "init" leaves before connectGamepads returns.
-  // [true] asks for extended reports (vendor, product, effects, and every
-  // kind of controller beside the gamepads); a module
-  // that does not know the parameter sends plain ones, which work as well.
-  const ready = new Promise((resolve) => resolve(transport.request("init", [true])))
-    .then((reply) => {
-      if (!reply || reply.isOk !== true) {
-        throw new Error(
-          `${COMPONENT}: "init" answered isOk ${reply ? String(reply.isOk) : "(no reply)"}; ` +
-            "GameInput could not be started, so no gamepads will be reported",
-        );
+  // The way back, for close(): the browser's getGamepads() and events
+  // return, and the game hears the module's pads leave, then each pad the
+  // browser shows now arrive, with the browser's own Gamepad objects.
+  function switchOut() {
+    if (!installed) return;
+    const { nav, own } = installed;
+    holding.delete(installed);
+    installed = null;
+    if (own) Object.defineProperty(nav, "getGamepads", own);
+    else delete nav.getGamepads;
+    for (const pad of slots) if (pad) announce("gamepaddisconnected", departed(pad));
+    for (const pad of browserGamepads(nav)) announce("gamepadconnected", pad);
+  }
+
+  // "ready" settles once, however the start ends. A rejection nobody
+  // awaits is not reported by the browser as well: the console has had the
+  // one line that says why.
+  let settle;
+  const ready = new Promise((resolve, reject) => {
+    settle = (error) => {
+      settle = () => {};
+      if (error) reject(error);
+      else resolve();
+    };
+  });
+  ready.catch(() => {});
+
+  // How the start ended: `error` null when "init" answered isOk true. Only
+  // the first end counts; one that comes after the time is up is ignored,
+  // so the module's pads never appear behind the game's back. Until then
+  // the page has had the browser's gamepads all along, so a failed start
+  // gives nothing back: it stops, and says why once.
+  let timer = null;
+  function started(error, warning) {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    if (state === "starting") {
+      if (error) {
+        state = "failed";
+        stopListening();
+        console.warn(`[${COMPONENT}] ${warning}`);
+      } else {
+        state = "running";
+        schedule(frame);
+        switchIn();
       }
-      if (state !== "starting") return;
-      state = "running";
-      schedule(frame);
-    })
-    .catch((e) => {
-      giveBack();
-      throw e;
-    });
+    } else if (state === "failed") {
+      return;
+    }
+    settle(error);
+  }
+
+  // [true] asks for extended reports (vendor, product, effects, and every
+  // kind of controller beside the gamepads); a module that does not know
+  // the parameter sends plain ones, which work as well. The executor runs
+  // at once, so "init" leaves before connectGamepads returns.
+  const couldNotStart = "GameInput could not be started, so no gamepads come from the module: navigator.getGamepads() and the gamepad events stay the browser's own";
+  new Promise((resolve) => resolve(transport.request("init", [true]))).then(
+    (reply) => {
+      if (reply && reply.isOk === true) return started(null);
+      const error = new Error(
+        `${COMPONENT}: "init" answered isOk ${reply ? String(reply.isOk) : "(no reply)"}; GameInput could not be started, so no gamepads will be reported`,
+      );
+      started(error, couldNotStart);
+    },
+    (e) => started(e, couldNotStart),
+  );
+  if (initTimeout !== Infinity) {
+    timer = setTimeout(() => {
+      timer = null;
+      started(
+        new DOMException(`${COMPONENT}: no answer to "init" within ${initTimeout} ms`, "TimeoutError"),
+        `no answer to "init" from the host's "${COMPONENT}" component within ${initTimeout} ms, so navigator.getGamepads() and the gamepad events stay the browser's own. ` +
+          "Most likely zarvel-gameinput.dll is not in the host application's folder (beside its .exe) or could not be loaded, " +
+          `the host has no component named "${COMPONENT}", or the page's transport does not hand on that component's replies.`,
+      );
+    }, Math.min(initTimeout, MAX_TIMER));
+  }
 
   function getGamepads() {
     return slots.slice();
   }
 
   function install() {
-    if (installed || state === "closed" || state === "failed") return;
-    const target = globalThis;
-    const nav = target.navigator;
-    // The indices the browser announced while held back, to be announced
-    // again when its pads come back.
-    const held = new Set();
-    const hold = (event) => {
-      const index = event.gamepad?.index;
-      if (event.type === "gamepadconnected") held.add(index);
-      else held.delete(index);
-    };
-    holding.add(hold);
-    installed = {
-      target,
-      nav,
-      own: Object.getOwnPropertyDescriptor(nav, "getGamepads"),
-      held,
-      hold,
-    };
-    Object.defineProperty(nav, "getGamepads", {
-      value: getGamepads,
-      configurable: true,
-      writable: true,
-    });
-  }
-
-  function uninstall() {
-    if (!installed) return;
-    const { target, nav, own, held, hold } = installed;
-    installed = null;
-    if (own) Object.defineProperty(nav, "getGamepads", own);
-    else delete nav.getGamepads;
-    holding.delete(hold);
-    // The browser's pads that arrived meanwhile are announced now, as the
-    // browser would have, with the browser's own Gamepad objects.
-    const pads = held.size ? browserGamepads(nav) : [];
-    for (const index of held) {
-      const pad = pads[index];
-      if (pad) target.dispatchEvent(browserGamepadEvent("gamepadconnected", pad));
-    }
+    if (state === "closed" || state === "failed") return;
+    wanted = true;
+    switchIn();
   }
 
   function close() {
+    if (state === "closed") return;
     state = "closed";
+    wanted = false;
     for (const entry of entries) if (entry) entry.link.live = false;
-    uninstall();
+    switchOut();
     stopListening();
   }
 

@@ -434,7 +434,7 @@ async function startReplay(params) {
 
   // The path is the page's to resolve, which surprises when it is typed
   // relative to the repository: say what it became.
-  const where = `the replay path is relative to page/viewer.html, so it is ${new URL(url, location.href).href}`;
+  const where = `the replay path is relative to this page, ${location.pathname}, so it is ${new URL(url, location.href).href}`;
   let response;
   try {
     response = await fetch(url);

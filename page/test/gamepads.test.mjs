@@ -202,6 +202,31 @@ describe("report shape", () => {
     assert.ok(Object.is(got[1].axes[3], -0), "negative zero survives");
   });
 
+  it("stamps every pad a report changes with that report's arrival time, one for all", async () => {
+    const pads = (wheel) => [
+      entry({ kind: "gamepad", index: 0, id: "Pad" }),
+      entry({ kind: "racing-wheel", index: 1, id: "Wheel", axes: [wheel, 0, 0, 0, 0] }),
+      entry({ kind: "controller", index: 2, id: "Joystick", axes: [0], buttons: 2 }),
+    ];
+    const got = await run(async (reports) => {
+      const { connectGamepads } = await import("/page/gamepads.js");
+      const host = window.harness.manualTransport();
+      // A clock that moves on at every look, as a real one may.
+      let clock = 0;
+      const conn = connectGamepads(host.transport, { schedule() {}, now: () => (clock += 10) });
+      host.init.resolve({ isOk: true });
+      await conn.ready;
+      return reports.map((data) => {
+        host.deliver("input-update", { data });
+        return conn.getGamepads().slice(0, 3).map((g) => g.timestamp);
+      });
+    }, [reportOf(pads(0)), reportOf(pads(0.5))]);
+    assert.deepEqual(got, [
+      [10, 10, 10],
+      [10, 20, 10],
+    ], "the clock read once per report; a pad the report does not change keeps its stamp");
+  });
+
   const TOUCHED = [
     { pressed: false, value: 0, touched: false },
     { pressed: false, value: 0.3, touched: true },
@@ -334,6 +359,31 @@ describe("controllers other than gamepads", () => {
       id: "Unknown Gamepad (Vendor: 046d Product: c24f)",
       buttons: 14,
     },
+    // Sony's and Nintendo's vendor ids add buttons to a gamepad only.
+    {
+      name: "a racing wheel of Sony's",
+      pad: { kind: "racing-wheel", id: "Zarvel Wheel", vendorId: 0x054c, productId: 0x0001, held: [13] },
+      id: "Zarvel Wheel (Vendor: 054c Product: 0001)",
+      buttons: 14,
+    },
+    {
+      name: "a flight stick of Nintendo's",
+      pad: { kind: "flight-stick", id: "Zarvel Stick", vendorId: 0x057e, productId: 0x0002, held: [9] },
+      id: "Zarvel Stick (Vendor: 057e Product: 0002)",
+      buttons: 10,
+    },
+    {
+      name: "an arcade stick of Sony's",
+      pad: { kind: "arcade-stick", id: "Zarvel Arcade", vendorId: 0x054c, productId: 0x0003 },
+      id: "Zarvel Arcade (Vendor: 054c Product: 0003)",
+      buttons: 14,
+    },
+    {
+      name: "a controller of Nintendo's with 16 buttons",
+      pad: { kind: "controller", id: "Zarvel Joystick", vendorId: 0x057e, productId: 0x0004, axes: [0, 0], buttons: 16, held: [15] },
+      id: "Zarvel Joystick (Vendor: 057e Product: 0004)",
+      buttons: 16,
+    },
     {
       name: "a gamepad, which keeps the standard mapping",
       pad: { kind: "gamepad", id: "Zarvel Pad", vendorId: 0x045e, productId: 0x0b12, axes: [0.5, -0.25, 0, 0], held: [0] },
@@ -362,6 +412,19 @@ describe("controllers other than gamepads", () => {
       });
     });
   }
+
+  it("shows presses of a controller's buttons 17 to 32 in reports that change nothing else", async () => {
+    const panel = (held) => entry({ kind: "controller", index: 0, id: "Zarvel Panel", axes: [0], buttons: 32, held });
+    const helds = [[], [16], [16, 31], [31], [23]];
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script);
+      return script.polls.map(() => {
+        const pad = h.step()[0];
+        return pad.buttons.flatMap((b, i) => (b.pressed ? [i] : []));
+      });
+    }, scriptOf(helds.map((held) => ({ report: [panel(held)] }))));
+    assert.deepEqual(got, helds);
+  });
 
   it("follows a report of every kind, index reuse across kinds and a pad that comes back as another kind", async () => {
     const pad = { id: "Zarvel Pad", vendorId: 0x045e, productId: 0x0b12 };
@@ -504,8 +567,12 @@ describe("vibrationActuator", () => {
   }
 
   // Calls the browser refuses before it plays anything, refused alike at
-  // once: nothing reaches the module. The pad plays only "dual-rumble".
-  const dualOnly = mapReports(script, (e) => ({ ...e, vibrationEffects: ["dual-rumble"] }));
+  // once: nothing reaches the module. The pad plays only "dual-rumble"
+  // unless the case says what it `plays`; `left` takes its actuator while it
+  // is there and calls it once it has left.
+  const DUAL = ["dual-rumble"];
+  const BOTH = ["dual-rumble", "trigger-rumble"];
+  const playing = (effects) => mapReports(script, (e) => ({ ...e, vibrationEffects: effects }));
   const REFUSED = [
     { name: "no effect type at all", call: [], rejected: "TypeError", names: /undefined.*not an effect type/ },
     { name: "a type that is no effect type", call: ["sine-wave", { duration: 100 }], rejected: "TypeError", names: /"sine-wave" is not an effect type/ },
@@ -519,14 +586,32 @@ describe("vibrationActuator", () => {
     { name: "an endless startDelay", call: ["dual-rumble", { duration: 100, startDelay: Infinity }], rejected: "TypeError", names: /startDelay.*Infinity/ },
     // The parameters are checked before the type is looked up in the list.
     { name: "a trigger out of range in a type the pad does not list", call: ["trigger-rumble", { rightTrigger: 1.5 }], rejected: "TypeError", names: /rightTrigger.*1\.5/ },
+    // Several things wrong at once, on a pad that has left: the type and
+    // the parameters are checked before the pad, the pad before its motors.
+    { name: "a type that is no effect type, on a pad that has left", left: true, call: ["sine-wave"], rejected: "TypeError", names: /"sine-wave" is not an effect type/ },
+    { name: "a magnitude out of range, on a pad that has left", left: true, call: ["dual-rumble", { weakMagnitude: 2 }], rejected: "TypeError", names: /weakMagnitude.*2/ },
+    { name: "a type its motors do not play, on a pad that has left", left: true, call: ["trigger-rumble", { duration: 100 }], rejected: "InvalidStateError", names: /no longer connected/ },
+    // A "trigger-rumble" checks all four magnitudes, on a pad that plays it.
+    { name: "a trigger-rumble's strongMagnitude of 2", plays: BOTH, call: ["trigger-rumble", { duration: 100, strongMagnitude: 2 }], rejected: "TypeError", names: /strongMagnitude.*2/ },
+    { name: "a trigger-rumble's weakMagnitude below 0", plays: BOTH, call: ["trigger-rumble", { duration: 100, weakMagnitude: -0.5 }], rejected: "TypeError", names: /weakMagnitude.*-0\.5/ },
+    { name: "a trigger-rumble's leftTrigger above 1", plays: BOTH, call: ["trigger-rumble", { duration: 100, leftTrigger: 1.01 }], rejected: "TypeError", names: /leftTrigger.*1\.01/ },
+    { name: "a trigger-rumble's rightTrigger below 0", plays: BOTH, call: ["trigger-rumble", { duration: 100, rightTrigger: -1 }], rejected: "TypeError", names: /rightTrigger.*-1/ },
+    // WebIDL's double takes no BigInt, though Number() would.
+    { name: "a BigInt magnitude", plays: BOTH, call: ["dual-rumble", { duration: 100, strongMagnitude: 1n }], rejected: "TypeError", names: /strongMagnitude must be a number, not a BigInt/ },
+    { name: "a BigInt trigger magnitude", plays: BOTH, call: ["trigger-rumble", { duration: 100, leftTrigger: 0n }], rejected: "TypeError", names: /leftTrigger must be a number, not a BigInt/ },
+    { name: "a BigInt duration", call: ["dual-rumble", { duration: 100n, strongMagnitude: 1 }], rejected: "TypeError", names: /duration must be a number, not a BigInt/ },
   ];
-  for (const { name, call, rejected, names } of REFUSED) {
+  for (const { name, call, rejected, names, plays = DUAL, left = false } of REFUSED) {
     it(`refuses ${name} at once, sending nothing`, async () => {
-      const got = await run(async ({ script, frames, index, call }) => {
+      const pad = left ? { frames: marks.left, index: marks.goneIndex } : { frames: marks.both + 1, index: effectsPad.index };
+      const got = await run(async ({ script, frames, index, call, left }) => {
         const h = await window.harness.start(script);
         while (h.frame < frames) h.step();
+        const actuator = h.conn.getGamepads()[index].vibrationActuator;
+        if (left) h.step();
+        if (left && h.conn.getGamepads()[index] !== null) throw new Error("the pad has not left");
         const sentBefore = h.sent.length;
-        const outcome = h.conn.getGamepads()[index].vibrationActuator.playEffect(...call).then(
+        const outcome = actuator.playEffect(...call).then(
           (resolved) => ({ resolved }),
           (e) => ({ rejected: e.name, message: e.message }),
         );
@@ -535,7 +620,7 @@ describe("vibrationActuator", () => {
         const sent = h.sent.slice(sentBefore);
         h.requests.splice(0).forEach((r) => r.resolve({ isOk: false, result: "invalid-parameter" }));
         return { sent, outcome: await outcome };
-      }, { script: dualOnly, frames: marks.both + 1, index: effectsPad.index, call });
+      }, { script: playing(plays), ...pad, call, left });
       assert.deepEqual(got.sent, [], "nothing sent to the module");
       assert.equal(got.outcome.rejected, rejected, got.outcome.message);
       assert.match(got.outcome.message, /zarvel-gameinput/);
@@ -823,6 +908,8 @@ describe("install() and close()", () => {
       const windowEvents = onWindow.length;
 
       h.conn.close();
+      const closeEvents = onWindow.slice(windowEvents).map(({ type, index }) => ({ type, index }));
+      const afterClose = onWindow.length;
       const restored = navigator.getGamepads === native && !Object.hasOwn(navigator, "getGamepads");
       const nativeResult = Array.from(navigator.getGamepads()).every((g) => g === null);
       const sentBefore = h.sent.length;
@@ -838,7 +925,9 @@ describe("install() and close()", () => {
         restored,
         nativeResult,
         postsAfterClose: h.sent.length - sentBefore,
-        eventsAfterClose: onWindow.length - windowEvents,
+        closeEvents,
+        lastPads: ours.filter(Boolean).map((g) => g.index),
+        eventsAfterClose: onWindow.length - afterClose,
         listening: h.handlers.size,
         kept: h.conn.getGamepads().length === ours.length && h.conn.getGamepads().every((g, i) => g === ours[i]),
       };
@@ -846,9 +935,14 @@ describe("install() and close()", () => {
 
     assert.equal(got.sameObjects, true, "navigator.getGamepads() returns the companion's pads");
     assert.deepEqual(
-      got.onWindow.map(({ type, index }) => ({ type, index })),
+      got.onWindow.slice(0, got.windowEvents).map(({ type, index }) => ({ type, index })),
       got.ownEvents,
       "window sees the same events as the companion's own listeners",
+    );
+    assert.deepEqual(
+      got.closeEvents,
+      got.lastPads.map((index) => ({ type: "gamepaddisconnected", index })),
+      "at close() window hears the module's pads leave (and this browser has none to give back)",
     );
     assert.ok(got.onWindow.every((e) => e.isEvent));
     assert.equal(got.handlerProperty, got.ownEvents.filter((e) => e.type === "gamepadconnected").length, "window.ongamepadconnected runs too");
@@ -858,103 +952,6 @@ describe("install() and close()", () => {
     assert.equal(got.eventsAfterClose, 0, "no window event after close()");
     assert.equal(got.listening, 0, "the transport listener is removed");
     assert.equal(got.kept, true, "reports after close() change nothing");
-  });
-
-  // Ways a start ends without the module's pads. In each the browser's own
-  // getGamepads() (standing in: a function with a pad of its own at index 1)
-  // and its events come back: the connection event the browser sent while
-  // the companion was starting is sent again, with the browser's pad.
-  const GIVE_BACK = [
-    { name: '"init" answers isOk false', end: "refuse", error: /isOk false/, warnings: 1 },
-    { name: 'the "init" request fails', end: "fail", error: /the host is gone/, warnings: 1 },
-    { name: "the page calls close() before init answers", end: "close", error: null, warnings: 0 },
-  ];
-  for (const { name, end, error, warnings } of GIVE_BACK) {
-    it(`gives the page back the browser's gamepads and events when ${name}`, async () => {
-      const got = await run(async (end) => {
-        const { connectGamepads } = await import("/page/gamepads.js");
-        const browserPad = Object.freeze({ id: "Browser Pad", index: 1, connected: true });
-        const browsers = () => [null, browserPad, null, null];
-        Object.defineProperty(Navigator.prototype, "getGamepads", { value: browsers, configurable: true, writable: true });
-        const heard = [];
-        window.addEventListener("gamepadconnected", (e) => heard.push(`listener ${e.gamepad.id}`));
-        window.ongamepadconnected = (e) => heard.push(`handler ${e.gamepad.id}`);
-        const browserAnnounces = () => window.dispatchEvent(Object.assign(new Event("gamepadconnected"), { gamepad: browserPad }));
-
-        const sent = [];
-        let listening = 0;
-        let answer;
-        const conn = connectGamepads(
-          {
-            request: (id) => (sent.push(id), new Promise((resolve, reject) => (answer = { resolve, reject }))),
-            post: (id) => sent.push(id),
-            listen: () => (listening++, () => listening--),
-          },
-          { schedule: () => sent.push("frame") },
-        );
-        conn.install();
-        const starting = navigator.getGamepads();
-        browserAnnounces();
-        const heardStarting = heard.splice(0);
-
-        const stop = window.harness.captureWarnings();
-        if (end === "refuse") answer.resolve({ isOk: false });
-        if (end === "fail") answer.reject(new Error("the host is gone"));
-        if (end === "close") conn.close(), answer.resolve({ isOk: true });
-        const error = await conn.ready.then(() => null, (e) => e.message);
-        const warnings = stop();
-        const heardOnReturn = heard.splice(0);
-        browserAnnounces();
-        const heardAfter = heard.splice(0);
-        conn.install();
-        return {
-          starting,
-          heardStarting,
-          error,
-          warnings,
-          heardOnReturn,
-          heardAfter,
-          browsers: navigator.getGamepads === browsers && !Object.hasOwn(navigator, "getGamepads"),
-          pads: navigator.getGamepads(),
-          sent,
-          listening,
-        };
-      }, end);
-      assert.deepEqual(got.starting, [null, null, null, null], "while starting, the companion's places, the browser's number of them");
-      assert.deepEqual(got.heardStarting, [], "the browser's event is held back meanwhile");
-      if (error) assert.match(got.error, error);
-      else assert.equal(got.error, null);
-      assert.equal(got.warnings.length, warnings, `warnings: ${JSON.stringify(got.warnings)}`);
-      if (warnings) assert.match(got.warnings[0], /navigator\.getGamepads\(\) and the gamepad events are the browser's own again/);
-      assert.deepEqual(got.heardOnReturn, ["listener Browser Pad", "handler Browser Pad"], "the held connection is announced again");
-      assert.deepEqual(got.heardAfter, ["listener Browser Pad", "handler Browser Pad"], "the browser's events reach the page");
-      assert.equal(got.browsers, true, "navigator.getGamepads is the browser's again, even after a second install()");
-      assert.deepEqual(got.pads, [null, { id: "Browser Pad", index: 1, connected: true }, null, null]);
-      assert.deepEqual(got.sent, ["init"], "no poll");
-      assert.equal(got.listening, 0, "the transport listener is removed");
-    });
-  }
-
-  it("lets a later connectGamepads try again after a failed start", async () => {
-    const { vendorId, productId, ...plainPad } = script.polls[marks.both].report[0];
-    const got = await run(async (data) => {
-      const { connectGamepads } = await import("/page/gamepads.js");
-      const native = Navigator.prototype.getGamepads;
-      let handler = null;
-      const transport = (isOk) => ({ request: async () => ({ isOk }), post: () => handler?.("input-update", { data }), listen: (h) => ((handler = h), () => (handler = null)) });
-      const frames = [];
-      const first = connectGamepads(transport(false));
-      first.install();
-      const failed = await first.ready.then(() => "resolved", () => "rejected");
-      const second = connectGamepads(transport(true), { schedule: (cb) => frames.push(cb) });
-      second.install();
-      await second.ready;
-      frames.shift()();
-      const pads = navigator.getGamepads();
-      second.close();
-      return { failed, served: pads === null ? null : pads.filter(Boolean).map((g) => g.id), restored: navigator.getGamepads === native };
-    }, reportText([{ ...plainPad, index: 0, id: "Pad" }]));
-    assert.deepEqual(got, { failed: "rejected", served: ["Pad"], restored: true });
   });
 
   // The array navigator.getGamepads() gives after install(): as many places

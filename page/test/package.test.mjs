@@ -12,19 +12,22 @@ const pkg = JSON.parse(read("package.json"));
 const lock = JSON.parse(read("package-lock.json"));
 
 describe("page/package.json", () => {
-  it("packs exactly the companion, its declarations, README and package.json", () => {
+  it("packs exactly the companion, the replay, their declarations, README and package.json", () => {
     const [packed] = JSON.parse(execFileSync("npm", ["pack", "--dry-run", "--json"], { cwd: PAGE_DIR, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }));
-    assert.deepEqual(packed.files.map((f) => f.path).sort(), ["README.md", "gamepads.d.ts", "gamepads.js", "package.json"]);
+    assert.deepEqual(packed.files.map((f) => f.path).sort(), ["README.md", "gamepads.d.ts", "gamepads.js", "package.json", "replay.d.ts", "replay.js"]);
     assert.equal(packed.id, `${pkg.name}@${pkg.version}`);
   });
 
-  it("is an ES module whose entry and types are packed files", () => {
+  it("is an ES module whose entries and types are packed files", () => {
     assert.equal(pkg.private, undefined, "publishable");
-    assert.equal(pkg.type, "module");
-    assert.deepEqual(pkg.exports, { ".": { types: "./gamepads.d.ts", default: "./gamepads.js" } });
+    assert.equal(pkg.type, "module", "what TypeScript's nodenext needs to take the files as ES modules");
+    assert.deepEqual(pkg.exports, {
+      ".": { types: "./gamepads.d.ts", default: "./gamepads.js" },
+      "./replay.js": { types: "./replay.d.ts", default: "./replay.js" },
+    });
     assert.equal(pkg.types, "./gamepads.d.ts");
-    for (const path of [pkg.exports["."].types, pkg.exports["."].default]) {
-      assert.ok(pkg.files.includes(path.replace("./", "")), `${path} is in files`);
+    for (const entry of Object.values(pkg.exports)) {
+      for (const path of [entry.types, entry.default]) assert.ok(pkg.files.includes(path.replace("./", "")), `${path} is in files`);
     }
   });
 

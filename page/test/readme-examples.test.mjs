@@ -1,29 +1,32 @@
 // The examples of the download's README.txt (packaging/README.txt.in), and
 // the adapter of page/README.md, run with nothing but the page files the
-// download holds (gamepads.js, gamepads.d.ts, replay.js, recording.jsonl)
-// beside them: the TypeScript example compiles with the command the text
-// gives, the replay page plays the recording in Chromium, and the host
-// adapter pairs replies with their requests.
+// download holds beside them (SHIPPED, and recording.jsonl): the TypeScript
+// example compiles with the commands the text gives, the replay page and
+// the viewer play the recording in Chromium, and the host adapter pairs
+// replies with their requests.
 import { after, afterEach, before, describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING, pageId, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
 
 const PAGE_DIR = fileURLToPath(new URL("../", import.meta.url));
 const read = (path) => readFileSync(fileURLToPath(new URL(path, new URL("../../", import.meta.url))), "utf8");
 const README_TXT = read("packaging/README.txt.in");
 const PAGE_README = read("page/README.md");
-const SHIPPED = ["gamepads.js", "gamepads.d.ts", "replay.js"];
+// The page files of the download, from where packaging/CMakeLists.txt
+// takes them.
+const SHIPPED = ["page/gamepads.js", "page/gamepads.d.ts", "page/replay.js", "page/replay.d.ts", "page/viewer.html", "page/viewer.js", "packaging/replay-test.html"];
+const REPO = fileURLToPath(new URL("../../", import.meta.url));
 
-// The examples that name their file in their first line ("  // game.ts",
-// "  <!-- replay-test.html -->"): in README.txt indented by two spaces, in
-// a Markdown file fenced.
+// The examples that name their file in their first line ("  // game.ts"):
+// in README.txt indented by two spaces, up to the next that names one, in a
+// Markdown file fenced.
 function examples(text) {
   const found = {};
   const named = /^(?:\/\/|<!--) ([\w.-]+\.(?:js|ts|html))\b/;
@@ -37,7 +40,9 @@ function examples(text) {
     if (fenced) {
       for (i++; i < lines.length && !lines[i].startsWith("```"); i++) body.push(lines[i]);
     } else {
-      for (; i < lines.length && (lines[i] === "" || lines[i].startsWith("  ")); i++) body.push(lines[i].slice(2));
+      body.push(first);
+      for (i++; i < lines.length && (lines[i] === "" || lines[i].startsWith("  ")) && !named.test(lines[i].slice(2)); i++) body.push(lines[i].slice(2));
+      i--;
     }
     found[name] = body.join("\n").trimEnd() + "\n";
   }
@@ -53,7 +58,7 @@ let browser;
 
 before(async () => {
   folder = mkdtempSync(join(process.env.BROWSER_TMP ?? tmpdir(), "download-"));
-  for (const file of SHIPPED) copyFileSync(join(PAGE_DIR, file), join(folder, file));
+  for (const file of SHIPPED) copyFileSync(join(REPO, file), join(folder, basename(file)));
   for (const [name, text] of Object.entries(fromText)) writeFileSync(join(folder, name), text);
   writeFileSync(join(folder, "page-readme-host-transport.js"), fromPage["host-transport.js"] ?? "");
   // The download's recording.jsonl is the golden one.
@@ -76,23 +81,36 @@ afterEach(() => {
 });
 
 describe("README.txt's examples with the download's page files alone", () => {
-  it("has the examples these tests run", () => {
-    for (const name of ["game.ts", "host-transport.js", "replay-test.html"]) assert.ok(fromText[name], `README.txt shows ${name}`);
-    assert.ok(fromPage["host-transport.js"], "page/README.md shows host-transport.js");
+  it("has the examples these tests run, the same adapter in both texts", () => {
+    for (const name of ["game.ts", "host-transport.js", "host-transport.d.ts"]) assert.ok(fromText[name], `README.txt shows ${name}`);
+    for (const name of ["host-transport.js", "host-transport.d.ts"]) assert.equal(fromPage[name], fromText[name], `page/README.md shows README.txt's ${name}`);
   });
 
-  it("compiles game.ts with the tsc command it gives", () => {
-    const command = README_TXT.split(/\r?\n/).map((l) => l.trim()).find((l) => l.startsWith("npx -p typescript tsc "));
-    assert.ok(command, "README.txt gives the npx form");
-    const args = command.slice("npx -p typescript tsc ".length).split(/\s+/);
-    // The pinned TypeScript of the page tests stands in for what npx fetches.
-    const tsc = join(PAGE_DIR, "node_modules", ".bin", "tsc");
-    try {
-      execFileSync(tsc, args, { cwd: folder, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
-    } catch (e) {
-      assert.fail(`tsc ${args.join(" ")} failed:\n${e.stdout}${e.stderr}`);
-    }
+  // Each command README.txt gives, run where it says: nodenext beside a
+  // package.json of "type": "module".
+  const commands = README_TXT.split(/\r?\n/).map((l) => l.trim()).filter((l) => l.startsWith("npx -p typescript tsc "));
+  it("gives a tsc command for bundler and one for nodenext", () => {
+    assert.deepEqual(commands.map((c) => /--moduleResolution (\w+)/.exec(c)?.[1]), ["bundler", "nodenext"]);
   });
+  for (const command of commands) {
+    it(`compiles game.ts with ${/--moduleResolution (\w+)/.exec(command)?.[1]} resolution, strict, as README.txt says`, () => {
+      const args = command.slice("npx -p typescript tsc ".length).split(/\s+/);
+      let cwd = folder;
+      if (command.includes("nodenext")) {
+        cwd = join(folder, "nodenext");
+        mkdirSync(cwd);
+        for (const name of ["game.ts", "gamepads.js", "gamepads.d.ts", "host-transport.js", "host-transport.d.ts"]) copyFileSync(join(folder, name), join(cwd, name));
+        writeFileSync(join(cwd, "package.json"), '{"type": "module"}\n');
+      }
+      // The pinned TypeScript of the page tests stands in for what npx fetches.
+      const tsc = join(PAGE_DIR, "node_modules", ".bin", "tsc");
+      try {
+        execFileSync(tsc, args, { cwd, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+      } catch (e) {
+        assert.fail(`tsc ${args.join(" ")} failed:\n${e.stdout}${e.stderr}`);
+      }
+    });
+  }
 
   it("replays a recording in replay-test.html", async () => {
     // What the page should print first: each arrival with its id, then A
@@ -115,6 +133,17 @@ describe("README.txt's examples with the download's page files alone", () => {
     const out = await page.evaluate(() => document.getElementById("out").textContent.split("\n"));
     await page.close();
     assert.deepEqual(out.slice(0, expected.length), expected);
+  });
+
+  it("plays recording.jsonl in viewer.html", async () => {
+    const script = toScript(readRecording());
+    const last = presentAfterEachPoll(script).at(-1);
+    const page = await browser.newPage();
+    await page.goto(server.url("/viewer.html?replay=recording.jsonl&speed=0"));
+    await page.waitForFunction(() => ["paused", "ended", "error"].includes(window.viewerState?.status));
+    const state = await page.evaluate(() => window.viewerReplay.advanceTo(window.viewerReplay.end).then((s) => ({ status: s.status, error: s.error, pads: s.pads.map((p) => p.index) })));
+    await page.close();
+    assert.deepEqual(state, { status: "ended", error: null, pads: last.map((p) => p.index) });
   });
 
   const ADAPTERS = [

@@ -215,7 +215,7 @@ describe(`viewer replaying ${RECORDING_FROM_PAGE}`, () => {
     await page.close();
     assert.equal(state.status, "error");
     assert.match(state.error, /no-such-recording\.jsonl \(404\)/);
-    assert.match(state.error, /relative to page\/viewer\.html, so it is http:\/\/127\.0\.0\.1:\d+\/page\/test\/no-such-recording\.jsonl$/);
+    assert.match(state.error, /relative to this page, \/page\/viewer\.html, so it is http:\/\/127\.0\.0\.1:\d+\/page\/test\/no-such-recording\.jsonl$/);
   });
 
   it("logs the recording's effect requests and their replies", async () => {

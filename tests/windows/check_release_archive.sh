@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # check_release_archive.sh BUILD_DIR VERSION EMULATOR: cpack makes the archive
 # a game developer downloads, named with the version, holding exactly the
-# DLL, the live check program, the text on using them, the license, and the
-# page's companion with its declarations and the replay, byte for byte as in
-# page/, and the golden recording of the default scenario for the replay to
-# play; the text has the sections a game developer needs. Both
+# DLL, the live check program, the text on using them, the license, the
+# page's companion and replay with their declarations and the viewer, byte
+# for byte as in page/, the golden recording of the default scenario for the
+# replay to play and the page that plays it (from packaging/); the text
+# names every file the archive holds, in its list of them, and has the
+# sections a game developer needs. Both
 # binaries import only Windows system DLLs: the check program brings no
 # GameInput of its own, which would stand in for the machine's runtime. Run
 # from the unpacked archive, the check program loads the DLL and, with no
@@ -18,19 +20,28 @@ cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$out" >"$out.log" 2>&1 || {
 name=zarvel-gameinput-$version-win64
 [[ -f $out/$name.zip ]] || fail "no $name.zip in $out: $(ls "$out")"
 listing=$(cd "$out" && cmake -E tar tf "$name.zip" | LC_ALL=C sort)
-expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/gamepads.d.ts" "$name/gamepads.js" \
-  "$name/recording.jsonl" "$name/replay.js" "$name/zarvel-gameinput-check.exe" "$name/zarvel-gameinput.dll")
+page_files="gamepads.js gamepads.d.ts replay.js replay.d.ts viewer.html viewer.js"
+files="LICENSE.txt README.txt $page_files recording.jsonl replay-test.html zarvel-gameinput-check.exe zarvel-gameinput.dll"
+# shellcheck disable=SC2086
+expected=$(printf "$name/%s\n" $files | LC_ALL=C sort)
 echo "$listing"
 [[ $listing == "$expected" ]] || fail "expected:"$'\n'"$expected"
 
 (cd "$out" && cmake -E tar xf "$name.zip") || fail "cannot unpack $name.zip"
-page=$(cd "$(dirname "$0")/../../page" && pwd)
-for file in gamepads.js gamepads.d.ts replay.js; do
-  cmp -s "$out/$name/$file" "$page/$file" || fail "$file in the archive differs from page/$file"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+for file in $page_files; do
+  cmp -s "$out/$name/$file" "$root/page/$file" || fail "$file in the archive differs from page/$file"
 done
-cmp -s "$out/$name/recording.jsonl" "$page/../hostsim/golden/default.jsonl" ||
+cmp -s "$out/$name/replay-test.html" "$root/packaging/replay-test.html" ||
+  fail "replay-test.html in the archive differs from packaging/replay-test.html"
+cmp -s "$out/$name/recording.jsonl" "$root/hostsim/golden/default.jsonl" ||
   fail "recording.jsonl in the archive differs from hostsim/golden/default.jsonl"
-for section in "The GameInput runtime" "When init answers false" "For the web game" "Testing the page without Windows"; do
+# README.txt's list of the folder ("In this folder:", up to the blank line)
+# names every file, and only those.
+named=$(tr -d '\r' <"$out/$name/README.txt" | sed -n '/^In this folder:$/,/^$/p' | sed -n 's/^  \([^ ,][^ ,]*\(, [^ ,][^ ,]*\)*\) .*/\1/p' |
+  tr ',' '\n' | tr -d ' ' | LC_ALL=C sort)
+[[ $named == "$(printf '%s\n' $files | LC_ALL=C sort)" ]] || fail "README.txt's list of the folder names:"$'\n'"$named"
+for section in "The GameInput runtime" "When init answers false" "For the web game" "Testing the page without Windows" "Known and believed"; do
   grep -q "^$section"$'\r'"\$" "$out/$name/README.txt" || fail "README.txt has no section \"$section\""
 done
 grep -q "zarvel-gameinput-page-$version.tgz" "$out/$name/README.txt" || fail "README.txt names no npm tarball of version $version"

@@ -108,3 +108,112 @@ export function captureWarnings() {
     return calls;
   };
 }
+
+// Collects every console call of every level until the returned function is
+// called, as [level, text].
+export function captureConsole() {
+  const levels = ["debug", "error", "info", "log", "warn"];
+  const original = levels.map((level) => console[level]);
+  const calls = [];
+  for (const level of levels) console[level] = (...args) => calls.push([level, args.map(String).join(" ")]);
+  return () => {
+    levels.forEach((level, i) => (console[level] = original[i]));
+    return calls;
+  };
+}
+
+// A pad of the browser's own, as the stand-in below shows it.
+export const browserPad = (index) => Object.freeze({ id: `Browser Pad ${index}`, index, connected: true });
+
+// Stands in for the browser's own gamepads, which this Chromium never has:
+// no device is plugged in, and it has no virtual gamepad it could be told to
+// show. Its getGamepads() (on Navigator.prototype, where the browser's is)
+// answers the pads given, each at its index, and connect() / disconnect()
+// change them and send the event as the browser does.
+export function fakeBrowserPads(initial = [], places = 4) {
+  const pads = [...initial];
+  const getGamepads = () => Array.from({ length: places }, (_, i) => pads.find((p) => p.index === i) ?? null);
+  Object.defineProperty(Navigator.prototype, "getGamepads", { value: getGamepads, configurable: true, writable: true });
+  const send = (type, gamepad) => window.dispatchEvent(Object.assign(new Event(type), { gamepad }));
+  return {
+    getGamepads,
+    // Whether navigator.getGamepads() is the browser's own, untouched.
+    isOwn: () => navigator.getGamepads === getGamepads && !Object.hasOwn(navigator, "getGamepads"),
+    connect(pad) {
+      pads.push(pad);
+      send("gamepadconnected", pad);
+    },
+    disconnect(pad) {
+      pads.splice(pads.indexOf(pad), 1);
+      send("gamepaddisconnected", pad);
+    },
+  };
+}
+
+// What the game hears on window: each gamepad event as
+// "<type> <index> <id>", the events themselves, and for each whether
+// navigator.getGamepads() showed its pad while the listener ran.
+export function hearWindow() {
+  const heard = [];
+  const events = [];
+  const shown = [];
+  for (const type of TYPES) {
+    window.addEventListener(type, (e) => {
+      heard.push(`${type} ${e.gamepad.index} ${e.gamepad.id}`);
+      events.push(e);
+      let pad = null;
+      try {
+        pad = navigator.getGamepads()[e.gamepad.index];
+      } catch {} // a page not allowed to use gamepads
+      shown.push(pad === e.gamepad || (type === "gamepaddisconnected" && pad?.id === e.gamepad.id));
+    });
+  }
+  return { heard, events, shown };
+}
+
+// A host that answers only when the test says so: "init" waits in `init`
+// ({resolve, reject}), posts are recorded, and deliver() hands the page an
+// event of the module.
+export function manualTransport() {
+  const sent = [];
+  const handlers = new Set();
+  const host = {
+    sent,
+    init: null,
+    get listening() {
+      return handlers.size;
+    },
+    deliver(id, params) {
+      for (const h of [...handlers]) h(id, params);
+    },
+    transport: {
+      request(id, params) {
+        sent.push(`request ${id} ${JSON.stringify(params)}`);
+        return new Promise((resolve, reject) => {
+          if (id === "init") host.init = { resolve, reject };
+        });
+      },
+      post(id) {
+        sent.push(`post ${id}`);
+      },
+      listen(handler) {
+        handlers.add(handler);
+        return () => handlers.delete(handler);
+      },
+    },
+  };
+  return host;
+}
+
+// A start of the companion against the host above, beside the browser's
+// own pads at these indices, recording what the game hears on window and
+// what the console says. Frames run when the test runs them.
+export function startBeside(indices, options = {}) {
+  const browser = fakeBrowserPads(indices.map(browserPad));
+  const game = hearWindow();
+  const stopConsole = captureConsole();
+  const host = manualTransport();
+  const frames = [];
+  const conn = connectGamepads(host.transport, { schedule: (cb) => frames.push(cb), ...options });
+  return { browser, game, stopConsole, host, frames, conn };
+}

@@ -9,6 +9,7 @@ import {
   type MessageParameter,
   type VibrationResult,
 } from "zarvel-gameinput-page";
+import { createReplay, parseRecording, type RecordingLine } from "zarvel-gameinput-page/replay.js";
 
 declare const hostApi: {
   postMessage(component: string, id: string, asyncId: number, params: { type: string; value: MessageParameter }[]): void;
@@ -77,3 +78,20 @@ void frame();
 // @ts-expect-error an event type the companion does not send
 gamepads.addEventListener("gamepadbuttondown", () => {});
 gamepads.close();
+
+// navigator.getGamepads() after install(): the browser's Gamepad, with the
+// companion's members, which the browser's own pads lack.
+connectGamepads(transport, { initTimeout: 5000 }).install();
+const first: ControllerKind | undefined = navigator.getGamepads()[0]?.zarvelKind;
+console.log(first);
+// @ts-expect-error the browser's own pads have no kind
+const sure: ControllerKind = navigator.getGamepads()[0]!.zarvelKind;
+// @ts-expect-error the kinds are these five
+if (navigator.getGamepads()[1]?.zarvelKind === "wheel") console.log(sure);
+// @ts-expect-error initTimeout is milliseconds
+connectGamepads(transport, { initTimeout: "3s" });
+
+// The replay, from the package's second entry.
+const replay = createReplay(parseRecording('{"t":0,"kind":"log"}'), { onLine: (line: RecordingLine) => console.log(line.t) });
+const replayed: GamepadTransport = replay.transport;
+void replay.advanceTo(replay.end).then(() => console.log(replay.done, replay.time, replayed));
