@@ -1,6 +1,6 @@
 // One gamepad's state as the bytes of its object in the report.
-#include "gameinput/gamepad_encoding.h"
 #include "expected_texts.h"
+#include "json_values.h"
 
 #include <gtest/gtest.h>
 
