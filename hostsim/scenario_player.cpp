@@ -1,5 +1,6 @@
 #include "scenario_player.h"
 
+#include "gameinput/report_layouts.h"
 #include "standin/call_text.h"
 
 #include <algorithm>
@@ -21,6 +22,18 @@ GameInputKind SupportedInput(const PadDefinition& pad) {
                (pad.switches ? GameInputKindControllerSwitch : 0);
     default:
         return InfoOf(pad.kind).supported | GameInputKindController;
+    }
+}
+
+// The float an axis step moves.
+float& AxisField(PadState& state, ControllerKind kind, std::size_t at) {
+    switch (kind) {
+    case ControllerKind::RacingWheel:
+        return state.racingWheel.*kRacingWheelAxes[at].field;
+    case ControllerKind::FlightStick:
+        return state.flightStick.*kFlightStickAxes[at].field;
+    default:
+        return state.controller.axes[at];
     }
 }
 
@@ -113,7 +126,8 @@ void ScenarioPlayer::Apply(const Step& step, const std::function<void(const Send
                             step.timeMs, trigger.overMs);
                    },
                    [&](const AxisStep& axis) {
-                       Move(axis.axis(states_[axis.pad], axis.at), axis.value, step.timeMs, axis.overMs);
+                       Move(AxisField(states_[axis.pad], scenario_.pads[axis.pad].kind, axis.at), axis.value,
+                            step.timeMs, axis.overMs);
                    },
                    [&](const SwitchStep& hat) {
                        PadState& state = states_[hat.pad];
@@ -122,9 +136,7 @@ void ScenarioPlayer::Apply(const Step& step, const std::function<void(const Send
                            return;
                        }
                        // Its hat field says the same as its bits, as a real stick's does.
-                       constexpr std::uint32_t kHatBits = GameInputFlightStickHatUp | GameInputFlightStickHatDown |
-                                                          GameInputFlightStickHatLeft | GameInputFlightStickHatRight;
-                       state.flightStick.buttons = (state.flightStick.buttons & ~kHatBits) | hat.hatBits;
+                       state.flightStick.buttons = (state.flightStick.buttons & ~kFlightStickHatBits) | hat.hatBits;
                        state.flightStick.hatSwitch = hat.position;
                    },
                    [&](const ResultStep& result) {
