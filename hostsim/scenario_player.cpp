@@ -1,7 +1,6 @@
 #include "scenario_player.h"
 
 #include "gameinput/report_layouts.h"
-#include "standin/call_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,11 +76,21 @@ void ScenarioPlayer::AddPads() {
     }
 }
 
-std::string ScenarioPlayer::IdText(FakeDevice device) const {
+const PadDefinition* ScenarioPlayer::PadOf(FakeDevice device) const {
     for (std::size_t pad = 0; pad < devices_.size(); ++pad) {
-        if (devices_[pad] == device) return ::IdText(scenario_.pads[pad].id);
+        if (devices_[pad] == device) return &scenario_.pads[pad];
     }
-    return "";
+    return nullptr;
+}
+
+std::size_t ScenarioPlayer::NamesakesBefore(FakeDevice device) const {
+    const PadDefinition* pad = PadOf(device);
+    std::size_t before = 0;
+    for (const std::size_t other : connected_) {
+        if (devices_[other] == device) return before;
+        if (pad != nullptr && scenario_.pads[other].displayName.value_or("") == pad->displayName.value_or("")) ++before;
+    }
+    return before;
 }
 
 void ScenarioPlayer::Move(float& control, double to, double startMs, double overMs) {
@@ -92,9 +101,13 @@ void ScenarioPlayer::Move(float& control, double to, double startMs, double over
 
 void ScenarioPlayer::Apply(const Step& step, const std::function<void(const SendStep&)>& send) {
     std::visit(Overloaded{
-                   [&](const ConnectStep& connect) { gameInput_.Connect(devices_[connect.pad]); },
+                   [&](const ConnectStep& connect) {
+                       gameInput_.Connect(devices_[connect.pad]);
+                       connected_.push_back(connect.pad);
+                   },
                    [&](const DisconnectStep& disconnect) {
                        gameInput_.Disconnect(devices_[disconnect.pad], disconnect.status);
+                       std::erase(connected_, disconnect.pad);
                    },
                    [&](const ButtonsStep& buttons) {
                        PadState& state = states_[buttons.pad];
