@@ -103,6 +103,7 @@ TEST(GamepadEncodingTest, ExtendedObjectsCarryBothIdsAsUnsignedSixteenBitInteger
 }
 
 TEST(GamepadEncodingTest, EachFlagLightsItsOwnPosition) {
+    // Flags and positions written by hand on purpose, not taken from kGamepadButtons, which they check.
     const struct {
         std::uint32_t flag;
         int position;

@@ -129,6 +129,9 @@ struct NamedButton {
 
 void PrintTo(const NamedButton& button, std::ostream* out) { *out << button.steps; }
 
+// The names below are written by hand on purpose, not taken from the
+// module's layout tables (gameinput/report_layouts.h), which they check.
+
 class ReadableButton : public ReadableOutput, public ::testing::WithParamInterface<NamedButton> {};
 
 TEST_P(ReadableButton, IsShownByItsName) {

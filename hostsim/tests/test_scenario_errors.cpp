@@ -65,6 +65,8 @@ std::string WithEveryKind(const std::string& rest) {
                     " kind controller 3 8 1\n" + rest);
 }
 
+// The lists of names in these messages are written by hand on purpose, not
+// taken from the module's layout tables that the scenario reader names them by.
 const BadLine kBadLines[] = {
     {"unknown step", WithPadA("100 jump A\n200 end\n"), 2,
      "unknown step 'jump' (connect disconnect press release stick trigger axis switch fail succeed send play-effect "
