@@ -56,7 +56,8 @@ struct ButtonRow {
     float State::*trigger = nullptr;  // for Trigger
 };
 
-// A NaN compares false and so is never pressed.
+// A trigger is pressed from this value on; a NaN compares false and so is
+// never pressed.
 inline constexpr float kTriggerPressedAt = 0.5f;
 
 // A kind with a state of its own: the typed state call that reads it (it

@@ -4,12 +4,11 @@
 #include "standin/fake_gameinput_control.h"
 #include "record_writer.h"
 #include "report_text.h"
+#include "scenario_file.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <source_location>
 #include <sstream>
 #include <string>
@@ -19,15 +18,6 @@ namespace {
 
 constexpr char kIdA[] = "256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd8216ab3fc";
 constexpr char kIdB[] = "4a93dc256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd821";
-
-std::string ScenarioFile(const std::string& text) {
-    const std::filesystem::path folder = HOSTSIM_SCRATCH;
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / "readable.scenario";
-    std::ofstream(file, std::ios::binary) << text;
-    const std::u8string path = file.u8string();
-    return std::string(path.begin(), path.end());
-}
 
 // A standard pad's buttons, none pressed.
 const std::string kNoButtons = ButtonsText(std::string(16, '0'));
@@ -46,7 +36,7 @@ std::string Readable(const std::string& scenario, bool plainReports = true,
                      std::source_location caller = std::source_location::current()) {
     std::vector<std::string> arguments = {"--fast", "--rate", "20"};
     if (plainReports) arguments.push_back("--plain-reports");
-    arguments.push_back(ScenarioFile(scenario));
+    arguments.push_back(ScenarioFile("readable.scenario", scenario));
     std::ostringstream out;
     std::ostringstream err;
     if (const int status = RunHostSimulator(arguments, out, err); status != kRunCompleted) {
@@ -87,7 +77,7 @@ TEST_F(ReadableOutput, ShowsAPadInFullThenOneLinePerChange) {
                                  "1300 end\n";
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile(scenario)}, out, err),
+    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile("readable.scenario", scenario)}, out, err),
               kRunCompleted)
         << err.str();
     const std::string padA = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + kNoButtons +

@@ -3,13 +3,12 @@
 // "index", never from the module's log lines, whose wording may change.
 #include "record_writer.h"
 #include "simulated_host.h"
+#include "scenario_file.h"
 #include "simulation.h"
 #include "standin/fake_gameinput_control.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,15 +80,6 @@ TEST_F(RumbleRecords, HaveTheIndexTheReportsShowThePadAt) {
               "{\"high\":0.5,\"index\":null,\"kind\":\"rumble\",\"leftTrigger\":0.0,\"low\":1.0,\"rightTrigger\":0.0,\"t\":0.0}\n");
 }
 
-std::string ScenarioFile(const std::string& text) {
-    const std::filesystem::path folder = HOSTSIM_SCRATCH;
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / "rumble.scenario";
-    std::ofstream(file, std::ios::binary) << text;
-    const std::u8string path = file.u8string();
-    return std::string(path.begin(), path.end());
-}
-
 // The same through a whole run: two pads of one name rumble under their own
 // indices, and so does a third of that name at the index the first left.
 TEST_F(RumbleRecords, InAScenarioFollowThePadsOfOneName) {
@@ -104,7 +94,7 @@ TEST_F(RumbleRecords, InAScenarioFollowThePadsOfOneName) {
         "1000 end\n";
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile(scenario)}, out, err),
+    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile("rumble.scenario", scenario)}, out, err),
               kRunCompleted)
         << err.str();
     std::istringstream lines(out.str());

@@ -1,12 +1,11 @@
 // Bad input stops the simulator before it loads the module: one line on the
 // error stream naming the file and line, exit status 2, nothing on the output.
 #include "scenario.h"
+#include "scenario_file.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -29,15 +28,6 @@ Outcome RunWith(const std::vector<std::string>& arguments) {
     std::ostringstream err;
     const int status = RunHostSimulator(arguments, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string ScenarioFile(const std::string& name, const std::string& text) {
-    const std::filesystem::path folder = HOSTSIM_SCRATCH;
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / name;
-    std::ofstream(file, std::ios::binary) << text;
-    const std::u8string path = file.u8string();
-    return std::string(path.begin(), path.end());
 }
 
 struct BadLine {
