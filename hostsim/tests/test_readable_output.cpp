@@ -4,7 +4,7 @@
 #include "standin/fake_gameinput_control.h"
 #include "record_writer.h"
 #include "report_text.h"
-#include "scenario_file.h"
+#include "scenario_run.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +28,6 @@ protected:
     void SetUp() override { GetFakeGameInputControl()->Reset(); }
     void TearDown() override { GetFakeGameInputControl()->Reset(); }
 };
-
-// The simulator's readable output of a scenario, run fast at 20 polls a
-// second, with plain reports unless told otherwise. A run that does not
-// complete fails the test that asked for it, at the caller's line.
-std::string Readable(const std::string& scenario, bool plainReports = true,
-                     std::source_location caller = std::source_location::current()) {
-    std::vector<std::string> arguments = {"--fast", "--rate", "20"};
-    if (plainReports) arguments.push_back("--plain-reports");
-    arguments.push_back(ScenarioFile("readable.scenario", scenario));
-    std::ostringstream out;
-    std::ostringstream err;
-    if (const int status = RunHostSimulator(arguments, out, err); status != kRunCompleted) {
-        ADD_FAILURE_AT(caller.file_name(), static_cast<int>(caller.line()))
-            << "the run ended with status " << status << ": " << err.str();
-    }
-    return out.str();
-}
 
 // With extended reports, which show the other kinds; pad A is connected at 0
 // as `kind`.
@@ -75,16 +58,12 @@ TEST_F(ReadableOutput, ShowsAPadInFullThenOneLinePerChange) {
                                  "1100 disconnect A\n"
                                  "1200 connect B " + kIdB + " \"Pad B\"\n"
                                  "1300 end\n";
-    std::ostringstream out;
-    std::ostringstream err;
-    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile("readable.scenario", scenario)}, out, err),
-              kRunCompleted)
-        << err.str();
+    const std::string output = Readable(scenario);
     const std::string padA = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + kNoButtons +
                              R"(,"id":"Pad","index":0,"vibrationEffects":[]})";
     const std::string padB = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + kNoButtons +
                              R"(,"id":"Pad B","index":0,"vibrationEffects":[]})";
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(output,
               "   0.000 host SetStartupOption 2\n"
               "   0.000 host SetComponentName zarvel-gameinput\n"
               "   0.000 log  info  [GameInput] Loaded extension\n"

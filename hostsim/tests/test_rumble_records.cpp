@@ -3,7 +3,7 @@
 // "index", never from the module's log lines, whose wording may change.
 #include "record_writer.h"
 #include "simulated_host.h"
-#include "scenario_file.h"
+#include "scenario_run.h"
 #include "simulation.h"
 #include "standin/fake_gameinput_control.h"
 
@@ -92,12 +92,7 @@ TEST_F(RumbleRecords, InAScenarioFollowThePadsOfOneName) {
         "700 connect C c0ffee256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd821 \"Pad\"\n"
         "800 play-effect 0 dual-rumble 100 0 0.25 0.5\n"
         "1000 end\n";
-    std::ostringstream out;
-    std::ostringstream err;
-    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile("rumble.scenario", scenario)}, out, err),
-              kRunCompleted)
-        << err.str();
-    std::istringstream lines(out.str());
+    std::istringstream lines(Readable(scenario));
     std::string rumbles;
     for (std::string line; std::getline(lines, line);) {
         if (line.find(" rumble ") != std::string::npos) rumbles.append(line).append("\n");

@@ -1,7 +1,7 @@
 // Bad input stops the simulator before it loads the module: one line on the
 // error stream naming the file and line, exit status 2, nothing on the output.
 #include "scenario.h"
-#include "scenario_file.h"
+#include "scenario_run.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
