@@ -151,11 +151,14 @@ char* PutDescription(char* out, const PadInput& pad) {
     return pad.rumbles ? Put(out, kAllEffects) : Put(out, kNoEffects);
 }
 
-// A kind with a state of its own, by the rows of its layout.
+// A kind with a state of its own, by the rows of its layout. The loops are
+// unrolled, so that each row's source is a constant, as in a writer spelt
+// out by hand: this is the floor.
 template <typename State, std::size_t Axes, std::size_t Buttons>
 char* PutTyped(char* out, const PadInput& pad, const State& state, const AxisRow<State> (&axes)[Axes],
                const ButtonRow<State> (&buttons)[Buttons]) {
     out = Put(out, kAxesStart);
+#pragma GCC unroll 16
     for (std::size_t at = 0; at < Axes; ++at) {
         if (at != 0) {
             *out++ = ',';
@@ -163,6 +166,7 @@ char* PutTyped(char* out, const PadInput& pad, const State& state, const AxisRow
         out = PutDouble(out, AxisValue(axes[at], state));
     }
     out = Put(out, kButtonsStart);
+#pragma GCC unroll 16
     for (std::size_t at = 0; at < Buttons; ++at) {
         if (at != 0) {
             *out++ = ',';
