@@ -58,7 +58,7 @@ struct PositionName {
 const std::vector<PositionName> kPositions = [] {
     std::vector<PositionName> positions;
     for (GameInputSwitchPosition position = GameInputSwitchCenter; position <= GameInputSwitchUpLeft; ++position) {
-        // The fewest bits that say it.
+        // The first bits by value that say it: none, one, or two.
         std::uint32_t bits = 0;
         while (HatPosition(bits) != position) bits += GameInputFlightStickHatUp;
         positions.push_back({kHatDirections[position], position, bits});
@@ -78,8 +78,10 @@ struct KindName {
     std::optional<std::string> hat;   // a flight stick's switch: its hat
 };
 
-// Its hat bits are buttons of a flight stick's word too: pressed by name
-// ("hat-up"), they can say what no hat can (up and down at once).
+// A kind's controls by their scenario names, from its layout: its digital
+// buttons and its axes, and a flight stick's hat, whose four bits are
+// buttons of its word too: pressed by name ("hat-up"), they can say what no
+// hat can (up and down at once).
 template <typename State>
 void AddControls(const TypedLayout<State>& layout, KindName& kind) {
     for (const ButtonRow<State>& row : layout.buttons) {
@@ -99,20 +101,25 @@ void AddControls(const TypedLayout<State>& layout, KindName& kind) {
     }
 }
 
+// How the messages call a pad of each kind.
+struct KindWords {
+    ControllerKind kind;
+    const char* words;
+};
+constexpr KindWords kKindWords[] = {
+    {ControllerKind::Gamepad, "a gamepad"},
+    {ControllerKind::RacingWheel, "a racing wheel"},
+    {ControllerKind::FlightStick, "a flight stick"},
+    {ControllerKind::ArcadeStick, "an arcade stick"},
+    {ControllerKind::Controller, "a generic controller"},
+};
+static_assert(IndexedByEnum(kKindWords, &KindWords::kind), "the table is indexed by its enum");
+
 const std::vector<KindName> kKinds = [] {
-    const struct {
-        ControllerKind kind;
-        const char* words;
-    } kinds[] = {
-        {ControllerKind::Gamepad, "a gamepad"},
-        {ControllerKind::RacingWheel, "a racing wheel"},
-        {ControllerKind::FlightStick, "a flight stick"},
-        {ControllerKind::ArcadeStick, "an arcade stick"},
-        {ControllerKind::Controller, "a generic controller"},
-    };
     std::vector<KindName> all;
-    for (const auto& kind : kinds) {
-        KindName& named = all.emplace_back(KindName{InfoOf(kind.kind).name, kind.kind, kind.words, {}, {}, {}});
+    for (const ControllerKindInfo& kind : kControllerKinds) {
+        const char* words = kKindWords[static_cast<std::size_t>(kind.kind)].words;
+        KindName& named = all.emplace_back(KindName{kind.name, kind.kind, words, {}, {}, {}});
         VisitLayout(kind.kind, [&](const auto& layout) {
             if constexpr (!std::is_same_v<std::decay_t<decltype(layout)>, NumberedLayout>) AddControls(layout, named);
         });
