@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,8 +63,8 @@ void SimulatedHost::LearnIndices(const char* messageId, std::uint64_t paramCount
 // The index a pad keeps once a rumble has been matched to it. Before, it
 // is the index the reports show its name at; pads of one name are told apart
 // by the order they came in, which is the order the reports showed them in.
-// None before a report showed the pad, or when the reports do not show as
-// many pads of the name as are connected.
+// None before a report has shown the pad, or when the index its place in
+// that order points to is another pad's already.
 std::optional<double> SimulatedHost::IndexOf(const RumbledPad& pad) {
     const auto matched = indexOfDevice_.find(pad.device);
     if (matched != indexOfDevice_.end()) return matched->second;
