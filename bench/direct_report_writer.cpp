@@ -1,10 +1,19 @@
 #include "direct_report_writer.h"
 
+#include "gameinput/report_keys.h"
+#include "gameinput/report_layouts.h"
+#include "gameinput/vibration_effects.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -13,6 +22,63 @@ char* Put(char* out, const char (&text)[N]) {
     std::memcpy(out, text, N - 1);
     return out + (N - 1);
 }
+
+template <std::size_t N>
+char* Put(char* out, const std::array<char, N>& text) {
+    std::memcpy(out, text.data(), N - 1);
+    return out + (N - 1);
+}
+
+char* Put(char* out, const std::string& text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// The texts joined at compile time, NUL-terminated: the writer copies each
+// piece of a report whose length it knows.
+template <std::size_t... N>
+constexpr std::array<char, (N + ... + 0) - sizeof...(N) + 1> Joined(const char (&... parts)[N]) {
+    std::array<char, (N + ... + 0) - sizeof...(N) + 1> text{};
+    std::size_t at = 0;
+    ((std::copy_n(parts, N - 1, text.begin() + at), at += N - 1), ...);
+    return text;
+}
+
+// The pieces of a pad object around its values, from the module's keys.
+constexpr auto kReportStart = Joined("{\"", kGamepadsKey, "\":[");
+constexpr auto kAxesStart = Joined("{\"", kAxesKey, "\":[");
+constexpr auto kButtonsStart = Joined("],\"", kButtonsKey, "\":[");
+constexpr auto kPressedButton = Joined("{\"", kPressedKey, "\":true,\"", kValueKey, "\":1.0}");
+constexpr auto kReleasedButton = Joined("{\"", kPressedKey, "\":false,\"", kValueKey, "\":0.0}");
+constexpr auto kPressedTrigger = Joined("{\"", kPressedKey, "\":true,\"", kValueKey, "\":");
+constexpr auto kReleasedTrigger = Joined("{\"", kPressedKey, "\":false,\"", kValueKey, "\":");
+constexpr auto kIdMember = Joined("],\"", kIdKey, "\":");
+constexpr auto kIndexMember = Joined(",\"", kIndexKey, "\":");
+constexpr auto kVendorIdMember = Joined(",\"", kVendorIdKey, "\":");
+constexpr auto kNoEffects = Joined(",\"", kVibrationEffectsKey, "\":[]}");
+
+std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
+
+// What an extended object has between "index" and the product id's value,
+// for each kind, from the kinds' table.
+const std::vector<std::string> kKindMembers = [] {
+    std::vector<std::string> members;
+    for (const ControllerKindInfo& kind : kControllerKinds) {
+        members.push_back(std::string(",").append(Quoted(kKindKey)).append(":").append(Quoted(kind.name)).append(",")
+                              .append(Quoted(kMappingKey)).append(":").append(Quoted(kind.mapping)).append(",")
+                              .append(Quoted(kProductIdKey)).append(":"));
+    }
+    return members;
+}();
+
+// Every effect of the effects' table: what a pad with all four motors plays.
+const std::string kAllEffects = [] {
+    std::string text = std::string(",").append(Quoted(kVibrationEffectsKey)).append(":[");
+    for (const EffectTypeName& effect : kEffectTypes) {
+        text.append(text.back() == '[' ? "" : ",").append(Quoted(effect.name));
+    }
+    return text.append("]}");
+}();
 
 // Numbers by the library's own number writer (shortest digits that read
 // back, by its Grisu2): std::to_chars, just as short, picks the other of two
@@ -54,14 +120,15 @@ char* PutString(char* out, const char* text) {
     return out;
 }
 
-char* PutFlag(char* out, std::uint32_t buttons, std::uint32_t flag) {
-    return (buttons & flag) != 0 ? Put(out, R"({"pressed":true,"value":1.0})")
-                                 : Put(out, R"({"pressed":false,"value":0.0})");
-}
+char* PutDigital(char* out, bool pressed) { return pressed ? Put(out, kPressedButton) : Put(out, kReleasedButton); }
 
-char* PutTrigger(char* out, float value) {
-    out = value >= 0.5f ? Put(out, R"({"pressed":true,"value":)") : Put(out, R"({"pressed":false,"value":)");
-    out = PutDouble(out, static_cast<double>(value));
+template <typename State>
+char* PutButton(char* out, const ButtonRow<State>& row, const State& state) {
+    if (row.source == ButtonSource::Flag) {
+        return PutDigital(out, ButtonPressed(row, state));
+    }
+    out = ButtonPressed(row, state) ? Put(out, kPressedTrigger) : Put(out, kReleasedTrigger);
+    out = PutDouble(out, ButtonValue(row, state));
     *out++ = '}';
     return out;
 }
@@ -70,157 +137,75 @@ char* PutUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 1
 
 // "id" and "index", in extended reports kind, mapping and the USB ids, then the effects.
 char* PutDescription(char* out, const PadInput& pad) {
-    static constexpr const char* kKindMembers[] = {
-        R"(,"kind":"gamepad","mapping":"standard","productId":)", R"(,"kind":"racing-wheel","mapping":"","productId":)",
-        R"(,"kind":"flight-stick","mapping":"","productId":)", R"(,"kind":"controller","mapping":"","productId":)"};
-    out = Put(out, R"(,"id":)");
+    out = Put(out, kIdMember);
     out = PutString(out, pad.name);
-    out = Put(out, R"(,"index":)");
+    out = Put(out, kIndexMember);
     out = std::to_chars(out, out + 11, pad.index).ptr;
     if (!pad.extended) {
-        return Put(out, R"(,"vibrationEffects":[]})");
+        return Put(out, kNoEffects);
     }
-    const char* const members = kKindMembers[static_cast<int>(pad.kind)];
-    const std::size_t length = std::strlen(members);
-    std::memcpy(out, members, length);
-    out = PutUnsigned(out + length, pad.productId);
-    out = Put(out, R"(,"vendorId":)");
+    out = Put(out, kKindMembers[static_cast<std::size_t>(pad.kind)]);
+    out = PutUnsigned(out, pad.productId);
+    out = Put(out, kVendorIdMember);
     out = PutUnsigned(out, pad.vendorId);
-    return pad.rumbles ? Put(out, R"(,"vibrationEffects":["dual-rumble","trigger-rumble"]})")
-                       : Put(out, R"(,"vibrationEffects":[]})");
+    return pad.rumbles ? Put(out, kAllEffects) : Put(out, kNoEffects);
 }
 
-char* PutGamepad(char* out, const PadInput& pad) {
-    const GameInputGamepadState& s = pad.state;
-    out = Put(out, R"({"axes":[)");
-    out = PutDouble(out, static_cast<double>(s.leftThumbstickX));
-    *out++ = ',';
-    out = PutDouble(out, -static_cast<double>(s.leftThumbstickY));
-    *out++ = ',';
-    out = PutDouble(out, static_cast<double>(s.rightThumbstickX));
-    *out++ = ',';
-    out = PutDouble(out, -static_cast<double>(s.rightThumbstickY));
-    out = Put(out, R"(],"buttons":[)");
-    // The standard layout's sixteen positions, written out.
-    out = PutFlag(out, s.buttons, GameInputGamepadA);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadB);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadX);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadY);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadLeftShoulder);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadRightShoulder);
-    *out++ = ',';
-    out = PutTrigger(out, s.leftTrigger);
-    *out++ = ',';
-    out = PutTrigger(out, s.rightTrigger);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadView);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadMenu);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadLeftThumbstick);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadRightThumbstick);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadDPadUp);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadDPadDown);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadDPadLeft);
-    *out++ = ',';
-    out = PutFlag(out, s.buttons, GameInputGamepadDPadRight);
-    *out++ = ']';
+// A kind with a state of its own, by the rows of its layout. The loops are
+// unrolled, so that each row's source is a constant, as in a writer spelt
+// out by hand: this is the floor.
+template <typename State, std::size_t Axes, std::size_t Buttons>
+char* PutTyped(char* out, const PadInput& pad, const State& state, const AxisRow<State> (&axes)[Axes],
+               const ButtonRow<State> (&buttons)[Buttons]) {
+    out = Put(out, kAxesStart);
+#pragma GCC unroll 16
+    for (std::size_t at = 0; at < Axes; ++at) {
+        if (at != 0) {
+            *out++ = ',';
+        }
+        out = PutDouble(out, AxisValue(axes[at], state));
+    }
+    out = Put(out, kButtonsStart);
+#pragma GCC unroll 16
+    for (std::size_t at = 0; at < Buttons; ++at) {
+        if (at != 0) {
+            *out++ = ',';
+        }
+        out = PutButton(out, buttons[at], state);
+    }
     return PutDescription(out, pad);
 }
 
-char* PutAxes(char* out, const double* axes, std::size_t count) {
-    out = Put(out, R"({"axes":[)");
-    for (std::size_t at = 0; at < count; ++at) {
+// A generic controller: its axes as 2v - 1, then its switches as hats, and its buttons.
+char* PutController(char* out, const PadInput& pad) {
+    const ControllerControls& c = pad.controls;
+    double axes[ControllerControls::kAxes + ControllerControls::kSwitches];
+    for (std::size_t at = 0; at < ControllerControls::kAxes; ++at) axes[at] = ControllerAxis(c.axes[at]);
+    for (std::size_t at = 0; at < ControllerControls::kSwitches; ++at) axes[ControllerControls::kAxes + at] = HatAxis(c.switches[at]);
+    out = Put(out, kAxesStart);
+    for (std::size_t at = 0; at < std::size(axes); ++at) {
         if (at != 0) {
             *out++ = ',';
         }
         out = PutDouble(out, axes[at]);
     }
-    return Put(out, R"(],"buttons":[)");
-}
-
-char* PutFlags(char* out, std::uint32_t buttons, const std::uint32_t* flags, std::size_t count) {
-    for (std::size_t at = 0; at < count; ++at) {
-        if (at != 0) {
-            *out++ = ',';
-        }
-        out = PutFlag(out, buttons, flags[at]);
-    }
-    *out++ = ']';
-    return out;
-}
-
-double Hat(GameInputSwitchPosition position) {
-    return position >= 1 && position <= 8 ? -1.0 + (2.0 * (position - 1)) / 7.0 : 9.0 / 7.0;
-}
-
-GameInputSwitchPosition HatFromBits(std::uint32_t buttons) {
-    const bool up = (buttons & GameInputFlightStickHatUp) != 0, down = (buttons & GameInputFlightStickHatDown) != 0;
-    const bool left = (buttons & GameInputFlightStickHatLeft) != 0, right = (buttons & GameInputFlightStickHatRight) != 0;
-    if ((up && down) || (left && right)) return 0;
-    if (up) return right ? 2 : left ? 8 : 1;
-    if (down) return right ? 4 : left ? 6 : 5;
-    return right ? 3 : left ? 7 : 0;
-}
-
-char* PutRacingWheel(char* out, const PadInput& pad) {
-    static constexpr std::uint32_t kButtons[] = {
-        GameInputRacingWheelA,     GameInputRacingWheelB,        GameInputRacingWheelX,
-        GameInputRacingWheelY,     GameInputRacingWheelPreviousGear, GameInputRacingWheelNextGear,
-        GameInputRacingWheelView,  GameInputRacingWheelMenu,     GameInputRacingWheelLeftThumbstick,
-        GameInputRacingWheelRightThumbstick, GameInputRacingWheelDpadUp, GameInputRacingWheelDpadDown,
-        GameInputRacingWheelDpadLeft, GameInputRacingWheelDpadRight};
-    const GameInputRacingWheelState& s = pad.wheel;
-    const double axes[] = {s.wheel, s.throttle, s.brake, s.clutch, s.handbrake};
-    out = PutAxes(out, axes, std::size(axes));
-    out = PutFlags(out, s.buttons, kButtons, std::size(kButtons));
-    return PutDescription(out, pad);
-}
-
-char* PutFlightStick(char* out, const PadInput& pad) {
-    static constexpr std::uint32_t kButtons[] = {
-        GameInputFlightStickFirePrimary, GameInputFlightStickFireSecondary, GameInputFlightStickA,
-        GameInputFlightStickB,           GameInputFlightStickX,             GameInputFlightStickY,
-        GameInputFlightStickLeftShoulder, GameInputFlightStickRightShoulder, GameInputFlightStickView,
-        GameInputFlightStickMenu};
-    const GameInputFlightStickState& s = pad.stick;
-    const double axes[] = {s.roll, s.pitch, s.yaw, s.throttle, Hat(HatFromBits(s.buttons))};
-    out = PutAxes(out, axes, std::size(axes));
-    out = PutFlags(out, s.buttons, kButtons, std::size(kButtons));
-    return PutDescription(out, pad);
-}
-
-char* PutController(char* out, const PadInput& pad) {
-    const ControllerControls& c = pad.controls;
-    double axes[ControllerControls::kAxes + ControllerControls::kSwitches];
-    for (std::size_t at = 0; at < ControllerControls::kAxes; ++at) axes[at] = 2.0 * static_cast<double>(c.axes[at]) - 1.0;
-    for (std::size_t at = 0; at < ControllerControls::kSwitches; ++at) axes[ControllerControls::kAxes + at] = Hat(c.switches[at]);
-    out = PutAxes(out, axes, std::size(axes));
+    out = Put(out, kButtonsStart);
     for (std::size_t at = 0; at < ControllerControls::kButtons; ++at) {
         if (at != 0) {
             *out++ = ',';
         }
-        out = c.buttons[at] != 0 ? Put(out, R"({"pressed":true,"value":1.0})") : Put(out, R"({"pressed":false,"value":0.0})");
+        out = PutDigital(out, c.buttons[at] != 0);
     }
-    *out++ = ']';
     return PutDescription(out, pad);
 }
 
 char* PutPad(char* out, const PadInput& pad) {
     switch (pad.kind) {
-    case PadKind::Gamepad: return PutGamepad(out, pad);
-    case PadKind::RacingWheel: return PutRacingWheel(out, pad);
-    case PadKind::FlightStick: return PutFlightStick(out, pad);
-    case PadKind::Controller: return PutController(out, pad);
+    case ControllerKind::Gamepad: return PutTyped(out, pad, pad.state, kGamepadAxes, kGamepadButtons);
+    case ControllerKind::RacingWheel: return PutTyped(out, pad, pad.wheel, kRacingWheelAxes, kRacingWheelButtons);
+    case ControllerKind::FlightStick: return PutTyped(out, pad, pad.stick, kFlightStickAxes, kFlightStickButtons);
+    case ControllerKind::Controller: return PutController(out, pad);
+    case ControllerKind::ArcadeStick: break;  // not in the scene
     }
     return out;
 }
@@ -235,7 +220,7 @@ std::size_t ReportCapacity(std::size_t pads) {
 }
 
 char* WriteReport(char* out, const PadInput* pads, std::size_t count) {
-    out = Put(out, R"({"gamepads":[)");
+    out = Put(out, kReportStart);
     for (std::size_t at = 0; at < count; ++at) {
         if (at != 0) {
             *out++ = ',';

@@ -64,7 +64,7 @@ ControllerControls ControlsAt(std::size_t step) {
     return controls;
 }
 
-PadInput Extended(const char* name, std::int32_t index, PadKind kind, std::uint16_t vendorId, std::uint16_t productId,
+PadInput Extended(const char* name, std::int32_t index, ControllerKind kind, std::uint16_t vendorId, std::uint16_t productId,
                   bool rumbles) {
     PadInput input{};
     input.name = name;
@@ -92,7 +92,7 @@ FakeControllerState ToFake(const ControllerControls& controls) {
 
 void BenchHost::SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
                                 double) {
-    if (std::string_view(messageId) != "input-update" || paramCount != 1) {
+    if (std::string_view(messageId) != IdOf(PageMessage::InputUpdate) || paramCount != 1) {
         return;
     }
     lastDataLength = std::strlen(params[0].text);
@@ -131,16 +131,16 @@ bool PollScene::Start(std::string* error) {
     }
     // The mixed scene: the first gamepad, then three of other kinds, without motors.
     mixedDevices_[0] = devices_[0];
-    mixedTemplate_[0] = Extended(names_[0].c_str(), 0, PadKind::Gamepad, kFakeVendorId, kFakeProductId, true);
+    mixedTemplate_[0] = Extended(names_[0].c_str(), 0, ControllerKind::Gamepad, kFakeVendorId, kFakeProductId, true);
     const struct {
         const char* name;
-        PadKind kind;
+        ControllerKind kind;
         GameInputKind kinds;
         std::uint16_t vendorId, productId;
     } others[] = {
-        {"Racing Wheel", PadKind::RacingWheel, GameInputKindRacingWheel | GameInputKindController, 0x046d, 0xc262},
-        {"Flight Stick", PadKind::FlightStick, GameInputKindFlightStick | GameInputKindController, 0x044f, 0xb10a},
-        {"USB Joystick", PadKind::Controller, GameInputKindController, 0x0079, 0x0006},
+        {"Racing Wheel", ControllerKind::RacingWheel, GameInputKindRacingWheel | GameInputKindController, 0x046d, 0xc262},
+        {"Flight Stick", ControllerKind::FlightStick, GameInputKindFlightStick | GameInputKindController, 0x044f, 0xb10a},
+        {"USB Joystick", ControllerKind::Controller, GameInputKindController, 0x0079, 0x0006},
     };
     for (std::size_t at = 1; at < kMixed; ++at) {
         const auto& other = others[at - 1];
@@ -169,7 +169,7 @@ bool PollScene::Start(std::string* error) {
         *error = "WrapperExtInit returned null";
         return false;
     }
-    extension_->HandlePageMessage("init", 0, nullptr, 1.0);
+    extension_->HandlePageMessage(IdOf(PageMessage::Init), 0, nullptr, 1.0);
     return true;
 }
 
@@ -184,7 +184,7 @@ void PollScene::Reconnect(bool mixed, std::size_t pads) {
     Poll();  // heard by the registration that heard of them
     if (mixed != mixed_) {
         const MessageParam askExtended{MessageParamType::Boolean, 0, 1.0, nullptr};
-        extension_->HandlePageMessage("init", mixed ? 1 : 0, mixed ? &askExtended : nullptr, 1.0);
+        extension_->HandlePageMessage(IdOf(PageMessage::Init), mixed ? 1 : 0, mixed ? &askExtended : nullptr, 1.0);
     }
     for (std::size_t pad = 0; pad < pads; ++pad) {
         fake->Connect(mixed ? mixedDevices_[pad] : devices_[pad]);

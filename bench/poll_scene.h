@@ -4,6 +4,8 @@
 // reads step k of the cycle, so the floors can be given the same states.
 #pragma once
 
+#include "gameinput/controller_kind.h"
+#include "gameinput/page_messages.h"
 #include "standin/fake_gameinput_control.h"
 #include "standin/host_table.h"
 
@@ -31,8 +33,6 @@ public:
     void UnusedSlot(int) override {}
 };
 
-enum class PadKind { Gamepad, RacingWheel, FlightStick, Controller };
-
 // A generic controller's controls in the scene.
 struct ControllerControls {
     static constexpr std::uint32_t kAxes = 6, kSwitches = 1, kButtons = 12;
@@ -46,7 +46,7 @@ struct ControllerControls {
 struct PadInput {
     const char* name;
     std::int32_t index;
-    PadKind kind = PadKind::Gamepad;
+    ControllerKind kind = ControllerKind::Gamepad;  // no arcade stick in the scene
     bool extended = false;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
@@ -76,7 +76,7 @@ public:
 
     // The stand-in's devices take the states of the given step, for the next poll.
     void SetStep(std::size_t step);
-    void Poll() { extension_->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0); }
+    void Poll() { extension_->HandlePageMessage(IdOf(PageMessage::PollGamepadState), 0, nullptr, -1.0); }
 
     // The same states as the module is given at that step.
     std::vector<PadInput> Inputs(std::size_t step) const;

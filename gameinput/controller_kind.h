@@ -18,19 +18,18 @@ struct ControllerKindInfo {
     GameInputKind reading;    // what its readings ask GetCurrentReading for
     std::string_view name;    // "kind" of its pad objects
     std::string_view mapping;
-    const char* stateCall;    // the typed state call, for its failure line; null when there is none
+    // How its reading gives its state, and which call can fail there, is its
+    // layout's (report_layouts.h): only the kinds with a state of their own
+    // have a typed state call.
 };
 
 inline constexpr ControllerKindInfo kControllerKinds[] = {
-    {ControllerKind::Gamepad, GameInputKindGamepad, GameInputKindGamepad, "gamepad", "standard", "GetGamepadState"},
-    {ControllerKind::RacingWheel, GameInputKindRacingWheel, GameInputKindRacingWheel, "racing-wheel", "",
-     "GetRacingWheelState"},
-    {ControllerKind::FlightStick, GameInputKindFlightStick, GameInputKindFlightStick, "flight-stick", "",
-     "GetFlightStickState"},
-    {ControllerKind::ArcadeStick, GameInputKindArcadeStick, GameInputKindArcadeStick, "arcade-stick", "",
-     "GetArcadeStickState"},
+    {ControllerKind::Gamepad, GameInputKindGamepad, GameInputKindGamepad, "gamepad", "standard"},
+    {ControllerKind::RacingWheel, GameInputKindRacingWheel, GameInputKindRacingWheel, "racing-wheel", ""},
+    {ControllerKind::FlightStick, GameInputKindFlightStick, GameInputKindFlightStick, "flight-stick", ""},
+    {ControllerKind::ArcadeStick, GameInputKindArcadeStick, GameInputKindArcadeStick, "arcade-stick", ""},
     // Axes, buttons or switches: whatever else a game controller is.
-    {ControllerKind::Controller, GameInputKindController, GameInputKindController, "controller", "", nullptr},
+    {ControllerKind::Controller, GameInputKindController, GameInputKindController, "controller", ""},
 };
 
 constexpr const ControllerKindInfo& InfoOf(ControllerKind kind) {

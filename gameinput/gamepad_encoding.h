@@ -1,5 +1,5 @@
 // One gamepad's state as its object in the report, in the standard gamepad
-// layout: sixteen buttons, four axes with Y pointing down.
+// layout (kGamepadLayout): sixteen buttons, four axes with Y pointing down.
 #pragma once
 
 #include "device_registry.h"
@@ -7,11 +7,6 @@
 #include "pad_object.h"
 #include "platform/gameinput_interface.h"
 
-#include <cstdint>
-
-JsonValue EncodeButton(std::uint32_t buttons, std::uint32_t flag);
-
 // Fills `pad`, an empty object, where it lies: nothing is built twice, and a
 // failure halfway leaves a partial object for its owner to drop.
 void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form, JsonValue& pad);
-JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form);

@@ -6,8 +6,3 @@ static_assert(NLOHMANN_JSON_VERSION_MAJOR == 3 && NLOHMANN_JSON_VERSION_MINOR >=
 JsonString WriteJsonText(const JsonValue& document) {
     return document.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
 }
-
-std::string ToJsonText(const JsonValue& document) {
-    const JsonString text = WriteJsonText(document);
-    return std::string(text.data(), text.size());
-}

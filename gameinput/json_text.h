@@ -24,6 +24,3 @@ using JsonValue =
 // one bad name cannot stop the whole report; valid text is written as is.
 // The text is drawn from the current arena, as the values are.
 JsonString WriteJsonText(const JsonValue& document);
-
-// The same text as a standard string.
-std::string ToJsonText(const JsonValue& document);

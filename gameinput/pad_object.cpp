@@ -1,8 +1,10 @@
 #include "pad_object.h"
 
+#include "report_keys.h"
+
 void FillButton(JsonMembers& button, bool pressed, double value) {
-    AddMember(button, "pressed", pressed);
-    AddMember(button, "value", value);
+    AddMember(button, kPressedKey, pressed);
+    AddMember(button, kValueKey, value);
 }
 
 void AddButton(JsonElements& buttons, bool pressed, double value) {
@@ -16,17 +18,17 @@ JsonString Text(std::string_view text) { return JsonString(text.data(), text.siz
 }  // namespace
 
 void AddPadDescription(const DeviceEntry& entry, ReportForm form, JsonMembers& members) {
-    AddMember(members, "id", Text(entry.displayName));
-    AddMember(members, "index", static_cast<std::int64_t>(entry.index));
+    AddMember(members, kIdKey, Text(entry.displayName));
+    AddMember(members, kIndexKey, static_cast<std::int64_t>(entry.index));
     if (form == ReportForm::Extended) {
         const ControllerKindInfo& kind = InfoOf(entry.kind);
-        AddMember(members, "kind", Text(kind.name));
-        AddMember(members, "mapping", Text(kind.mapping));
-        AddMember(members, "productId", static_cast<std::uint64_t>(entry.productId));
-        AddMember(members, "vendorId", static_cast<std::uint64_t>(entry.vendorId));
+        AddMember(members, kKindKey, Text(kind.name));
+        AddMember(members, kMappingKey, Text(kind.mapping));
+        AddMember(members, kProductIdKey, static_cast<std::uint64_t>(entry.productId));
+        AddMember(members, kVendorIdKey, static_cast<std::uint64_t>(entry.vendorId));
     }
     // Always empty in plain reports; extended ones list what the pad's motors can play.
-    JsonElements& effects = AddArray(members, "vibrationEffects");
+    JsonElements& effects = AddArray(members, kVibrationEffectsKey);
     if (form == ReportForm::Extended) {
         for (const EffectTypeName& effect : kEffectTypes) {
             if (CanPlay(entry.rumbleMotors, effect.type)) {

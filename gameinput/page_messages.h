@@ -1,7 +1,8 @@
 // Every message the page and the module exchange, and every text their
 // replies carry, in one place: the bridge dispatches what comes in by walking
 // kPageMessages, and everything that goes out takes its id and its texts
-// from here.
+// from here. The report an "input-update" carries takes its keys from
+// report_keys.h, beside this, and its layouts from report_layouts.h.
 #pragma once
 
 #include "enum_table.h"

@@ -4,6 +4,8 @@
 #include "extension.h"
 #include "gamepad_encoding.h"
 #include "log.h"
+#include "report_keys.h"
+#include "report_layouts.h"
 
 namespace {
 
@@ -34,28 +36,46 @@ private:
 }  // namespace
 
 void WrapperExtension::ReadPad(DeviceEntry& entry, JsonValue::array_t& pads) {
-    const ControllerKindInfo& kind = InfoOf(entry.kind);
     HeldReading reading;
-    const GameInputResult result = gameInput->GetCurrentReading(kind.reading, entry.device, reading.Out());
+    const GameInputResult result = gameInput->GetCurrentReading(InfoOf(entry.kind).reading, entry.device, reading.Out());
     if (result < 0) {
         Log("GetCurrentReading() failed for device '" + entry.displayName + "' (" + FormatResultCode(result) + ")",
             LogLevel::Error);
         return;
     }
-    if (entry.kind == ControllerKind::Gamepad) {
+    // A typed state call answers false when the reading holds no state of
+    // its kind: the pad is left out, with the call's line.
+    const auto unavailable = [&](std::string_view stateCall) {
+        Log(std::string(stateCall) + "() not available for device '" + entry.displayName + "'", LogLevel::Error);
+    };
+    ControllerValues values;
+    const auto typed = [&](const auto& layout) {
+        if (ReadTypedController(*reading.Get(), layout, values)) return true;
+        unavailable(layout.stateCall);
+        return false;
+    };
+    switch (entry.kind) {
+    case ControllerKind::Gamepad: {
         GameInputGamepadState state;
-        if (reading->GetGamepadState(&state)) {
-            entry.reported = true;
-            return EncodeGamepad(entry, state, reportForm, pads.emplace_back(JsonValue::value_t::object));
-        }
-    } else {
-        ControllerValues values;
-        if (ReadController(entry.kind, *reading.Get(), values)) {
-            entry.reported = true;
-            return EncodeController(entry, values, reportForm, pads.emplace_back(JsonValue::value_t::object));
-        }
+        if (!(reading.Get()->*kGamepadLayout.read)(&state)) return unavailable(kGamepadLayout.stateCall);
+        entry.reported = true;
+        return EncodeGamepad(entry, state, reportForm, pads.emplace_back(JsonValue::value_t::object));
     }
-    Log(std::string(kind.stateCall) + "() not available for device '" + entry.displayName + "'", LogLevel::Error);
+    case ControllerKind::RacingWheel:
+        if (!typed(kRacingWheelLayout)) return;
+        break;
+    case ControllerKind::FlightStick:
+        if (!typed(kFlightStickLayout)) return;
+        break;
+    case ControllerKind::ArcadeStick:
+        if (!typed(kArcadeStickLayout)) return;
+        break;
+    case ControllerKind::Controller:
+        ReadGenericController(*reading.Get(), values);  // no typed state call: it cannot fail
+        break;
+    }
+    entry.reported = true;
+    EncodeController(entry, values, reportForm, pads.emplace_back(JsonValue::value_t::object));
 }
 
 void WrapperExtension::PollGamepadState() {
@@ -65,7 +85,7 @@ void WrapperExtension::PollGamepadState() {
     JsonArena::Scope arena(jsonArena);
     JsonValue& document = arena.Keep<JsonValue>(JsonValue::value_t::object);
     JsonValue::array_t& gamepads =
-        document.get_ref<JsonValue::object_t&>().emplace("gamepads", JsonValue::value_t::array).first->second
+        document.get_ref<JsonValue::object_t&>().emplace(kGamepadsKey, JsonValue::value_t::array).first->second
             .get_ref<JsonValue::array_t&>();
     // Without GameInput and its dispatcher (before an "init" got that far,
     // after Shutdown) there is nothing to read, but the page still gets its

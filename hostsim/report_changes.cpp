@@ -1,11 +1,15 @@
 #include "report_changes.h"
 
+#include "gameinput/report_keys.h"
+#include "gameinput/report_layouts.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -14,52 +18,15 @@ using Source = ReportChanges::Source;
 
 // A control of a layout: its name, where its values are, from which axis or button.
 struct Analog {
-    const char* name;
+    std::string_view name;
     Source source;
     std::size_t first;
 };
 
-// The W3C Gamepad "standard" layout, by index.
-constexpr const char* kStandardButtons[] = {
-    "A",  "B",  "X",    "Y",    "LB", "RB", "LT",      "RT",
-    "view", "menu", "LS", "RS", "dpad-up", "dpad-down", "dpad-left", "dpad-right",
-};
-constexpr Analog kStandardAnalogs[] = {
-    {"left stick", Source::Stick, 0},
-    {"right stick", Source::Stick, 2},
-    {"LT", Source::Trigger, 6},
-    {"RT", Source::Trigger, 7},
-};
-
-// The other kinds' layouts as extended reports give them.
-constexpr const char* kRacingWheelButtons[] = {
-    "A",  "B",  "X",       "Y",         "previous-gear", "next-gear",  "view",
-    "menu", "LS", "RS", "dpad-up", "dpad-down", "dpad-left",     "dpad-right",
-};
-constexpr Analog kRacingWheelAnalogs[] = {
-    {"wheel", Source::Axis, 0}, {"throttle", Source::Axis, 1}, {"brake", Source::Axis, 2},
-    {"clutch", Source::Axis, 3}, {"handbrake", Source::Axis, 4},
-};
-constexpr const char* kFlightStickButtons[] = {
-    "fire-primary", "fire-secondary", "A", "B", "X", "Y", "LB", "RB", "view", "menu",
-};
-constexpr Analog kFlightStickAnalogs[] = {
-    {"roll", Source::Axis, 0}, {"pitch", Source::Axis, 1}, {"yaw", Source::Axis, 2},
-    {"throttle", Source::Axis, 3}, {"hat", Source::Hat, 4},
-};
-constexpr const char* kArcadeStickButtons[] = {
-    "action1", "action2", "action3", "action4", "action5", "action6", "special1",
-    "special2", "view", "menu", "stick-up", "stick-down", "stick-left", "stick-right",
-};
-
 // A generic controller: its axes, hats and buttons numbered, as many as it has.
-constexpr std::string_view kGenericKind = "controller";
+constexpr std::string_view kGenericKind = InfoOf(ControllerKind::Controller).name;
 
-// A hat's directions clockwise from up; centred, and whatever no hat can
-// say, is 9/7.
-constexpr const char* kHatDirections[] = {"up", "up-right", "right", "down-right", "down", "down-left", "left",
-                                          "up-left"};
-constexpr double kHatCentre = 9.0 / 7.0;
+constexpr double kHatCentre = HatAxis(GameInputSwitchCenter);
 
 // Moves up to this are noise.
 constexpr double kMove = 0.01;
@@ -72,23 +39,53 @@ constexpr double kTurnCosine = 0.7071;
 
 }  // namespace
 
+// The names of a kind's buttons and controls, from the module's layout of it.
 struct ReportChanges::Layout {
     std::string_view kind;  // the report's "kind"
     std::size_t axes;
-    std::span<const char* const> buttons;
-    std::span<const Analog> analogs;
+    std::vector<std::string_view> buttons;
+    std::vector<Analog> analogs;
 };
 
 namespace {
 
-// A report with "kind" is read by that kind's layout, one without (a plain
-// report) by the standard one, the first here.
-constexpr ReportChanges::Layout kLayouts[] = {
-    {"gamepad", 4, kStandardButtons, kStandardAnalogs},
-    {"racing-wheel", 5, kRacingWheelButtons, kRacingWheelAnalogs},
-    {"flight-stick", 5, kFlightStickButtons, kFlightStickAnalogs},
-    {"arcade-stick", 0, kArcadeStickButtons, {}},
-};
+// Axes that share a name are a stick; a hat shows as its direction; a
+// trigger is a button and also a control of its own, followed by its value.
+template <typename State>
+ReportChanges::Layout ReadableLayout(const TypedLayout<State>& typed) {
+    ReportChanges::Layout layout{InfoOf(typed.kind).name, typed.axes.size(), {}, {}};
+    for (std::size_t at = 0; at < typed.axes.size();) {
+        const AxisRow<State>& row = typed.axes[at];
+        const bool stick = at + 1 < typed.axes.size() && typed.axes[at + 1].name == row.name;
+        layout.analogs.push_back(
+            {row.name, row.source == AxisSource::HatBits ? Source::Hat : stick ? Source::Stick : Source::Axis, at});
+        at += stick ? 2 : 1;
+    }
+    for (const ButtonRow<State>& row : typed.buttons) {
+        layout.buttons.push_back(row.name);
+    }
+    for (const ButtonRow<State>& row : typed.buttons) {
+        if (row.source == ButtonSource::Trigger) layout.analogs.push_back({row.name, Source::Trigger, row.position});
+    }
+    return layout;
+}
+
+// Every kind's but a generic controller's. A report with "kind" is read by
+// that kind's layout, one without (a plain report) by the gamepad's, the first.
+const std::vector<ReportChanges::Layout>& Layouts() {
+    static const std::vector<ReportChanges::Layout> layouts = [] {
+        std::vector<ReportChanges::Layout> all;
+        for (const ControllerKindInfo& kind : kControllerKinds) {
+            VisitLayout(kind.kind, [&](const auto& layout) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(layout)>, NumberedLayout>) {
+                    all.push_back(ReadableLayout(layout));
+                }
+            });
+        }
+        return all;
+    }();
+    return layouts;
+}
 
 // How the writer reads a pad: by a layout, or, a generic controller, by its counts.
 struct Shape {
@@ -97,26 +94,26 @@ struct Shape {
 };
 
 std::optional<Shape> ShapeOf(const Json& pad) {
-    if (!pad.is_object() || !pad.contains("index") || !pad["index"].is_number()) return std::nullopt;
-    const Json& axes = pad.value("axes", Json());
-    const Json& buttons = pad.value("buttons", Json());
+    if (!pad.is_object() || !pad.contains(kIndexKey) || !pad[kIndexKey].is_number()) return std::nullopt;
+    const Json& axes = pad.value(kAxesKey, Json());
+    const Json& buttons = pad.value(kButtonsKey, Json());
     if (!axes.is_array() || !buttons.is_array()) return std::nullopt;
     for (const Json& axis : axes) {
         if (!axis.is_number()) return std::nullopt;
     }
     for (const Json& button : buttons) {
-        if (!button.is_object() || !button.value("pressed", Json()).is_boolean() ||
-            !button.value("value", Json()).is_number()) {
+        if (!button.is_object() || !button.value(kPressedKey, Json()).is_boolean() ||
+            !button.value(kValueKey, Json()).is_number()) {
             return std::nullopt;
         }
     }
     const std::string counts =
         std::string(" ").append(std::to_string(axes.size())).append(" ").append(std::to_string(buttons.size()));
-    const auto kind = pad.find("kind");
+    const auto kind = pad.find(kKindKey);
     if (kind != pad.end() && !kind->is_string()) return std::nullopt;
-    const std::string name = kind == pad.end() ? std::string(kLayouts[0].kind) : kind->get<std::string>();
+    const std::string name = kind == pad.end() ? std::string(Layouts().front().kind) : kind->get<std::string>();
     if (name == kGenericKind) return Shape{nullptr, name + counts};
-    for (const ReportChanges::Layout& layout : kLayouts) {
+    for (const ReportChanges::Layout& layout : Layouts()) {
         if (layout.kind == name && axes.size() == layout.axes && buttons.size() == layout.buttons.size()) {
             return Shape{&layout, name + counts};
         }
@@ -127,14 +124,14 @@ std::optional<Shape> ShapeOf(const Json& pad) {
 std::vector<double> Values(const Json& pad, Source source, std::size_t first) {
     switch (source) {
     case Source::Trigger:
-        return {pad["buttons"][first]["value"].get<double>()};
+        return {pad[kButtonsKey][first][kValueKey].get<double>()};
     case Source::Stick:
-        return {pad["axes"][first].get<double>(), pad["axes"][first + 1].get<double>()};
+        return {pad[kAxesKey][first].get<double>(), pad[kAxesKey][first + 1].get<double>()};
     case Source::Axis:
     case Source::Hat:
         break;
     }
-    return {pad["axes"][first].get<double>()};
+    return {pad[kAxesKey][first].get<double>()};
 }
 
 bool FartherThan(const std::vector<double>& a, const std::vector<double>& b, double distance) {
@@ -165,14 +162,14 @@ std::string Shown(const std::vector<double>& values) {
 
 // The hat's direction, exactly as the module encodes it; anything else as a number.
 std::string Direction(double value) {
-    for (std::size_t k = 0; k < std::size(kHatDirections); ++k) {
-        if (value == -1.0 + (2.0 * static_cast<double>(k)) / 7.0) return kHatDirections[k];
+    for (GameInputSwitchPosition position = GameInputSwitchCenter; position <= GameInputSwitchUpLeft; ++position) {
+        if (value == HatAxis(position)) return std::string(kHatDirections[position]);
     }
-    return value == kHatCentre ? "centre" : Number(value);
+    return Number(value);
 }
 
-// " 0.75": the float GameInput gave for a reported 2v - 1, as short as it
-// reads back.
+// " 0.75": the float GameInput gave for a reported 2v - 1 (ControllerAxis
+// taken back), as short as it reads back.
 std::string GameInputValue(double reported) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, static_cast<float>((reported + 1.0) / 2.0));
@@ -180,6 +177,11 @@ std::string GameInputValue(double reported) {
 }
 
 std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// "button 3", a generic controller's control by its number.
+std::string Numbered(std::string_view name, std::size_t at) {
+    return std::string(name).append(" ").append(std::to_string(at));
+}
 
 std::string PadName(double index) {
     if (index == std::floor(index) && std::fabs(index) < 1e15) {
@@ -200,31 +202,31 @@ ReportChanges::Control ReportChanges::NewControl(std::string name, Source source
 
 ReportChanges::Pad ReportChanges::NewPad(const Layout* layout, const std::string& shape, const Json& report) {
     Pad pad{shape, report, {}, {}, {}};
-    const Json& buttons = report["buttons"];
+    const Json& buttons = report[kButtonsKey];
     for (std::size_t at = 0; at < buttons.size(); ++at) {
-        pad.buttons.push_back(layout ? std::string(layout->buttons[at])
-                                     : std::string("button ").append(std::to_string(at)));
-        pad.pressed.push_back(buttons[at]["pressed"].get<bool>());
+        pad.buttons.push_back(layout ? std::string(layout->buttons[at]) : Numbered(kGenericLayout.buttonName, at));
+        pad.pressed.push_back(buttons[at][kPressedKey].get<bool>());
     }
     if (layout) {
         for (const Analog& analog : layout->analogs) {
-            pad.controls.push_back(NewControl(analog.name, analog.source, analog.first, false, report));
+            pad.controls.push_back(NewControl(std::string(analog.name), analog.source, analog.first, false, report));
         }
         return pad;
     }
     // A generic controller's switches come after its axes, each a hat. The
     // report does not say how many: those at the end that are centred when
     // it appears (9/7, which no other axis can read) are taken for them.
-    const Json& axes = report["axes"];
+    const Json& axes = report[kAxesKey];
     std::size_t hats = 0;
     while (hats < axes.size() && axes[axes.size() - 1 - hats].get<double>() == kHatCentre) ++hats;
     const std::size_t firstHat = axes.size() - hats;
     for (std::size_t at = 0; at < axes.size(); ++at) {
         if (at < firstHat) {
-            pad.controls.push_back(NewControl(std::string("axis ").append(std::to_string(at)), Source::Axis, at, true, report));
+            pad.controls.push_back(NewControl(Numbered(kGenericLayout.axisName, at), Source::Axis, at, true, report));
         } else {
-            pad.controls.push_back(NewControl(hats == 1 ? std::string("hat") : std::string("hat ").append(std::to_string(at - firstHat)),
-                                             Source::Hat, at, false, report));
+            pad.controls.push_back(NewControl(hats == 1 ? std::string(kGenericLayout.hatName)
+                                                        : Numbered(kGenericLayout.hatName, at - firstHat),
+                                              Source::Hat, at, false, report));
         }
     }
     return pad;
@@ -292,9 +294,9 @@ void ReportChanges::Follow(Control& control, const std::vector<double>& now, con
 
 std::optional<std::vector<std::string>> ReportChanges::Lines(const std::string& report) {
     const Json parsed = Json::parse(report, nullptr, false);
-    if (!parsed.is_object() || !parsed.contains("gamepads") || !parsed["gamepads"].is_array()) return std::nullopt;
+    if (!parsed.is_object() || !parsed.contains(kGamepadsKey) || !parsed[kGamepadsKey].is_array()) return std::nullopt;
     std::vector<Shape> shapes;
-    for (const Json& pad : parsed["gamepads"]) {
+    for (const Json& pad : parsed[kGamepadsKey]) {
         std::optional<Shape> shape = ShapeOf(pad);
         if (!shape) return std::nullopt;
         shapes.push_back(std::move(*shape));
@@ -303,13 +305,13 @@ std::optional<std::vector<std::string>> ReportChanges::Lines(const std::string& 
     std::vector<std::string> lines;
     std::map<double, Pad> seen;
     for (std::size_t at = 0; at < shapes.size(); ++at) {
-        const Json& pad = parsed["gamepads"][at];
+        const Json& pad = parsed[kGamepadsKey][at];
         const Shape& shape = shapes[at];
-        const double index = pad["index"].get<double>();
+        const double index = pad[kIndexKey].get<double>();
         const std::string name = PadName(index);
         auto known = pads_.find(index);
         if (known == pads_.end() || known->second.shape != shape.key ||
-            known->second.last.value("id", Json()) != pad.value("id", Json())) {
+            known->second.last.value(kIdKey, Json()) != pad.value(kIdKey, Json())) {
             lines.push_back(name + " " + Dump(pad));
             seen[index] = NewPad(shape.layout, shape.key, pad);
             if (gameInputValues_) {
@@ -324,7 +326,7 @@ std::optional<std::vector<std::string>> ReportChanges::Lines(const std::string& 
         }
         Pad& state = known->second;
         for (std::size_t button = 0; button < state.buttons.size(); ++button) {
-            const bool pressed = pad["buttons"][button]["pressed"].get<bool>();
+            const bool pressed = pad[kButtonsKey][button][kPressedKey].get<bool>();
             if (pressed != state.pressed[button]) {
                 lines.push_back(name + " " + state.buttons[button] + (pressed ? " down" : " up"));
                 state.pressed[button] = pressed;
@@ -334,7 +336,7 @@ std::optional<std::vector<std::string>> ReportChanges::Lines(const std::string& 
             Follow(control, Values(pad, control.source, control.first), name, lines);
         }
         for (const auto& [member, value] : pad.items()) {
-            if (member != "axes" && member != "buttons" && member != "id" && member != "index" &&
+            if (member != kAxesKey && member != kButtonsKey && member != kIdKey && member != kIndexKey &&
                 state.last.value(member, Json()) != value) {
                 lines.push_back(name + " " + member + " " + Dump(value));
             }

@@ -2,6 +2,7 @@
 
 #include "decimal.h"
 #include "gameinput/page_messages.h"
+#include "gameinput/report_layouts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,106 +15,38 @@
 #include <map>
 #include <span>
 #include <sstream>
+#include <type_traits>
 
 namespace {
 
-// Button names of the scenario format and the flags of the buttons word of
-// their kind.
+// A scenario names a control by its readable name (the module's layouts,
+// gameinput/report_layouts.h) in lower case, and the d-pad's or an arcade
+// stick's directions by the direction alone: "a", "lb", "next-gear", "up".
+std::string ScenarioName(std::string_view readable) {
+    for (const std::string_view prefix : {"dpad-", "stick-"}) {
+        if (readable.starts_with(prefix)) readable.remove_prefix(prefix.size());
+    }
+    std::string name(readable);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// A button name of the scenario format and its flag in the buttons word of
+// its kind.
 struct ButtonName {
-    std::string_view name;
+    std::string name;
     std::uint64_t flag;
 };
-constexpr ButtonName kGamepadButtons[] = {
-    {"a", GameInputGamepadA},
-    {"b", GameInputGamepadB},
-    {"x", GameInputGamepadX},
-    {"y", GameInputGamepadY},
-    {"lb", GameInputGamepadLeftShoulder},
-    {"rb", GameInputGamepadRightShoulder},
-    {"view", GameInputGamepadView},
-    {"menu", GameInputGamepadMenu},
-    {"ls", GameInputGamepadLeftThumbstick},
-    {"rs", GameInputGamepadRightThumbstick},
-    {"up", GameInputGamepadDPadUp},
-    {"down", GameInputGamepadDPadDown},
-    {"left", GameInputGamepadDPadLeft},
-    {"right", GameInputGamepadDPadRight},
-};
-constexpr ButtonName kRacingWheelButtons[] = {
-    {"a", GameInputRacingWheelA},
-    {"b", GameInputRacingWheelB},
-    {"x", GameInputRacingWheelX},
-    {"y", GameInputRacingWheelY},
-    {"previous-gear", GameInputRacingWheelPreviousGear},
-    {"next-gear", GameInputRacingWheelNextGear},
-    {"view", GameInputRacingWheelView},
-    {"menu", GameInputRacingWheelMenu},
-    {"ls", GameInputRacingWheelLeftThumbstick},
-    {"rs", GameInputRacingWheelRightThumbstick},
-    {"up", GameInputRacingWheelDpadUp},
-    {"down", GameInputRacingWheelDpadDown},
-    {"left", GameInputRacingWheelDpadLeft},
-    {"right", GameInputRacingWheelDpadRight},
-};
-// The hat's four bits are buttons of the flight stick's word too: pressed
-// by name, they can say what no hat can (up and down at once).
-constexpr ButtonName kFlightStickButtons[] = {
-    {"fire-primary", GameInputFlightStickFirePrimary},
-    {"fire-secondary", GameInputFlightStickFireSecondary},
-    {"a", GameInputFlightStickA},
-    {"b", GameInputFlightStickB},
-    {"x", GameInputFlightStickX},
-    {"y", GameInputFlightStickY},
-    {"lb", GameInputFlightStickLeftShoulder},
-    {"rb", GameInputFlightStickRightShoulder},
-    {"view", GameInputFlightStickView},
-    {"menu", GameInputFlightStickMenu},
-    {"hat-up", GameInputFlightStickHatUp},
-    {"hat-down", GameInputFlightStickHatDown},
-    {"hat-left", GameInputFlightStickHatLeft},
-    {"hat-right", GameInputFlightStickHatRight},
-};
-constexpr ButtonName kArcadeStickButtons[] = {
-    {"action1", GameInputArcadeStickAction1},
-    {"action2", GameInputArcadeStickAction2},
-    {"action3", GameInputArcadeStickAction3},
-    {"action4", GameInputArcadeStickAction4},
-    {"action5", GameInputArcadeStickAction5},
-    {"action6", GameInputArcadeStickAction6},
-    {"special1", GameInputArcadeStickSpecial1},
-    {"special2", GameInputArcadeStickSpecial2},
-    {"view", GameInputArcadeStickView},
-    {"menu", GameInputArcadeStickMenu},
-    {"up", GameInputArcadeStickUp},
-    {"down", GameInputArcadeStickDown},
-    {"left", GameInputArcadeStickLeft},
-    {"right", GameInputArcadeStickRight},
-};
-
-// The axes of the scenario format, their ranges as GameInput gives them, and
-// where they lie in a pad's state.
+// An axis name of the scenario format, its range as GameInput gives it, and
+// its position in its kind's layout.
 struct AxisName {
-    std::string_view name;
+    std::string name;
     double low;
     double high;
-    AxisLocation location;
-};
-constexpr AxisName kRacingWheelAxes[] = {
-    {"wheel", -1.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.racingWheel.wheel; }},
-    {"throttle", 0.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.racingWheel.throttle; }},
-    {"brake", 0.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.racingWheel.brake; }},
-    {"clutch", 0.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.racingWheel.clutch; }},
-    {"handbrake", 0.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.racingWheel.handbrake; }},
-};
-constexpr AxisName kFlightStickAxes[] = {
-    {"roll", -1.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.flightStick.roll; }},
-    {"pitch", -1.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.flightStick.pitch; }},
-    {"yaw", -1.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.flightStick.yaw; }},
-    {"throttle", 0.0, 1.0, [](PadState& s, std::size_t) -> float& { return s.flightStick.throttle; }},
+    std::size_t at;
 };
 // A generic controller's axes are numbered; GameInput gives each from 0 to 1.
-constexpr AxisName kControllerAxis = {"", 0.0, 1.0,
-                                      [](PadState& s, std::size_t at) -> float& { return s.controller.axes[at]; }};
+const AxisName kControllerAxis = {"", 0.0, 1.0, 0};
 
 // A hat's positions: GameInput's switch position, and the flight stick's
 // hat bits that say the same direction.
@@ -122,47 +55,85 @@ struct PositionName {
     GameInputSwitchPosition position;
     std::uint32_t hatBits;
 };
-constexpr PositionName kPositions[] = {
-    {"centre", 0, 0},
-    {"up", 1, GameInputFlightStickHatUp},
-    {"up-right", 2, GameInputFlightStickHatUp | GameInputFlightStickHatRight},
-    {"right", 3, GameInputFlightStickHatRight},
-    {"down-right", 4, GameInputFlightStickHatDown | GameInputFlightStickHatRight},
-    {"down", 5, GameInputFlightStickHatDown},
-    {"down-left", 6, GameInputFlightStickHatDown | GameInputFlightStickHatLeft},
-    {"left", 7, GameInputFlightStickHatLeft},
-    {"up-left", 8, GameInputFlightStickHatUp | GameInputFlightStickHatLeft},
-};
+const std::vector<PositionName> kPositions = [] {
+    std::vector<PositionName> positions;
+    for (GameInputSwitchPosition position = GameInputSwitchCenter; position <= GameInputSwitchUpLeft; ++position) {
+        // The first bits by value that say it: none, one, or two.
+        std::uint32_t bits = 0;
+        while (HatPosition(bits) != position) bits += GameInputFlightStickHatUp;
+        positions.push_back({kHatDirections[position], position, bits});
+    }
+    return positions;
+}();
 
 // The kinds a scenario connects, by the names reports give them, with their
-// named controls. A generic controller's are numbered, from its counts.
+// named controls from their layouts. A generic controller's are numbered,
+// from its counts.
 struct KindName {
     std::string_view name;
     ControllerKind kind;
     const char* words;  // "a racing wheel"
-    std::span<const ButtonName> buttons;
-    std::span<const AxisName> axes;
-    bool hat;  // a flight stick's, its switch "hat"
+    std::vector<ButtonName> buttons;  // the digital ones: a gamepad's triggers move by trigger steps
+    std::vector<AxisName> axes;       // a gamepad's move by stick steps
+    std::optional<std::string> hat;   // a flight stick's switch: its hat
 };
-constexpr KindName kKinds[] = {
-    {InfoOf(ControllerKind::Gamepad).name, ControllerKind::Gamepad, "a gamepad", kGamepadButtons, {}, false},
-    {InfoOf(ControllerKind::RacingWheel).name, ControllerKind::RacingWheel, "a racing wheel", kRacingWheelButtons,
-     kRacingWheelAxes, false},
-    {InfoOf(ControllerKind::FlightStick).name, ControllerKind::FlightStick, "a flight stick", kFlightStickButtons,
-     kFlightStickAxes, true},
-    {InfoOf(ControllerKind::ArcadeStick).name, ControllerKind::ArcadeStick, "an arcade stick", kArcadeStickButtons, {},
-     false},
-    {InfoOf(ControllerKind::Controller).name, ControllerKind::Controller, "a generic controller", {}, {}, false},
+
+// A kind's controls by their scenario names, from its layout: its digital
+// buttons and its axes, and a flight stick's hat, whose four bits are
+// buttons of its word too: pressed by name ("hat-up"), they can say what no
+// hat can (up and down at once).
+template <typename State>
+void AddControls(const TypedLayout<State>& layout, KindName& kind) {
+    for (const ButtonRow<State>& row : layout.buttons) {
+        if (row.source == ButtonSource::Flag) kind.buttons.push_back({ScenarioName(row.name), row.flag});
+    }
+    if (kind.kind == ControllerKind::Gamepad) return;
+    for (const AxisRow<State>& row : layout.axes) {
+        if (row.source != AxisSource::HatBits) {
+            const double low = row.range == AxisRange::ZeroToOne ? 0.0 : -1.0;
+            kind.axes.push_back({ScenarioName(row.name), low, 1.0, row.position});
+            continue;
+        }
+        kind.hat = ScenarioName(row.name);
+        for (std::uint32_t bit = GameInputFlightStickHatUp; (bit & kFlightStickHatBits) != 0; bit <<= 1) {
+            kind.buttons.push_back({*kind.hat + "-" + std::string(kHatDirections[HatPosition(bit)]), bit});
+        }
+    }
+}
+
+// How the messages call a pad of each kind.
+struct KindWords {
+    ControllerKind kind;
+    const char* words;
 };
-constexpr std::string_view kFlightStickHat = "hat";
+constexpr KindWords kKindWords[] = {
+    {ControllerKind::Gamepad, "a gamepad"},
+    {ControllerKind::RacingWheel, "a racing wheel"},
+    {ControllerKind::FlightStick, "a flight stick"},
+    {ControllerKind::ArcadeStick, "an arcade stick"},
+    {ControllerKind::Controller, "a generic controller"},
+};
+static_assert(IndexedByEnum(kKindWords, &KindWords::kind), "the table is indexed by its enum");
+
+const std::vector<KindName> kKinds = [] {
+    std::vector<KindName> all;
+    for (const ControllerKindInfo& kind : kControllerKinds) {
+        const char* words = kKindWords[static_cast<std::size_t>(kind.kind)].words;
+        KindName& named = all.emplace_back(KindName{kind.name, kind.kind, words, {}, {}, {}});
+        VisitLayout(kind.kind, [&](const auto& layout) {
+            if constexpr (!std::is_same_v<std::decay_t<decltype(layout)>, NumberedLayout>) AddControls(layout, named);
+        });
+    }
+    return all;
+}();
 // What follows a generic controller's kind.
 constexpr char kControllerCounts[] = "AXES BUTTONS SWITCHES";
 
 // "gamepad, racing-wheel, ... or controller AXES BUTTONS SWITCHES"
 std::string KindChoices() {
     std::string text;
-    for (std::size_t at = 0; at < std::size(kKinds); ++at) {
-        if (at > 0) text.append(at + 1 == std::size(kKinds) ? " or " : ", ");
+    for (std::size_t at = 0; at < kKinds.size(); ++at) {
+        if (at > 0) text.append(at + 1 == kKinds.size() ? " or " : ", ");
         text.append(kKinds[at].name);
         if (kKinds[at].kind == ControllerKind::Controller) text.append(" ").append(kControllerCounts);
     }
@@ -679,10 +650,11 @@ private:
                 Fail(PadIs(pad) + ", which has no axes");
             }
             axis = &Named(kind.axes, name, "axis");
+            at = axis->at;
             what = std::string("the ").append(name.text).append("'s value");
         }
         const double value = Number(args_[2], what.c_str(), axis->low, axis->high);
-        Add(time, AxisStep{pad, axis->location, at, value, Over(3)});
+        Add(time, AxisStep{pad, at, value, Over(3)});
     }
 
     void ParseSwitch(double time) {
@@ -698,8 +670,8 @@ private:
             at = Numbered(args_[1], pad, scenario_.pads[pad].switches, "switch", "switches");
         } else if (!kind.hat) {
             Fail(PadIs(pad) + ", which has no switches");
-        } else if (args_[1].quoted || args_[1].text != kFlightStickHat) {
-            Fail(std::string("unknown switch '").append(args_[1].text).append("' (").append(kFlightStickHat).append(")"));
+        } else if (args_[1].quoted || args_[1].text != *kind.hat) {
+            Fail(std::string("unknown switch '").append(args_[1].text).append("' (").append(*kind.hat).append(")"));
         }
         const PositionName& position = Named(kPositions, args_[2], "position");
         Add(time, SwitchStep{pad, at, position.position, position.hatBits});

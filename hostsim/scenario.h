@@ -42,10 +42,6 @@ struct PadState {
     FakeControllerState controller{};
 };
 
-// Where a named axis lies in a pad's state; `at` is a generic controller's
-// axis number.
-using AxisLocation = float& (*)(PadState& state, std::size_t at);
-
 enum class Side { Left, Right };
 
 struct ConnectStep {
@@ -77,10 +73,10 @@ struct TriggerStep {
     double value;
     double overMs;
 };
-// Any other kind's axis moves likewise, to a value in its range.
+// Any other kind's axis moves likewise, to a value in its range: `at` is its
+// position in its kind's layout, a generic controller's axis number.
 struct AxisStep {
     std::size_t pad;
-    AxisLocation axis;
     std::size_t at;
     double value;
     double overMs;

@@ -1,6 +1,6 @@
 #include "scenario_player.h"
 
-#include "standin/call_text.h"
+#include "gameinput/report_layouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +21,18 @@ GameInputKind SupportedInput(const PadDefinition& pad) {
                (pad.switches ? GameInputKindControllerSwitch : 0);
     default:
         return InfoOf(pad.kind).supported | GameInputKindController;
+    }
+}
+
+// The float an axis step moves.
+float& AxisField(PadState& state, ControllerKind kind, std::size_t at) {
+    switch (kind) {
+    case ControllerKind::RacingWheel:
+        return state.racingWheel.*kRacingWheelAxes[at].field;
+    case ControllerKind::FlightStick:
+        return state.flightStick.*kFlightStickAxes[at].field;
+    default:
+        return state.controller.axes[at];
     }
 }
 
@@ -65,11 +77,21 @@ void ScenarioPlayer::AddPads() {
     }
 }
 
-std::string ScenarioPlayer::IdText(FakeDevice device) const {
+const PadDefinition* ScenarioPlayer::PadOf(FakeDevice device) const {
     for (std::size_t pad = 0; pad < devices_.size(); ++pad) {
-        if (devices_[pad] == device) return ::IdText(scenario_.pads[pad].id);
+        if (devices_[pad] == device) return &scenario_.pads[pad];
     }
-    return "";
+    return nullptr;
+}
+
+std::size_t ScenarioPlayer::NamesakesBefore(FakeDevice device) const {
+    const PadDefinition* pad = PadOf(device);
+    std::size_t before = 0;
+    for (const std::size_t other : connected_) {
+        if (devices_[other] == device) return before;
+        if (pad != nullptr && scenario_.pads[other].displayName.value_or("") == pad->displayName.value_or("")) ++before;
+    }
+    return before;
 }
 
 void ScenarioPlayer::Move(float& control, double to, double startMs, double overMs) {
@@ -80,9 +102,13 @@ void ScenarioPlayer::Move(float& control, double to, double startMs, double over
 
 void ScenarioPlayer::Apply(const Step& step, const std::function<void(const SendStep&)>& send) {
     std::visit(Overloaded{
-                   [&](const ConnectStep& connect) { gameInput_.Connect(devices_[connect.pad]); },
+                   [&](const ConnectStep& connect) {
+                       gameInput_.Connect(devices_[connect.pad]);
+                       connected_.push_back(connect.pad);
+                   },
                    [&](const DisconnectStep& disconnect) {
                        gameInput_.Disconnect(devices_[disconnect.pad], disconnect.status);
+                       std::erase(connected_, disconnect.pad);
                    },
                    [&](const ButtonsStep& buttons) {
                        PadState& state = states_[buttons.pad];
@@ -114,7 +140,8 @@ void ScenarioPlayer::Apply(const Step& step, const std::function<void(const Send
                             step.timeMs, trigger.overMs);
                    },
                    [&](const AxisStep& axis) {
-                       Move(axis.axis(states_[axis.pad], axis.at), axis.value, step.timeMs, axis.overMs);
+                       Move(AxisField(states_[axis.pad], scenario_.pads[axis.pad].kind, axis.at), axis.value,
+                            step.timeMs, axis.overMs);
                    },
                    [&](const SwitchStep& hat) {
                        PadState& state = states_[hat.pad];
@@ -123,9 +150,7 @@ void ScenarioPlayer::Apply(const Step& step, const std::function<void(const Send
                            return;
                        }
                        // Its hat field says the same as its bits, as a real stick's does.
-                       constexpr std::uint32_t kHatBits = GameInputFlightStickHatUp | GameInputFlightStickHatDown |
-                                                          GameInputFlightStickHatLeft | GameInputFlightStickHatRight;
-                       state.flightStick.buttons = (state.flightStick.buttons & ~kHatBits) | hat.hatBits;
+                       state.flightStick.buttons = (state.flightStick.buttons & ~kFlightStickHatBits) | hat.hatBits;
                        state.flightStick.hatSwitch = hat.position;
                    },
                    [&](const ResultStep& result) {

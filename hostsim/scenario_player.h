@@ -19,8 +19,10 @@ public:
     // Makes every pad of the scenario known to GameInput with its kind, none
     // connected yet.
     void AddPads();
-    // The device id, as 64 lowercase hexadecimal digits, of a pad AddPads made; "" for another.
-    std::string IdText(FakeDevice device) const;
+    // The scenario's pad that AddPads made this device for; null for another.
+    const PadDefinition* PadOf(FakeDevice device) const;
+    // How many connected pads of the same display name were connected before it.
+    std::size_t NamesakesBefore(FakeDevice device) const;
 
     // Runs the steps due at this tick in file order and moves sticks,
     // triggers and axes to where they are at this tick's time. Page messages of the
@@ -50,5 +52,6 @@ private:
     std::vector<FakeDevice> devices_;
     std::vector<PadState> states_;
     std::vector<Motion> motions_;
+    std::vector<std::size_t> connected_;  // the pads connected, in the order they came in
     std::size_t nextStep_ = 0;
 };

@@ -1,7 +1,11 @@
 #include "simulated_host.h"
 
+#include "gameinput/report_keys.h"
+
+#include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,26 +29,57 @@ Record Parameter(const NamedMessageParam& param) {
 
 }  // namespace
 
-// "[GameInput] Device index N connected: 'NAME' (ID)" and its "disconnected"
-// twin say which index a pad has, as a page learns it from its reports.
-void SimulatedHost::Learn(const char* text) {
-    static constexpr std::string_view kPrefix = "[GameInput] Device index ";
-    const std::string_view line = text != nullptr ? text : "";
-    if (!line.starts_with(kPrefix) || !line.ends_with(')')) {
+// Which index a pad has, as a page learns it: from the reports, where a
+// pad's object carries its "index" beside its "id", and from
+// "gamepad-disconnected", after which its index is free.
+void SimulatedHost::LearnIndices(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params) {
+    if (messageId == nullptr || params == nullptr || paramCount != 1) return;
+    const std::string_view id = messageId;
+    const auto free = [&](double index) {
+        shown_.erase(index);
+        std::erase_if(indexOfDevice_, [&](const auto& matched) { return matched.second == index; });
+    };
+    if (id == IdOf(PageMessage::GamepadDisconnected) && params[0].type == MessageParamType::Number) {
+        return free(params[0].number);
+    }
+    if (id != IdOf(PageMessage::InputUpdate) || params[0].type != MessageParamType::String || params[0].text == nullptr) {
         return;
     }
-    const std::size_t open = line.rfind('(');
-    const std::size_t indexEnd = line.find(' ', kPrefix.size());
-    if (open == std::string_view::npos || indexEnd == std::string_view::npos) {
-        return;
+    const Record report = Record::parse(params[0].text, nullptr, false);
+    if (!report.is_object() || !report.contains(kGamepadsKey) || !report[kGamepadsKey].is_array()) return;
+    for (const Record& pad : report[kGamepadsKey]) {
+        if (!pad.is_object() || !pad.value(kIndexKey, Record()).is_number() || !pad.value(kIdKey, Record()).is_string()) {
+            continue;
+        }
+        const double index = pad[kIndexKey].get<double>();
+        const std::string name = pad[kIdKey].get<std::string>();
+        const auto known = shown_.find(index);
+        if (known != shown_.end() && known->second.name == name) continue;
+        free(index);  // another pad is there now
+        shown_[index] = {name, ++appearances_};
     }
-    const std::string idText(line.substr(open + 1, line.size() - open - 2));
-    const std::string_view verb = line.substr(indexEnd + 1);
-    if (verb.starts_with("connected:")) {
-        indexOfId_[idText] = std::stoi(std::string(line.substr(kPrefix.size(), indexEnd - kPrefix.size())));
-    } else if (verb.starts_with("disconnected:")) {
-        indexOfId_.erase(idText);
+}
+
+// The index a pad keeps once a rumble has been matched to it. Before, it
+// is the index the reports show its name at; pads of one name are told apart
+// by the order they came in, which is the order the reports showed them in.
+// None before a report has shown the pad, or when the index its place in
+// that order points to is another pad's already.
+std::optional<double> SimulatedHost::IndexOf(const RumbledPad& pad) {
+    const auto matched = indexOfDevice_.find(pad.device);
+    if (matched != indexOfDevice_.end()) return matched->second;
+    std::vector<std::pair<std::uint64_t, double>> namesakes;  // by appearance
+    for (const auto& [index, shown] : shown_) {
+        if (shown.name == pad.name) namesakes.emplace_back(shown.appeared, index);
     }
+    std::sort(namesakes.begin(), namesakes.end());
+    if (pad.namesakesBefore >= namesakes.size()) return std::nullopt;
+    const double index = namesakes[pad.namesakesBefore].second;
+    for (const auto& [device, other] : indexOfDevice_) {
+        if (other == index) return std::nullopt;  // another pad's already
+    }
+    indexOfDevice_[pad.device] = index;
+    return index;
 }
 
 IExtension* SimulatedHost::StartExtension(WrapperExtInitFunction entry) {
@@ -73,10 +108,10 @@ void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string&
     extension.HandlePageMessage(messageId.c_str(), params.size(), params.empty() ? nullptr : params.data(), asyncId);
 }
 
-void SimulatedHost::Rumbled(const std::string& idText, const GameInputRumbleParams& state) {
-    const auto known = indexOfId_.find(idText);
+void SimulatedHost::Rumbled(const RumbledPad& pad, const GameInputRumbleParams& state) {
+    const std::optional<double> index = IndexOf(pad);
     Record record = Stamped("rumble");
-    record["index"] = known != indexOfId_.end() ? Record(known->second) : Record(nullptr);
+    record["index"] = index ? Record(static_cast<std::int64_t>(*index)) : Record(nullptr);
     record["low"] = state.lowFrequency;
     record["high"] = state.highFrequency;
     record["leftTrigger"] = state.leftTrigger;
@@ -105,6 +140,7 @@ void SimulatedHost::SendPageMessage(const char* messageId, std::uint64_t paramCo
         }
     }
     writer_.Write(record);
+    LearnIndices(messageId, paramCount, params);
 }
 
 void SimulatedHost::SetStartupOption(std::int32_t value) {
@@ -115,7 +151,6 @@ void SimulatedHost::SetStartupOption(std::int32_t value) {
 }
 
 void SimulatedHost::HostLog(LogLevel level, const char* text) {
-    Learn(text);
     if (level == LogLevel::Error) lastErrorLine_ = text != nullptr ? text : "";
     Record record = Stamped("log");
     record["level"] = static_cast<std::int32_t>(level);

@@ -32,9 +32,17 @@ public:
     void DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
                             const std::vector<MessageParam>& params = {});
 
-    // A SetRumbleState the module made on the pad with this device id text,
-    // recorded under the index the module's connection line gave it.
-    void Rumbled(const std::string& idText, const GameInputRumbleParams& state);
+    // The pad a SetRumbleState was made on: what tells it from others, what
+    // GameInput calls it ("" for none), and among the pads connected under
+    // that name, how many came before it.
+    struct RumbledPad {
+        std::string device;
+        std::string name;
+        std::size_t namesakesBefore = 0;
+    };
+    // Recorded under the index the reports show the pad at, as a page learns
+    // it: see IndexOf.
+    void Rumbled(const RumbledPad& pad, const GameInputRumbleParams& state);
 
     void SetComponentName(const char* name) override;
     void SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
@@ -51,11 +59,21 @@ public:
 
 private:
     Record Stamped(const char* kind) const;
-    void Learn(const char* text);
+    void LearnIndices(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params);
+    std::optional<double> IndexOf(const RumbledPad& pad);
+
+    // The pad a report last showed at an index, until the page hears the
+    // index is free: its "id", and when it appeared there.
+    struct Shown {
+        std::string name;
+        std::uint64_t appeared;
+    };
 
     RecordWriter& writer_;
     double timeMs_ = 0.0;
-    std::map<std::string, int> indexOfId_;  // from the module's connection lines
+    std::map<double, Shown> shown_;
+    std::uint64_t appearances_ = 0;
+    std::map<std::string, double> indexOfDevice_;  // the pads a rumble has been matched to an index
     std::map<double, bool> replies_;
     std::string lastErrorLine_;
 };

@@ -32,7 +32,10 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
     gameInput.SetRumbleListener(
         [](void* context, FakeDevice device, const GameInputRumbleParams& state) {
             auto& heard = *static_cast<Listening*>(context);
-            heard.host.Rumbled(heard.player.IdText(device), state);
+            const PadDefinition* pad = heard.player.PadOf(device);
+            heard.host.Rumbled({pad ? pad->label : "", pad ? pad->displayName.value_or("") : "",
+                                heard.player.NamesakesBefore(device)},
+                               state);
         },
         &listening);
 

@@ -25,6 +25,7 @@ const AXIS_COUNT = 4;
 // (a plain joystick) what it has, up to the module's caps. A pad without a
 // kind (a plain report, or a module from before the kinds) is a gamepad.
 const GAMEPAD = "gamepad";
+// A copy of the module's layouts (gameinput/report_layouts.h), on purpose: the page is JavaScript.
 const LAYOUTS = {
   [GAMEPAD]: { axes: AXIS_COUNT, buttons: REPORTED_BUTTONS, exact: true },
   "racing-wheel": { axes: 5, buttons: 14, exact: true },

@@ -191,7 +191,8 @@ function buildPad(index) {
 // ---- drawing a controller that is no gamepad ------------------------------
 
 // Each kind's axes ([name, how it moves]) and buttons, in report order, as
-// page/README.md names them. A "controller" has its own: its axes and
+// page/README.md names them: the page's own copy of the module's layouts
+// (gameinput/report_layouts.h), on purpose, as the page is JavaScript. A "controller" has its own: its axes and
 // buttons are numbered, and an axis is drawn as a hat once it has read
 // centred (9/7), which only a hat reads.
 const CENTRED = "centred"; // -1..1 from the middle

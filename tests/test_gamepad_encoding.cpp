@@ -1,6 +1,6 @@
 // One gamepad's state as the bytes of its object in the report.
-#include "gameinput/gamepad_encoding.h"
 #include "expected_texts.h"
+#include "json_values.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +103,7 @@ TEST(GamepadEncodingTest, ExtendedObjectsCarryBothIdsAsUnsignedSixteenBitInteger
 }
 
 TEST(GamepadEncodingTest, EachFlagLightsItsOwnPosition) {
+    // Flags and positions written by hand on purpose, not taken from kGamepadButtons, which they check.
     const struct {
         std::uint32_t flag;
         int position;

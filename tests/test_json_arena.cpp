@@ -1,7 +1,7 @@
 // The reports' memory: an arena that grows, is handed back at the end of a
 // poll, and is used again by the next.
 #include "gameinput/json_arena.h"
-#include "gameinput/json_text.h"
+#include "json_values.h"
 #include "module_fixture.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The payload text form, byte for byte.
-#include "gameinput/json_text.h"
+#include "json_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// Texts of the reports' pad objects as the tests expect them.
+// Texts of the reports' pad objects as the tests expect them, written by hand
+// on purpose: not from the module's keys and layouts, which they check.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -53,6 +54,12 @@ std::string RuntimeRecord() {
 
 constexpr char kId[] = "256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd8216ab3fc";
 
+// The operations whose calls the tests follow, and the stand-in's record of
+// gamepad A's reading (GameInputKindGamepad) on the runtime's first object.
+constexpr std::string_view kReadingCall = ".GetCurrentReading(";
+constexpr std::string_view kUnregisterCall = ".UnregisterCallback(";
+constexpr char kReadingOfA[] = "gameInput1.GetCurrentReading(0x00040000, A)";
+
 constexpr char kStart[] =
     "   0.000 host SetStartupOption 2\n"
     "   0.000 host SetComponentName zarvel-gameinput\n"
@@ -69,6 +76,18 @@ protected:
 
     int Run(const std::vector<std::string>& arguments) {
         return RunHostSimulator(arguments, out_, err_);
+    }
+
+    // The stand-in's record of the calls made on these operations, in order.
+    std::vector<std::string> CallsOf(std::initializer_list<std::string_view> operations) const {
+        std::vector<std::string> calls;
+        for (std::size_t at = 0; at < gameInput_.CallCount(); ++at) {
+            const std::string call = gameInput_.Call(at);
+            for (const std::string_view operation : operations) {
+                if (call.find(operation) != std::string::npos) calls.push_back(call);
+            }
+        }
+        return calls;
     }
 
     FakeGameInputControl& gameInput_ = *GetFakeGameInputControl();
@@ -100,15 +119,8 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
                               "\"vibrationEffects\":[\"dual-rumble\",\"trigger-rumble\"]}\n");
     EXPECT_EQ(err_.str(), "hostsim: GameInput started; press buttons and move the sticks\n");
     // Three polls, each reading the pad once, then Shutdown let go of GameInput.
-    std::vector<std::string> calls;
-    for (std::size_t at = 0; at < gameInput_.CallCount(); ++at) {
-        const std::string call = gameInput_.Call(at);
-        if (call.find("GetCurrentReading") != std::string::npos || call.find("UnregisterCallback") != std::string::npos) {
-            calls.push_back(call);
-        }
-    }
-    EXPECT_EQ(calls.size(), 4u);
-    EXPECT_NE(calls.back().find("UnregisterCallback"), std::string::npos) << calls.back();
+    EXPECT_EQ(CallsOf({kReadingCall, kUnregisterCall}),
+              (std::vector<std::string>{kReadingOfA, kReadingOfA, kReadingOfA, "gameInput1.UnregisterCallback(1)"}));
     EXPECT_EQ(std::string(gameInput_.HeldReferences()), "A=1") << "only the registry's pad, kept until unloading";
 }
 
@@ -183,11 +195,7 @@ TEST_P(LivePolls, AreSecondsTimesRate) {
     gameInput_.Connect(pad);
     ASSERT_EQ(Run({"--live", "--json", "--seconds", GetParam().seconds, "--rate", GetParam().rate}), kRunCompleted)
         << err_.str();
-    std::size_t readings = 0;
-    for (std::size_t at = 0; at < gameInput_.CallCount(); ++at) {
-        if (std::string(gameInput_.Call(at)).find("GetCurrentReading") != std::string::npos) ++readings;
-    }
-    EXPECT_EQ(readings, GetParam().polls);
+    EXPECT_EQ(CallsOf({kReadingCall}), std::vector<std::string>(GetParam().polls, kReadingOfA));
 }
 
 const PollCount kPollCounts[] = {

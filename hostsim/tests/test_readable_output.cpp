@@ -4,12 +4,12 @@
 #include "standin/fake_gameinput_control.h"
 #include "record_writer.h"
 #include "report_text.h"
+#include "scenario_run.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <source_location>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,15 +18,6 @@ namespace {
 
 constexpr char kIdA[] = "256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd8216ab3fc";
 constexpr char kIdB[] = "4a93dc256eb7004992db246db6ff4891da236cb5fe4790d9226bb4fd468fd821";
-
-std::string ScenarioFile(const std::string& text) {
-    const std::filesystem::path folder = HOSTSIM_SCRATCH;
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / "readable.scenario";
-    std::ofstream(file, std::ios::binary) << text;
-    const std::u8string path = file.u8string();
-    return std::string(path.begin(), path.end());
-}
 
 // A standard pad's buttons, none pressed.
 const std::string kNoButtons = ButtonsText(std::string(16, '0'));
@@ -38,22 +29,11 @@ protected:
     void TearDown() override { GetFakeGameInputControl()->Reset(); }
 };
 
-// The simulator's readable output of a scenario, run fast at 20 polls a
-// second, with plain reports unless told otherwise.
-std::string Readable(const std::string& scenario, bool plainReports = true) {
-    std::vector<std::string> arguments = {"--fast", "--rate", "20"};
-    if (plainReports) arguments.push_back("--plain-reports");
-    arguments.push_back(ScenarioFile(scenario));
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(RunHostSimulator(arguments, out, err), kRunCompleted) << err.str();
-    return out.str();
-}
-
 // With extended reports, which show the other kinds; pad A is connected at 0
 // as `kind`.
-std::string ReadableKind(const std::string& kind, const std::string& steps) {
-    return Readable(std::string("0 connect A ") + kIdA + " \"Pad\" kind " + kind + "\n" + steps, false);
+std::string ReadableKind(const std::string& kind, const std::string& steps,
+                         std::source_location caller = std::source_location::current()) {
+    return Readable(std::string("0 connect A ") + kIdA + " \"Pad\" kind " + kind + "\n" + steps, false, caller);
 }
 
 // The lines after pad 0's first report in full, up to the end of the run.
@@ -78,16 +58,12 @@ TEST_F(ReadableOutput, ShowsAPadInFullThenOneLinePerChange) {
                                  "1100 disconnect A\n"
                                  "1200 connect B " + kIdB + " \"Pad B\"\n"
                                  "1300 end\n";
-    std::ostringstream out;
-    std::ostringstream err;
-    ASSERT_EQ(RunHostSimulator({"--fast", "--rate", "20", "--plain-reports", ScenarioFile(scenario)}, out, err),
-              kRunCompleted)
-        << err.str();
+    const std::string output = Readable(scenario);
     const std::string padA = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + kNoButtons +
                              R"(,"id":"Pad","index":0,"vibrationEffects":[]})";
     const std::string padB = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + kNoButtons +
                              R"(,"id":"Pad B","index":0,"vibrationEffects":[]})";
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(output,
               "   0.000 host SetStartupOption 2\n"
               "   0.000 host SetComponentName zarvel-gameinput\n"
               "   0.000 log  info  [GameInput] Loaded extension\n"
@@ -121,6 +97,9 @@ struct NamedButton {
 };
 
 void PrintTo(const NamedButton& button, std::ostream* out) { *out << button.steps; }
+
+// The names below are written by hand on purpose, not taken from the
+// module's layout tables (gameinput/report_layouts.h), which they check.
 
 class ReadableButton : public ReadableOutput, public ::testing::WithParamInterface<NamedButton> {};
 
@@ -285,6 +264,8 @@ const KindSteps kHats[] = {
      " 500.000 pad 0 hat centre\n"},
     {"controller 1 0 2", "100 switch A 1 left\n100 axis A 0 0.25\n200 switch A 0 down\n",
      " 100.000 pad 0 hat 1 left\n 200.000 pad 0 axis 0 -0.50\n 200.000 pad 0 hat 0 down\n"},
+    {"controller 0 3 1", "100 switch A 0 up\n150 press A 2\n200 switch A 0 right\n",
+     " 100.000 pad 0 hat up\n 150.000 pad 0 button 2 down\n 200.000 pad 0 hat right\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hats, ReadableKindSteps, ::testing::ValuesIn(kHats));
@@ -315,23 +296,30 @@ TEST_F(ReadableOutput, ShowsSmallMovesRampsAndTurnsWhereTheyEnd) {
 // A corner is a change of direction by more than 45 degrees: a stick that
 // goes right, pauses a poll, then goes on at 50 degrees shows where it
 // turned; at 40 degrees it does not.
-TEST_F(ReadableOutput, ShowsACornerOfMoreThan45DegreesOnly) {
-    const struct {
-        const char* second;  // the second leg, from 0.5 0 at 410
-        const char* lines;
-    } cases[] = {
-        {"410 stick A left 0.8 0.36 over 250\n",
-         " 450.000 pad 0 left stick 0.50 0.00\n 800.000 pad 0 left stick 0.80 -0.36\n"},
-        {"410 stick A left 0.86 0.3 over 250\n", " 800.000 pad 0 left stick 0.86 -0.30\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.second);
-        GetFakeGameInputControl()->Reset();
-        const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
-                                     "100 stick A left 0.5 0 over 250\n" + c.second + "1000 end\n";
-        EXPECT_EQ(Changes(Readable(scenario)), c.lines);
-    }
+struct Corner {
+    const char* name;
+    const char* second;  // the second leg, from 0.5 0 at 410
+    const char* lines;
+};
+
+void PrintTo(const Corner& corner, std::ostream* out) { *out << corner.second; }
+
+class ReadableCorner : public ReadableOutput, public ::testing::WithParamInterface<Corner> {};
+
+TEST_P(ReadableCorner, IsShownBeyond45DegreesOnly) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                 "100 stick A left 0.5 0 over 250\n" + GetParam().second + "1000 end\n";
+    EXPECT_EQ(Changes(Readable(scenario)), GetParam().lines);
 }
+
+const Corner kCorners[] = {
+    {"At50Degrees", "410 stick A left 0.8 0.36 over 250\n",
+     " 450.000 pad 0 left stick 0.50 0.00\n 800.000 pad 0 left stick 0.80 -0.36\n"},
+    {"At40Degrees", "410 stick A left 0.86 0.3 over 250\n", " 800.000 pad 0 left stick 0.86 -0.30\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Corners, ReadableCorner, ::testing::ValuesIn(kCorners),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A pad that leaves is forgotten: another of the same name at its index,
 // between two polls, is shown in full, not as the first one's changes.
@@ -353,9 +341,10 @@ TEST_F(ReadableOutput, ShowsAPadThatTakesAFreedIndexInFull) {
               ",\"id\":\"Pad\",\"index\":0,\"vibrationEffects\":[]}\n");
 }
 
-std::string Written(const std::vector<Record>& records) {
+// The readable lines of these records; `live` as live mode writes them.
+std::string Written(const std::vector<Record>& records, bool live = false) {
     std::ostringstream out;
-    RecordWriter writer(out, OutputForm::Readable);
+    RecordWriter writer(out, OutputForm::Readable, live);
     for (const Record& record : records) writer.Write(record);
     return out.str();
 }
@@ -402,17 +391,64 @@ TEST_F(ReadableOutput, ShowsWhatGameInputGaveForAGenericControllersAxesLive) {
         report(3, "[-0.3999999761581421,-1.0]", turned),
         report(4, "[-0.3999999761581421,-1.0]", turned),
     };
-    std::ostringstream out;
-    RecordWriter writer(out, OutputForm::Readable, true);
-    for (const Record& record : records) writer.Write(record);
-    const std::string lines = out.str().substr(out.str().find("\n   1.000 pad 3 G") + 1);
-    EXPECT_EQ(lines, "   1.000 pad 3 GameInput axes 0.5\n"  // where they rest, after the first report in full
-                     "   2.000 pad 3 hat up\n"
-                     "   4.000 pad 2 wheel -0.50\n"
-                     "   4.000 pad 2 throttle 0.80\n"
-                     "   4.000 pad 3 axis 0 -0.40 (GameInput 0.3)\n");
-    EXPECT_EQ(Written(records).substr(Written(records).rfind("\n   4.000 pad 3")), "\n   4.000 pad 3 axis 0 -0.40\n");
+    const std::string first = "   1.000 pad 2 " + pad(2, "racing-wheel", centred, 14) + "\n   1.000 pad 3 " +
+                              pad(3, "controller", "[0.0,1.2857142857142858]", 2) + "\n";
+    EXPECT_EQ(Written(records, true), first +
+                                          "   1.000 pad 3 GameInput axes 0.5\n"  // where they rest
+                                          "   2.000 pad 3 hat up\n"
+                                          "   4.000 pad 2 wheel -0.50\n"
+                                          "   4.000 pad 2 throttle 0.80\n"
+                                          "   4.000 pad 3 axis 0 -0.40 (GameInput 0.3)\n");
+    EXPECT_EQ(Written(records), first +
+                                    "   2.000 pad 3 hat up\n"
+                                    "   4.000 pad 2 wheel -0.50\n"
+                                    "   4.000 pad 2 throttle 0.80\n"
+                                    "   4.000 pad 3 axis 0 -0.40\n");
 }
+
+// A generic controller with hats and buttons but no axes: every axis of its
+// reports is a hat, the first too, in the simulator and live (where nothing
+// of GameInput's axes is shown, as it has none).
+struct HatsOnly {
+    const char* name;
+    bool live;
+    const char* axes[3];  // in three reports
+    const char* lines;    // after the first report in full
+};
+
+void PrintTo(const HatsOnly& row, std::ostream* out) { *out << row.name; }
+
+class ReadableHatsOnly : public ReadableOutput, public ::testing::WithParamInterface<HatsOnly> {};
+
+TEST_P(ReadableHatsOnly, ShowsTheFirstHatAsAHat) {
+    const HatsOnly& row = GetParam();
+    const auto pad = [&](std::size_t at, const char* buttons) {
+        return R"({"axes":)" + std::string(row.axes[at]) + R"(,"buttons":)" + ButtonsText(buttons) +
+               R"(,"id":"J","index":0,"kind":"controller","mapping":""})";
+    };
+    const std::vector<Record> records = {
+        Update(1, R"({"gamepads":[)" + pad(0, "000") + "]}"),
+        Update(2, R"({"gamepads":[)" + pad(1, "010") + "]}"),
+        Update(3, R"({"gamepads":[)" + pad(2, "010") + "]}"),
+    };
+    EXPECT_EQ(Written(records, row.live), "   1.000 pad 0 " + pad(0, "000") + "\n" + row.lines);
+}
+
+const HatsOnly kHatsOnly[] = {
+    {"OneHat", false, {"[1.2857142857142858]", "[-1.0]", "[-0.4285714285714286]"},
+     "   2.000 pad 0 button 1 down\n   2.000 pad 0 hat up\n   3.000 pad 0 hat right\n"},
+    {"OneHatLive", true, {"[1.2857142857142858]", "[-1.0]", "[-0.4285714285714286]"},
+     "   2.000 pad 0 button 1 down\n   2.000 pad 0 hat up\n   3.000 pad 0 hat right\n"},
+    {"TwoHats", false,
+     {"[1.2857142857142858,1.2857142857142858]", "[-1.0,1.2857142857142858]", "[-1.0,0.7142857142857142]"},
+     "   2.000 pad 0 button 1 down\n   2.000 pad 0 hat 0 up\n   3.000 pad 0 hat 1 left\n"},
+    {"TwoHatsLive", true,
+     {"[1.2857142857142858,1.2857142857142858]", "[-1.0,1.2857142857142858]", "[-1.0,0.7142857142857142]"},
+     "   2.000 pad 0 button 1 down\n   2.000 pad 0 hat 0 up\n   3.000 pad 0 hat 1 left\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(GenericControllers, ReadableHatsOnly, ::testing::ValuesIn(kHatsOnly),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One line per SetRumbleState, the trigger motors only when either is set;
 // a value missing or of another type reads as 0.

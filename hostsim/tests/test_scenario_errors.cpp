@@ -1,12 +1,11 @@
 // Bad input stops the simulator before it loads the module: one line on the
 // error stream naming the file and line, exit status 2, nothing on the output.
 #include "scenario.h"
+#include "scenario_run.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -29,15 +28,6 @@ Outcome RunWith(const std::vector<std::string>& arguments) {
     std::ostringstream err;
     const int status = RunHostSimulator(arguments, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string ScenarioFile(const std::string& name, const std::string& text) {
-    const std::filesystem::path folder = HOSTSIM_SCRATCH;
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / name;
-    std::ofstream(file, std::ios::binary) << text;
-    const std::u8string path = file.u8string();
-    return std::string(path.begin(), path.end());
 }
 
 struct BadLine {
@@ -66,6 +56,8 @@ std::string WithEveryKind(const std::string& rest) {
                     " kind controller 3 8 1\n" + rest);
 }
 
+// The lists of names in these messages are written by hand on purpose, not
+// taken from the module's layout tables that the scenario reader names them by.
 const BadLine kBadLines[] = {
     {"unknown step", WithPadA("100 jump A\n200 end\n"), 2,
      "unknown step 'jump' (connect disconnect press release stick trigger axis switch fail succeed send play-effect "
@@ -230,81 +222,124 @@ TEST(BadScenarioFile, MissingFileIsNamed) {
     EXPECT_EQ(run.out, "");
 }
 
-TEST(BadCommandLine, IsNamedWithTheUsage) {
+// The simulator's usage, written out here by hand: it follows every
+// complaint about the command line.
+constexpr char kSimulatorUsage[] =
+    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports] [SCENARIO_FILE]\n"
+    "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports]\n"
+    "  Runs the module as the host application does and prints what the page receives.\n"
+    "  SCENARIO_FILE  timed steps of game controllers (default: scenarios/default.scenario beside the program)\n"
+    "  --live         no scenario: the module finds the machine's own GameInput runtime\n"
+    "  --seconds N    with --live, poll for N seconds (default: until Ctrl+C)\n"
+    "  --json         one JSON object a line instead of the readable form\n"
+    "  --fast         do not wait between polls (the output is the same)\n"
+    "  --rate N       polls per second, 1 to 1000 (default 60)\n"
+    "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
+    "  Exit status: 0 done, 1 module not loadable, 2 bad command line or scenario,\n"
+    "  3 (--live) \"init\" answered false.\n";
+
+// A command line the simulator refuses; SCENARIO stands for a good file.
+struct BadArguments {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+void PrintTo(const BadArguments& bad, std::ostream* os) { *os << bad.message; }
+
+class BadCommandLine : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(BadCommandLine, IsNamedWithTheUsage) {
     const std::string path = ScenarioFile("good.scenario", "0 end\n");
-    const struct {
-        std::vector<std::string> arguments;
-        std::string message;
-    } cases[] = {
-        {{"--rate", "0", path}, "--rate takes 1 to 1000 polls per second, not '0'"},
-        {{path, "--rate"}, "--rate needs a number of polls per second"},
-        {{"--slow", path}, "unknown option '--slow'"},
-        {{path, path}, "one scenario file at a time ('" + path + "' and '" + path + "')"},
-        {{"--live", path}, "--live plays no scenario: no scenario file, no --fast"},
-        {{"--live", "--fast"}, "--live plays no scenario: no scenario file, no --fast"},
-        {{"--seconds", "5", path}, "--seconds is for --live; a scenario ends at its end step"},
-        {{"--live", "--seconds", "-1"}, "--seconds takes 0 to 86400 seconds, not '-1'"},
-        {{"--live", "--seconds"}, "--seconds needs a number of seconds"},
-    };
-    for (const auto& bad : cases) {
-        const Outcome run = RunWith(bad.arguments);
-        EXPECT_EQ(run.status, kBadInput) << bad.message;
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "hostsim: " + bad.message + "\n");
-        EXPECT_NE(run.err.find("usage: hostsim"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "");
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (std::string& argument : arguments) {
+        if (argument == "SCENARIO") argument = path;
     }
+    std::string message = GetParam().message;
+    for (std::size_t at; (at = message.find("SCENARIO")) != std::string::npos;) message.replace(at, 8, path);
+    const Outcome run = RunWith(arguments);
+    EXPECT_EQ(run.status, kBadInput);
+    EXPECT_EQ(run.err, "hostsim: " + message + "\n" + kSimulatorUsage);
+    EXPECT_EQ(run.out, "");
 }
 
-TEST(ScenarioConnect, GivesTheUsbIdsOrLeavesTheStandInsOwn) {
-    const std::string id = std::string(" ") + kIdA;
-    const struct {
-        std::string line;
-        std::optional<std::string> name;
-        std::uint16_t vendorId, productId;
-    } cases[] = {
-        {"0 connect A" + id, std::nullopt, kFakeVendorId, kFakeProductId},
-        {"0 connect A" + id + " \"Pad\"", "Pad", kFakeVendorId, kFakeProductId},
-        {"0 connect A" + id + " \"Pad\" usb 054C:0ce6", "Pad", 0x054c, 0x0ce6},
-        {"0 connect A" + id + " usb 057e:2009", std::nullopt, 0x057e, 0x2009},
-        {"0 connect A" + id + " usb usb 0000:ffff", "usb", 0x0000, 0xffff},  // a name may be "usb" too
-    };
-    for (const auto& c : cases) {
-        const Scenario scenario = ParseScenario(c.line + "\n1 end\n", "connect.scenario");
-        ASSERT_EQ(scenario.pads.size(), 1u) << c.line;
-        EXPECT_EQ(scenario.pads[0].displayName, c.name) << c.line;
-        EXPECT_EQ(scenario.pads[0].vendorId, c.vendorId) << c.line;
-        EXPECT_EQ(scenario.pads[0].productId, c.productId) << c.line;
-    }
+const BadArguments kBadArguments[] = {
+    {"RateZero", {"--rate", "0", "SCENARIO"}, "--rate takes 1 to 1000 polls per second, not '0'"},
+    {"RateWithoutNumber", {"SCENARIO", "--rate"}, "--rate needs a number of polls per second"},
+    {"UnknownOption", {"--slow", "SCENARIO"}, "unknown option '--slow'"},
+    {"TwoScenarios", {"SCENARIO", "SCENARIO"}, "one scenario file at a time ('SCENARIO' and 'SCENARIO')"},
+    {"LiveWithScenario", {"--live", "SCENARIO"}, "--live plays no scenario: no scenario file, no --fast"},
+    {"LiveFast", {"--live", "--fast"}, "--live plays no scenario: no scenario file, no --fast"},
+    {"SecondsWithoutLive", {"--seconds", "5", "SCENARIO"}, "--seconds is for --live; a scenario ends at its end step"},
+    {"NegativeSeconds", {"--live", "--seconds", "-1"}, "--seconds takes 0 to 86400 seconds, not '-1'"},
+    {"SecondsWithoutNumber", {"--live", "--seconds"}, "--seconds needs a number of seconds"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BadCommandLine, ::testing::ValuesIn(kBadArguments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A connect step's name, kind, a generic controller's counts and USB ids,
+// given or left to the stand-in's own.
+struct Connection {
+    const char* name;
+    std::string line;
+    std::optional<std::string> displayName;
+    std::uint16_t vendorId = kFakeVendorId;
+    std::uint16_t productId = kFakeProductId;
+    ControllerKind kind = ControllerKind::Gamepad;
+    std::uint32_t axes = 0, buttons = 0, switches = 0;
+};
+
+void PrintTo(const Connection& connection, std::ostream* os) { *os << connection.line; }
+
+class ScenarioConnect : public ::testing::TestWithParam<Connection> {};
+
+TEST_P(ScenarioConnect, GivesWhatItsLineSays) {
+    const Connection& c = GetParam();
+    const Scenario scenario = ParseScenario(c.line + "\n1 end\n", "connect.scenario");
+    ASSERT_EQ(scenario.pads.size(), 1u);
+    const PadDefinition& pad = scenario.pads[0];
+    EXPECT_EQ(pad.displayName, c.displayName);
+    EXPECT_EQ(pad.vendorId, c.vendorId);
+    EXPECT_EQ(pad.productId, c.productId);
+    EXPECT_EQ(pad.kind, c.kind);
+    EXPECT_EQ(pad.axes, c.axes);
+    EXPECT_EQ(pad.buttons, c.buttons);
+    EXPECT_EQ(pad.switches, c.switches);
 }
+
+const std::string kConnectA = std::string("0 connect A ") + kIdA;
+
+// The USB ids, or the stand-in's own.
+const Connection kUsbIds[] = {
+    {"IdAlone", kConnectA, std::nullopt},
+    {"Name", kConnectA + " \"Pad\"", "Pad"},
+    {"NameAndIds", kConnectA + " \"Pad\" usb 054C:0ce6", "Pad", 0x054c, 0x0ce6},
+    {"IdsWithoutName", kConnectA + " usb 057e:2009", std::nullopt, 0x057e, 0x2009},
+    {"NameUsb", kConnectA + " usb usb 0000:ffff", "usb", 0x0000, 0xffff},  // a name may be "usb" too
+};
+
+INSTANTIATE_TEST_SUITE_P(UsbIds, ScenarioConnect, ::testing::ValuesIn(kUsbIds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The kind at the first connection, last on its line; a gamepad without one.
-TEST(ScenarioConnect, GivesTheKindAndAGenericControllersCounts) {
-    const std::string id = std::string(" ") + kIdA;
-    const struct {
-        std::string line;
-        std::optional<std::string> name;
-        ControllerKind kind;
-        std::uint32_t axes, buttons, switches;
-    } cases[] = {
-        {"0 connect A" + id + " \"Pad\"", "Pad", ControllerKind::Gamepad, 0, 0, 0},
-        {"0 connect A" + id + " kind gamepad", std::nullopt, ControllerKind::Gamepad, 0, 0, 0},
-        {"0 connect A" + id + " \"Wheel\" usb 046d:c262 kind racing-wheel", "Wheel", ControllerKind::RacingWheel, 0, 0, 0},
-        {"0 connect A" + id + " kind flight-stick", std::nullopt, ControllerKind::FlightStick, 0, 0, 0},
-        {"0 connect A" + id + " usb 0079:0006 kind controller 3 12 1", std::nullopt, ControllerKind::Controller, 3, 12, 1},
-        {"0 connect A" + id + " kind controller 64 0 0", std::nullopt, ControllerKind::Controller, 64, 0, 0},
-        {"0 connect A" + id + " kind kind arcade-stick", "kind", ControllerKind::ArcadeStick, 0, 0, 0},  // a name may be "kind"
-    };
-    for (const auto& c : cases) {
-        const Scenario scenario = ParseScenario(c.line + "\n1 end\n", "connect.scenario");
-        ASSERT_EQ(scenario.pads.size(), 1u) << c.line;
-        const PadDefinition& pad = scenario.pads[0];
-        EXPECT_EQ(pad.displayName, c.name) << c.line;
-        EXPECT_EQ(pad.kind, c.kind) << c.line;
-        EXPECT_EQ(pad.axes, c.axes) << c.line;
-        EXPECT_EQ(pad.buttons, c.buttons) << c.line;
-        EXPECT_EQ(pad.switches, c.switches) << c.line;
-    }
-}
+const Connection kKinds[] = {
+    {"NoKind", kConnectA + " \"Pad\"", "Pad"},
+    {"Gamepad", kConnectA + " kind gamepad", std::nullopt},
+    {"RacingWheel", kConnectA + " \"Wheel\" usb 046d:c262 kind racing-wheel", "Wheel", 0x046d, 0xc262,
+     ControllerKind::RacingWheel},
+    {"FlightStick", kConnectA + " kind flight-stick", std::nullopt, kFakeVendorId, kFakeProductId,
+     ControllerKind::FlightStick},
+    {"Controller", kConnectA + " usb 0079:0006 kind controller 3 12 1", std::nullopt, 0x0079, 0x0006,
+     ControllerKind::Controller, 3, 12, 1},
+    {"ControllerOfAxesAlone", kConnectA + " kind controller 64 0 0", std::nullopt, kFakeVendorId, kFakeProductId,
+     ControllerKind::Controller, 64, 0, 0},
+    {"NameKind", kConnectA + " kind kind arcade-stick", "kind", kFakeVendorId, kFakeProductId,
+     ControllerKind::ArcadeStick},  // a name may be "kind"
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScenarioConnect, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The motors at the first connection, last on its line; without them what
 // such a device commonly has (the expected bits written out by hand).
@@ -337,10 +372,15 @@ TEST(ScenarioConnect, GivesTheMotorsOrTheKindsCommonOnes) {
 }
 
 // The scenarios shipped for developers to run parse as they are.
-TEST(ShippedScenarios, Parse) {
-    for (const char* name : {"default.scenario", "failures.scenario", "unplug.scenario"}) {
-        EXPECT_NO_THROW(LoadScenario(std::string(HOSTSIM_SCENARIOS) + "/" + name)) << name;
-    }
-}
+class ShippedScenario : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedScenario, Parses) { EXPECT_NO_THROW(LoadScenario(std::string(HOSTSIM_SCENARIOS) + "/" + GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(Files, ShippedScenario,
+                         ::testing::Values("default.scenario", "failures.scenario", "unplug.scenario"),
+                         [](const auto& info) {
+                             const std::string file = info.param;
+                             return file.substr(0, file.find('.'));
+                         });
 
 }  // namespace

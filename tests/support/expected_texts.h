@@ -70,7 +70,9 @@ enum class PadsExpected { Plain, Extended, AsEachPadSays };
 
 // The axes and buttons a pad object of each kind has; a generic controller's
 // as many as it has, up to 16 axes and 32 buttons. In the module's order of
-// kinds (ControllerKind).
+// kinds (ControllerKind). A copy of gameinput/report_layouts.h kept by hand on
+// purpose, as are the texts above: what a test expects must not come from
+// the table it checks.
 struct KindShape {
     const char* kind;
     const char* mapping;

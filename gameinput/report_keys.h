@@ -1,0 +1,41 @@
+// The keys of the report that "input-update" carries as its "data": the
+// document's, a pad object's and a button's. The values they hold that are
+// texts come from their own tables: a pad's "kind" and "mapping" from
+// controller_kind.h, its "vibrationEffects" from vibration_effects.h.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+inline constexpr char kGamepadsKey[] = "gamepads";
+
+// A pad object's members, in key order: the order the library writes them
+// in, and the order pad_object.h adds them in.
+inline constexpr char kAxesKey[] = "axes";
+inline constexpr char kButtonsKey[] = "buttons";
+inline constexpr char kIdKey[] = "id";
+inline constexpr char kIndexKey[] = "index";
+inline constexpr char kKindKey[] = "kind";
+inline constexpr char kMappingKey[] = "mapping";
+inline constexpr char kProductIdKey[] = "productId";
+inline constexpr char kVendorIdKey[] = "vendorId";
+inline constexpr char kVibrationEffectsKey[] = "vibrationEffects";
+
+// A button's, likewise.
+inline constexpr char kPressedKey[] = "pressed";
+inline constexpr char kValueKey[] = "value";
+
+namespace report_keys {
+constexpr bool InKeyOrder(std::initializer_list<std::string_view> keys) {
+    std::string_view previous;
+    for (const std::string_view key : keys) {
+        if (!(previous < key)) return false;
+        previous = key;
+    }
+    return true;
+}
+}  // namespace report_keys
+
+static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kIdKey, kIndexKey, kKindKey, kMappingKey, kProductIdKey,
+                                       kVendorIdKey, kVibrationEffectsKey}));
+static_assert(report_keys::InKeyOrder({kPressedKey, kValueKey}));

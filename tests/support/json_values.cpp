@@ -1,0 +1,21 @@
+#include "json_values.h"
+
+#include "gameinput/gamepad_encoding.h"
+
+std::string ToJsonText(const JsonValue& document) {
+    const JsonString text = WriteJsonText(document);
+    return std::string(text.data(), text.size());
+}
+
+JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form) {
+    JsonValue pad(JsonValue::value_t::object);
+    EncodeGamepad(entry, state, form, pad);
+    return pad;
+}
+
+JsonValue EncodeButton(std::uint32_t buttons, std::uint32_t flag) {
+    JsonValue button(JsonValue::value_t::object);
+    const bool pressed = (buttons & flag) != 0;
+    FillButton(button.get_ref<JsonMembers&>(), pressed, pressed ? 1.0 : 0.0);
+    return button;
+}
