@@ -28,7 +28,7 @@ enum class AxisSource {
 // The range GameInput gives an axis's field in, which the report keeps.
 enum class AxisRange {
     MinusOneToOne,  // a stick, a wheel: centred at 0
-    ZeroToOne,      // a pedal, a throttle: at rest at 0
+    ZeroToOne,      // a wheel's pedals: at rest at 0
     Hat,            // one of a hat's nine values (HatAxis)
 };
 
@@ -150,7 +150,7 @@ inline constexpr AxisRow<FlightStickState> kFlightStickAxes[] = {
     {0, "roll", AxisSource::Field, &FlightStickState::roll, AxisRange::MinusOneToOne},
     {1, "pitch", AxisSource::Field, &FlightStickState::pitch, AxisRange::MinusOneToOne},
     {2, "yaw", AxisSource::Field, &FlightStickState::yaw, AxisRange::MinusOneToOne},
-    {3, "throttle", AxisSource::Field, &FlightStickState::throttle, AxisRange::ZeroToOne},
+    {3, "throttle", AxisSource::Field, &FlightStickState::throttle, AxisRange::MinusOneToOne},
     {4, "hat", AxisSource::HatBits, nullptr, AxisRange::Hat},
 };
 inline constexpr ButtonRow<FlightStickState> kFlightStickButtons[] = {

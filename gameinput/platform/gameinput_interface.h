@@ -174,7 +174,7 @@ struct GameInputFlightStickState {
     float roll;      // -1 to 1
     float pitch;     // -1 to 1
     float yaw;       // -1 to 1
-    float throttle;  // 0 to 1
+    float throttle;  // -1 to 1, as Microsoft's reference gives it (a wheel's pedals are 0 to 1)
 };
 
 struct GameInputArcadeStickState {
