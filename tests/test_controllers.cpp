@@ -159,6 +159,8 @@ TEST_F(ControllerTest, ADeviceThatIsNoControllerWhenItsCallbackComesIsNotRegiste
     EXPECT_EQ(Reports(), Lines{Report("")});
 }
 
+// Each kind's layout is written out by hand here on purpose, flag by position:
+// the module's tables (gameinput/report_layouts.h) are what this checks.
 TEST_F(ControllerTest, EachKindsStateGivesTheseBytes) {
     const FakeDevice wheel = AddController("W", 0x01, "Wheel", kWheelKinds);
     const FakeDevice flight = AddController("F", 0x02, "Stick", kFlightKinds);

@@ -426,7 +426,9 @@ std::string EffectsText(std::uint32_t motors) {
 }  // namespace
 
 std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) const {
-    // The standard gamepad layout; positions 6 and 7 are the triggers.
+    // The standard gamepad layout; positions 6 and 7 are the triggers. The
+    // model keeps its own copies of the layouts on purpose: they check the
+    // module's tables (gameinput/report_layouts.h), so must not come from them.
     static constexpr std::uint32_t kButtons[16] = {0x4, 0x8, 0x10, 0x20, 0x400, 0x800, 0, 0,
                                                    0x2, 0x1, 0x1000, 0x2000, 0x40, 0x80, 0x100, 0x200};
     const auto number = [&](int which) { return std::string(kFloats[static_cast<std::size_t>(state.floats[static_cast<std::size_t>(which)])].text); };
