@@ -164,6 +164,7 @@ const char* OperationName(FakeOperation operation) {
     case FakeOperation::GetRacingWheelState: return "GetRacingWheelState";
     case FakeOperation::GetFlightStickState: return "GetFlightStickState";
     case FakeOperation::GetArcadeStickState: return "GetArcadeStickState";
+    case FakeOperation::RegisterSystemButtonCallback: return "RegisterSystemButtonCallback";
     }
     return "?";
 }
