@@ -60,16 +60,22 @@ constexpr auto kNoEffects = Joined(",\"", kVibrationEffectsKey, "\":[]}");
 std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 // What an extended object has between "index" and the product id's value,
-// for each kind, from the kinds' table.
-const std::vector<std::string> kKindMembers = [] {
-    std::vector<std::string> members;
+// for each kind, from the kinds' table: its kind, then (after a gamepad's
+// labels) its mapping.
+struct KindMembers {
+    std::string kind;
+    std::string mapping;
+};
+const std::vector<KindMembers> kKindMembers = [] {
+    std::vector<KindMembers> members;
     for (const ControllerKindInfo& kind : kControllerKinds) {
-        members.push_back(std::string(",").append(Quoted(kKindKey)).append(":").append(Quoted(kind.name)).append(",")
-                              .append(Quoted(kMappingKey)).append(":").append(Quoted(kind.mapping)).append(",")
-                              .append(Quoted(kProductIdKey)).append(":"));
+        members.push_back({std::string(",").append(Quoted(kKindKey)).append(":").append(Quoted(kind.name)),
+                           std::string(",").append(Quoted(kMappingKey)).append(":").append(Quoted(kind.mapping)).append(",")
+                               .append(Quoted(kProductIdKey)).append(":")});
     }
     return members;
 }();
+const std::string kLabelsStart = std::string(",").append(Quoted(kLabelsKey)).append(":[");
 
 // Every effect of the effects' table: what a pad with all four motors plays.
 const std::string kAllEffects = [] {
@@ -123,14 +129,22 @@ char* PutString(char* out, const char* text) {
 char* PutDigital(char* out, bool pressed) { return pressed ? Put(out, kPressedButton) : Put(out, kReleasedButton); }
 
 template <typename State>
-char* PutButton(char* out, const ButtonRow<State>& row, const State& state) {
-    if (row.source == ButtonSource::Flag) {
-        return PutDigital(out, ButtonPressed(row, state));
+char* PutButton(char* out, const ButtonRow<State>& row, const State& state, GameInputSystemButtons systemButtons) {
+    if (row.source != ButtonSource::Trigger) {
+        return PutDigital(out, ButtonPressed(row, state, systemButtons));
     }
     out = ButtonPressed(row, state) ? Put(out, kPressedTrigger) : Put(out, kReleasedTrigger);
     out = PutDouble(out, ButtonValue(row, state));
     *out++ = '}';
     return out;
+}
+
+// How many of a kind's buttons the object shows: a gamepad's sixteen in
+// plain reports, with its home button and paddles in extended ones.
+std::size_t ButtonsShown(const PadInput& pad, std::size_t rows) {
+    if (pad.kind != ControllerKind::Gamepad) return rows;
+    if (!pad.extended) return kGamepadStateButtons;
+    return pad.paddles ? kGamepadButtonsWithPaddles : kGamepadButtonsWithHome;
 }
 
 char* PutUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 11, value).ptr; }
@@ -144,7 +158,23 @@ char* PutDescription(char* out, const PadInput& pad) {
     if (!pad.extended) {
         return Put(out, kNoEffects);
     }
-    out = Put(out, kKindMembers[static_cast<std::size_t>(pad.kind)]);
+    const KindMembers& kind = kKindMembers[static_cast<std::size_t>(pad.kind)];
+    out = Put(out, kind.kind);
+    if (pad.kind == ControllerKind::Gamepad) {
+        out = Put(out, kLabelsStart);
+        const std::size_t shown = ButtonsShown(pad, pad.labels.size());
+        for (std::size_t at = 0; at < shown; ++at) {
+            if (at != 0) {
+                *out++ = ',';
+            }
+            *out++ = '"';
+            std::memcpy(out, pad.labels[at].data(), pad.labels[at].size());
+            out += pad.labels[at].size();
+            *out++ = '"';
+        }
+        *out++ = ']';
+    }
+    out = Put(out, kind.mapping);
     out = PutUnsigned(out, pad.productId);
     out = Put(out, kVendorIdMember);
     out = PutUnsigned(out, pad.vendorId);
@@ -166,12 +196,16 @@ char* PutTyped(char* out, const PadInput& pad, const State& state, const AxisRow
         out = PutDouble(out, AxisValue(axes[at], state));
     }
     out = Put(out, kButtonsStart);
-#pragma GCC unroll 16
+    const std::size_t shown = ButtonsShown(pad, Buttons);
+#pragma GCC unroll 21
     for (std::size_t at = 0; at < Buttons; ++at) {
+        if (at == shown) {
+            break;
+        }
         if (at != 0) {
             *out++ = ',';
         }
-        out = PutButton(out, buttons[at], state);
+        out = PutButton(out, buttons[at], state, pad.systemButtons);
     }
     return PutDescription(out, pad);
 }
@@ -213,10 +247,10 @@ char* PutPad(char* out, const PadInput& pad) {
 }  // namespace
 
 std::size_t ReportCapacity(std::size_t pads) {
-    // Per pad: 20 numbers of at most 24 bytes, 16 buttons of at most 30
-    // bytes besides them, a name of at most 6 * 32 bytes, and the keys of an
-    // extended object with its ids and effects.
-    return 64 + pads * (20 * 24 + 16 * 30 + 6 * 32 + 256);
+    // Per pad: 20 numbers of at most 24 bytes, 21 buttons of at most 30
+    // bytes besides them, a name of at most 6 * 32 bytes, the keys of an
+    // extended object with its ids and effects, and 21 labels of at most 11.
+    return 64 + pads * (20 * 24 + 21 * 30 + 6 * 32 + 256 + 21 * 11);
 }
 
 char* WriteReport(char* out, const PadInput* pads, std::size_t count) {

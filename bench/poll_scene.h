@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gameinput/controller_kind.h"
+#include "gameinput/gamepad_labels.h"
 #include "gameinput/page_messages.h"
 #include "standin/fake_gameinput_control.h"
 #include "standin/host_table.h"
@@ -42,7 +43,8 @@ struct ControllerControls {
 };
 
 // What the report says of one pad: its name, index, kind and the state of
-// its kind; in extended reports also its USB ids and what its motors play.
+// its kind; in extended reports also its USB ids and what its motors play,
+// and a gamepad's paddles, labels and system buttons.
 struct PadInput {
     const char* name;
     std::int32_t index;
@@ -51,6 +53,9 @@ struct PadInput {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     bool rumbles = false;  // both effects listed, else none
+    bool paddles = false;
+    GamepadLabels labels{};
+    GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // the home button's
     GameInputGamepadState state{};
     GameInputRacingWheelState wheel{};
     GameInputFlightStickState stick{};
@@ -68,8 +73,8 @@ public:
     // Exactly the first `pads` gamepads connected, registered by the module
     // in order (index i for gamepad i), plain reports, and the module warmed up.
     void Connect(std::size_t pads);
-    // Instead, a gamepad, a racing wheel, a flight stick and a generic
-    // controller, in extended reports.
+    // Instead, an Elite pad with labels, a racing wheel, a flight stick and
+    // a generic controller, in extended reports.
     void ConnectMixed();
     std::size_t Pads() const { return pads_; }
     bool Mixed() const { return mixed_; }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "controller_kind.h"
+#include "gamepad_labels.h"
 #include "platform/gameinput_interface.h"
+#include "system_buttons.h"
 #include "vibration_effects.h"
 
 #include <cstdint>
@@ -21,6 +23,11 @@ struct DeviceEntry {
     bool reported = false;                // set by the first poll that read the device
     std::uint32_t rumbleMotors = 0;       // GameInputRumbleMotors bits
     Effect effect;
+    // A gamepad's, for extended reports: its home button as the system-button
+    // callback tells it, and its paddles and labels, read at connection.
+    GuideButton guide;
+    bool paddles = false;
+    GamepadLabels labels{};
 };
 
 // 64 lowercase hexadecimal digits, high nibble first.

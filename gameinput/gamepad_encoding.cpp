@@ -3,6 +3,8 @@
 #include "report_keys.h"
 #include "report_layouts.h"
 
+#include <span>
+
 void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form, JsonValue& pad) {
     JsonMembers& members = pad.get_ref<JsonMembers&>();
     JsonElements& axes = AddArray(members, kAxesKey);
@@ -10,10 +12,13 @@ void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state,
     for (const AxisRow<GamepadState>& row : kGamepadAxes) {
         axes.emplace_back(AxisValue(row, state));
     }
+    // The home button's state is the system-button callback's, not the reading's.
+    const GameInputSystemButtons system = entry.guide.Pressed() ? GameInputSystemButtonGuide : GameInputSystemButtonNone;
     JsonElements& buttons = AddArray(members, kButtonsKey);
-    buttons.reserve(std::size(kGamepadButtons));
-    for (const ButtonRow<GamepadState>& row : kGamepadButtons) {
-        AddButton(buttons, ButtonPressed(row, state), ButtonValue(row, state));
+    const std::size_t shown = GamepadButtonsShown(form, entry.paddles);
+    buttons.reserve(shown);
+    for (const ButtonRow<GamepadState>& row : std::span(kGamepadButtons).first(shown)) {
+        AddButton(buttons, ButtonPressed(row, state, system), ButtonValue(row, state, system));
     }
     AddPadDescription(entry, form, members);
 }

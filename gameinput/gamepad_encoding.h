@@ -1,5 +1,6 @@
 // One gamepad's state as its object in the report, in the standard gamepad
-// layout (kGamepadLayout): sixteen buttons, four axes with Y pointing down.
+// layout (kGamepadLayout): four axes with Y pointing down, sixteen buttons,
+// in extended reports the home button and an Elite pad's paddles after them.
 #pragma once
 
 #include "device_registry.h"

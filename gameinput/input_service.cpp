@@ -24,6 +24,7 @@ void WrapperExtension::StopInput() {
         return;
     }
     gameInput->UnregisterCallback(deviceCallbackToken);  // nothing to do if it fails
+    UnregisterSystemButtons();
     if (dispatcher != nullptr) {
         ReleaseMember(dispatcher);
     }
@@ -56,6 +57,9 @@ void WrapperExtension::StartInput(double asyncId) {
                                                &deviceCallbackToken);
     if (result < 0) {
         return fail("Failed to register device callback", result);
+    }
+    if (reportForm != ReportForm::Plain) {
+        RegisterSystemButtons();  // the home button is the extended reports' own
     }
     Log("Successfully initialized GameInput", LogLevel::Info);
     SendReply({{kIsOkParameter, MessageValue::Boolean(true)}}, asyncId);

@@ -15,6 +15,16 @@ namespace {
 
 JsonString Text(std::string_view text) { return JsonString(text.data(), text.size()); }
 
+// One text per button of the gamepad's object, in its order.
+void AddLabels(const DeviceEntry& entry, ReportForm form, JsonMembers& members) {
+    JsonElements& labels = AddArray(members, kLabelsKey);
+    const std::size_t shown = GamepadButtonsShown(form, entry.paddles);
+    labels.reserve(shown);
+    for (std::size_t button = 0; button < shown; ++button) {
+        labels.emplace_back(Text(entry.labels[button]));
+    }
+}
+
 }  // namespace
 
 void AddPadDescription(const DeviceEntry& entry, ReportForm form, JsonMembers& members) {
@@ -23,6 +33,9 @@ void AddPadDescription(const DeviceEntry& entry, ReportForm form, JsonMembers& m
     if (form == ReportForm::Extended) {
         const ControllerKindInfo& kind = InfoOf(entry.kind);
         AddMember(members, kKindKey, Text(kind.name));
+        if (entry.kind == ControllerKind::Gamepad) {
+            AddLabels(entry, form, members);
+        }
         AddMember(members, kMappingKey, Text(kind.mapping));
         AddMember(members, kProductIdKey, static_cast<std::uint64_t>(entry.productId));
         AddMember(members, kVendorIdKey, static_cast<std::uint64_t>(entry.vendorId));

@@ -1,19 +1,21 @@
 // What every pad object of a report is made of, whatever its kind: members
 // added in key order, buttons, and the members after the state (name, index,
-// and in extended reports kind, mapping, USB ids and the effects the pad's
-// motors can play).
+// and in extended reports kind, a gamepad's labels, mapping, USB ids and the
+// effects the pad's motors can play).
 #pragma once
 
 #include "controller_kind.h"
 #include "device_registry.h"
 #include "json_text.h"
+#include "report_layouts.h"
 
+#include <cstddef>
 #include <utility>
 
 // The pad objects of a report. Extended ones also carry the kind, mapping,
-// USB ids and the vibration effects the pad can play, and come for every
-// kind of controller; a page gets them only when its "init" asked, so pages
-// that do not see no change.
+// USB ids and the vibration effects the pad can play, a gamepad's home
+// button, paddles and labels, and come for every kind of controller; a page
+// gets them only when its "init" asked, so pages that do not see no change.
 enum class ReportForm { Plain, Extended };
 
 // Plain reports show gamepads alone: the others keep their place in the
@@ -21,6 +23,14 @@ enum class ReportForm { Plain, Extended };
 // "init" shows them again.
 constexpr bool ReportShows(ReportForm form, ControllerKind kind) {
     return form == ReportForm::Extended || kind == ControllerKind::Gamepad;
+}
+
+// How many buttons a gamepad object has: the sixteen of the standard layout
+// in plain reports; the home button too in extended ones, and the paddles on
+// a pad that has them (report_layouts.h).
+constexpr std::size_t GamepadButtonsShown(ReportForm form, bool paddles) {
+    if (form == ReportForm::Plain) return kGamepadStateButtons;
+    return paddles ? kGamepadButtonsWithPaddles : kGamepadButtonsWithHome;
 }
 
 using JsonMembers = JsonValue::object_t;
@@ -42,5 +52,6 @@ void FillButton(JsonMembers& button, bool pressed, double value);
 void AddButton(JsonElements& buttons, bool pressed, double value);
 
 // Everything after "axes" and "buttons": "id" and "index", in extended
-// reports "kind", "mapping", "productId" and "vendorId", then "vibrationEffects".
+// reports "kind", a gamepad's "labels", "mapping", "productId" and
+// "vendorId", then "vibrationEffects".
 void AddPadDescription(const DeviceEntry& entry, ReportForm form, JsonMembers& members);

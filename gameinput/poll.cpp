@@ -59,7 +59,9 @@ void WrapperExtension::ReadPad(DeviceEntry& entry, JsonValue::array_t& pads) {
         GameInputGamepadState state;
         if (!(reading.Get()->*kGamepadLayout.read)(&state)) return unavailable(kGamepadLayout.stateCall);
         entry.reported = true;
-        return EncodeGamepad(entry, state, reportForm, pads.emplace_back(JsonValue::value_t::object));
+        EncodeGamepad(entry, state, reportForm, pads.emplace_back(JsonValue::value_t::object));
+        entry.guide.shownByPoll = pollCount;
+        return;
     }
     case ControllerKind::RacingWheel:
         if (!typed(kRacingWheelLayout)) return;
@@ -82,6 +84,7 @@ void WrapperExtension::PollGamepadState() {
     // Every JSON value of the poll lives in the arena, whose memory comes
     // back in one step when the poll ends, however it ends. The document is
     // kept, never destroyed: no failure halfway leaves a tree to tear down.
+    ++pollCount;
     JsonArena::Scope arena(jsonArena);
     JsonValue& document = arena.Keep<JsonValue>(JsonValue::value_t::object);
     JsonValue::array_t& gamepads =
@@ -105,4 +108,5 @@ void WrapperExtension::PollGamepadState() {
     }
     const JsonString text = WriteJsonText(document);
     SendEvent(IdOf(PageMessage::InputUpdate), {{kDataParameter, MessageValue::BorrowedString(text.c_str())}});
+    ForgetShownGuidePresses();  // only once the page has them: a poll that fails halfway loses no press
 }

@@ -16,6 +16,7 @@ inline constexpr char kButtonsKey[] = "buttons";
 inline constexpr char kIdKey[] = "id";
 inline constexpr char kIndexKey[] = "index";
 inline constexpr char kKindKey[] = "kind";
+inline constexpr char kLabelsKey[] = "labels";  // a gamepad's only
 inline constexpr char kMappingKey[] = "mapping";
 inline constexpr char kProductIdKey[] = "productId";
 inline constexpr char kVendorIdKey[] = "vendorId";
@@ -36,6 +37,6 @@ constexpr bool InKeyOrder(std::initializer_list<std::string_view> keys) {
 }
 }  // namespace report_keys
 
-static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kIdKey, kIndexKey, kKindKey, kMappingKey, kProductIdKey,
-                                       kVendorIdKey, kVibrationEffectsKey}));
+static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kIdKey, kIndexKey, kKindKey, kLabelsKey, kMappingKey,
+                                       kProductIdKey, kVendorIdKey, kVibrationEffectsKey}));
 static_assert(report_keys::InKeyOrder({kPressedKey, kValueKey}));

@@ -31,8 +31,12 @@ public:
     void SetRumbleMotors(std::uint32_t motors) { info_.supportedRumbleMotors = motors; }
     void SetUsbIds(std::uint16_t vendorId, std::uint16_t productId);
     void SetDisplayName(const char* displayName);
-    void SetSupportedInput(GameInputKind kinds) { info_.supportedInput = kinds; }
+    void SetSupportedInput(GameInputKind kinds);
     GameInputKind SupportedInput() const { return info_.supportedInput; }
+    // Until set, a gamepad's defaults, or none for another kind (as its kind is now).
+    void SetGamepadInfo(const GameInputGamepadInfo* info);
+    void SetSupportedSystemButtons(GameInputSystemButtons buttons);
+    GameInputSystemButtons SupportedSystemButtons() const { return info_.supportedSystemButtons; }
 
     GameInputResult GetDeviceInfo(const GameInputDeviceInfo** info) override;
     void DeviceSlot4() override { Unexpected(4); }
@@ -58,12 +62,19 @@ public:
     GameInputResult readingResult = 0;
     FakeReadingObject* spareReading = nullptr;  // handed out again while calls are not recorded
     GameInputRumbleParams rumble{};
+    GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // held down now
 
 private:
+    // The gamepad info and system buttons of a device that was given none, by its kind.
+    void KindDefaults();
+
     FakeDevice handle_;
     GameInputDeviceInfo info_;
     std::string name_;
     bool hasName_ = false;
+    GameInputGamepadInfo gamepadInfo_{};
+    bool gamepadInfoSet_ = false;
+    bool systemButtonsSet_ = false;
 };
 
 }  // namespace standin

@@ -30,8 +30,9 @@ enum class FakeOperation : std::int32_t {
     GetRacingWheelState,  // likewise, for the other typed states
     GetFlightStickState,
     GetArcadeStickState,
+    RegisterSystemButtonCallback,
 };
-inline constexpr int kFakeOperationCount = 9;
+inline constexpr int kFakeOperationCount = 10;
 
 // A generic controller's controls, as its readings give them: axes from 0
 // to 1 (0.5 centred), buttons a byte each (0 or 1), switch positions (0
@@ -132,6 +133,23 @@ public:
     // runtime may write fewer than its own count. No limit until set.
     virtual void SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, std::uint32_t buttons,
                                             std::uint32_t switches) = 0;
+
+    // Added last too: the home button, the paddles and the labels.
+    // The device's gamepad info (its layout and labels), copied; null for
+    // none: its record's pointer is then null. Until set, a device that
+    // supports GameInputKindGamepad has kFakeXboxGamepadInfo
+    // (fake_gamepad_info.h), any other none.
+    virtual void SetGamepadInfo(FakeDevice device, const GameInputGamepadInfo* info) = 0;
+    // The GameInputSystemButtons of the device's record
+    // (supportedSystemButtons). Until set, the guide for a device that
+    // supports GameInputKindGamepad, none for any other.
+    virtual void SetSupportedSystemButtons(FakeDevice device, GameInputSystemButtons buttons) = 0;
+    // The system buttons held down now, of those the device supports. While
+    // it is connected, every active system-button registration for it (or
+    // for every device) whose filter has a button that changed hears of it
+    // at the next Dispatch, in one queue with the device callbacks, in the
+    // order things happened.
+    virtual void SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) = 0;
 
 protected:
     ~FakeGameInputControl() = default;

@@ -76,6 +76,8 @@ public:
     GameInputResult CreateDispatcher(IGameInputDispatcher** dispatcher);
     GameInputResult Register(GameInputKind kinds, void* context, GameInputDeviceCallback callback,
                              GameInputCallbackToken* token);
+    GameInputResult RegisterSystemButtons(FakeDeviceObject* device, GameInputSystemButtons filter, void* context,
+                                          GameInputSystemButtonCallback callback, GameInputCallbackToken* token);
     bool Unregister(GameInputCallbackToken token);
     GameInputResult CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading);
     void DispatchPending();
@@ -115,6 +117,9 @@ public:
     void SetControllerState(FakeDevice device, const FakeControllerState& state) override;
     void SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, std::uint32_t buttons,
                                     std::uint32_t switches) override;
+    void SetGamepadInfo(FakeDevice device, const GameInputGamepadInfo* info) override;
+    void SetSupportedSystemButtons(FakeDevice device, GameInputSystemButtons buttons) override;
+    void SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) override;
 
 private:
     struct Registration {
@@ -124,11 +129,22 @@ private:
         GameInputDeviceCallback callback;
         bool active;
     };
+    struct SystemButtonRegistration {
+        GameInputCallbackToken token;
+        FakeDeviceObject* device;  // null: every device
+        GameInputSystemButtons filter;
+        void* context;
+        GameInputSystemButtonCallback callback;
+        bool active;
+    };
+    // A callback waiting for Dispatch: a device's status, or its system
+    // buttons, now and before.
     struct Pending {
         GameInputCallbackToken token;
         FakeDeviceObject* device;
-        GameInputDeviceStatus current;
-        GameInputDeviceStatus previous;
+        std::uint32_t current;
+        std::uint32_t previous;
+        bool systemButtons = false;
     };
 
     std::string& NextLabel(const char* kind, int& counter);
@@ -140,6 +156,9 @@ private:
     // Records the callback and lends it the device while it runs.
     void CallBack(GameInputDeviceCallback callback, GameInputCallbackToken token, void* context,
                   FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous);
+    void CallBack(const SystemButtonRegistration& registration, const Pending& event);
+    void NotifySystemButtons(FakeDeviceObject* device, GameInputSystemButtons current,
+                             GameInputSystemButtons previous);
 
     std::vector<std::unique_ptr<Account>> accounts_;
     // Objects are never freed: see Keep.
@@ -147,6 +166,7 @@ private:
     std::vector<std::unique_ptr<IGameInputUnknown, void (*)(IGameInputUnknown*)>> others_;
     std::vector<FakeDeviceObject*> connected_;
     std::vector<Registration> registrations_;
+    std::vector<SystemButtonRegistration> systemButtonRegistrations_;
     std::deque<Pending> pending_;
     std::vector<std::string> calls_;
     std::vector<std::string> faults_;

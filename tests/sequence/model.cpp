@@ -2,6 +2,7 @@
 
 #include "expected_texts.h"
 #include "recording_host.h"
+#include "standin/fake_gamepad_info.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,65 @@ std::size_t WellFormedLength(const std::string& text, std::size_t at, std::size_
         high = 0xBF;
     }
     return length;
+}
+
+// What is printed on a button, as a report names it. The model keeps its
+// own copy of the module's labels table (gameinput/gamepad_labels.h) on
+// purpose, as of the layouts: it checks that table.
+std::string LabelText(GameInputLabel label) {
+    if (label >= 25 && label <= 50) return std::string(1, static_cast<char>('A' + (label - 25)));  // the letters
+    switch (label) {
+    case 7: return "A";
+    case 8: return "B";
+    case 9: return "X";
+    case 10: return "Y";
+    case 78: return "Cross";
+    case 79: return "Circle";
+    case 80: return "Square";
+    case 81: return "Triangle";
+    case 4: return "Menu";
+    case 5: return "View";
+    case 2: return "Back";
+    case 3: return "Start";
+    case 98: return "Select";
+    case 102: return "Start";
+    case 103: return "Options";
+    case 104: return "Share";
+    case 95: return "Home";
+    case 15: return "LB";
+    case 18: return "RB";
+    case 17: return "LS";
+    case 20: return "RS";
+    case 112: return "L1";
+    case 118: return "R1";
+    case 114: return "L3";
+    case 120: return "R3";
+    case 11: case 61: return "Up";
+    case 12: case 65: return "Down";
+    case 13: case 67: return "Left";
+    case 14: case 63: return "Right";
+    default: return "";
+    }
+}
+
+// A gamepad's 21 labels in report order: the faces, shoulders, the
+// triggers (none), view, menu, the sticks' buttons, the d-pad, home (none)
+// and the paddles; all "" without a gamepad info.
+std::vector<std::string> LabelsOf(const GameInputGamepadInfo* info) {
+    if (info == nullptr) return std::vector<std::string>(21);
+    const GameInputLabel fields[] = {info->aButtonLabel,   info->bButtonLabel,    info->xButtonLabel,
+                                     info->yButtonLabel,   info->leftShoulderButtonLabel,
+                                     info->rightShoulderButtonLabel};
+    std::vector<std::string> labels;
+    for (const GameInputLabel label : fields) labels.push_back(LabelText(label));
+    labels.insert(labels.end(), {"", ""});
+    for (const GameInputLabel label : {info->viewButtonLabel, info->menuButtonLabel, info->leftThumbstickButtonLabel,
+                                       info->rightThumbstickButtonLabel, info->dpadUpLabel, info->dpadDownLabel,
+                                       info->dpadLeftLabel, info->dpadRightLabel}) {
+        labels.push_back(LabelText(label));
+    }
+    labels.insert(labels.end(), {"", "P1", "P2", "P3", "P4"});
+    return labels;
 }
 
 // The members an extended pad object has between "index" and "vibrationEffects".
@@ -98,6 +158,8 @@ Model::Model(const std::vector<PoolDevice>& devices) {
         devices_.back().motors = pool.motors;
         devices_.back().kinds = pool.kinds;
         devices_.back().answers.fill(true);
+        devices_.back().gamepadInfo = pool.gamepadInfo;
+        devices_.back().supportedSystemButtons = pool.supportedSystemButtons;
         accounts_.push_back({pool.label, 0});
     }
 }
@@ -235,6 +297,8 @@ void Model::Apply(const Step& step) {
     case Step::SetState: device.state = step.state; break;
     case Step::SetUsbIds: device.usbIds = step.usbIds; break;
     case Step::SetKinds: device.kinds = step.kinds; break;
+    case Step::SystemButtons: SetSystemButtons(static_cast<std::size_t>(step.device), step.systemButtons); break;
+    case Step::SetGamepadInfo: device.gamepadInfo = step.gamepadInfo; break;
     case Step::DeviceResult:
         switch (step.operation) {
         case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
@@ -255,11 +319,54 @@ void Model::Notify(std::size_t device, GameInputDeviceStatus status) {
     }
 }
 
+// Which a device's record gives: what it was set to, else the stand-in's
+// own, which follow its kinds as they are now.
+const GameInputGamepadInfo* Model::GamepadInfoOf(const Device& device) const {
+    const GamepadInfoChoice& choice = kGamepadInfos[static_cast<std::size_t>(device.gamepadInfo)];
+    if (choice.set) return choice.info;
+    return (device.kinds & GameInputKindGamepad) != 0 ? &kFakeXboxGamepadInfo : nullptr;
+}
+
+GameInputSystemButtons Model::SupportedSystemButtons(const Device& device) const {
+    if (device.supportedSystemButtons) return *device.supportedSystemButtons;
+    return (device.kinds & GameInputKindGamepad) != 0 ? 0x1u : 0x0u;
+}
+
+// A device presses only the system buttons it has, and tells of them only
+// while connected, to the registrations for the guide when it changed.
+void Model::SetSystemButtons(std::size_t device, GameInputSystemButtons buttons) {
+    Device& pressed = devices_[device];
+    const GameInputSystemButtons previous = pressed.systemButtons;
+    pressed.systemButtons = buttons & SupportedSystemButtons(pressed);
+    if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) return;
+    if (((pressed.systemButtons ^ previous) & 0x1) == 0) return;
+    for (const std::uint64_t token : activeSystemTokens_) pending_.push_back({token, device, pressed.systemButtons, true});
+}
+
+void Model::SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons) {
+    for (Entry& entry : registry_) {
+        if (entry.device != device) continue;
+        if (entry.kind != Kind::Gamepad) return;
+        entry.guideDown = (buttons & 0x1) != 0;
+        if (entry.guideDown) entry.guideLatched = true;
+        return;
+    }
+}
+
 void Model::StopInput() {
     if (!gameInput_) return;
     GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(deviceCallbackToken_) + ")");
     if (std::erase(activeTokens_, deviceCallbackToken_) != 0) {
         std::erase_if(pending_, [&](const Pending& p) { return p.token == deviceCallbackToken_; });
+    }
+    // The system-button callback right after, when there is one; no
+    // callback then says when a guide comes up, so none stays down.
+    if (systemButtonToken_ != 0) {
+        GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(systemButtonToken_) + ")");
+        std::erase(activeSystemTokens_, systemButtonToken_);
+        std::erase_if(pending_, [&](const Pending& p) { return p.token == systemButtonToken_; });
+        systemButtonToken_ = 0;
+        for (Entry& entry : registry_) entry.guideDown = entry.guideLatched = false;
     }
     if (dispatcher_) {
         GameInputCall(*dispatcher_ + ".Release");
@@ -303,6 +410,17 @@ void Model::Init(const Step& step) {
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
         DeviceChange(device, GameInputDeviceConnected);
     }
+    // Extended reports' home button: its callback next, for every device,
+    // the guide alone; its failure is only logged.
+    if (extendedReports_) {
+        GameInputCall(*gameInput_ + ".RegisterSystemButtonCallback(null, 0x00000001, context, callback)");
+        if (step.failing == InitFailure::RegisterSystemButtonCallback) {
+            Log(kError, "Failed to register system button callback (" + std::to_string(step.result) + ")");
+        } else {
+            systemButtonToken_ = nextToken_++;
+            activeSystemTokens_.push_back(systemButtonToken_);
+        }
+    }
     Log(kInfo, "Successfully initialized GameInput");
     SendReply(true, step.asyncIdBits);
 }
@@ -343,6 +461,11 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
         }
         Entry entry{device, info.idText, info.name != nullptr ? info.name : "", info.usbIds, LowestFreeIndex(), false,
                     info.motors, {}, kind};
+        if (kind == Kind::Gamepad) {
+            const GameInputGamepadInfo* gamepad = GamepadInfoOf(info);
+            entry.paddles = gamepad != nullptr && (gamepad->supportedLayout & 0x3C000000) != 0;
+            entry.labels = LabelsOf(gamepad);
+        }
         GameInputCall(info.label + ".AddRef");
         ++Held(info.label);
         registry_.push_back(entry);
@@ -363,6 +486,7 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
 
 void Model::Poll() {
     std::string gamepads;
+    std::vector<Entry*> shown;  // the gamepads in the report
     // Without GameInput and its dispatcher nothing is asked of it, and the
     // page still gets its one report.
     if (InputReadable()) {
@@ -370,6 +494,15 @@ void Model::Poll() {
         std::deque<Pending> due;
         due.swap(pending_);
         for (const Pending& event : due) {
+            if (event.systemButtons) {
+                if (std::find(activeSystemTokens_.begin(), activeSystemTokens_.end(), event.token) ==
+                    activeSystemTokens_.end()) {
+                    continue;
+                }
+                GameInputCall("systemButtonCallback(" + devices_[event.device].label + ", " + Hex32(event.status) + ")");
+                SystemButtonsChange(event.device, event.status);
+                continue;
+            }
             if (std::find(activeTokens_.begin(), activeTokens_.end(), event.token) == activeTokens_.end()) continue;
             GameInputCall("callback(" + devices_[event.device].label + ", " + Hex32(event.status) + ")");
             DeviceChange(event.device, event.status);
@@ -400,6 +533,7 @@ void Model::Poll() {
                 } else {
                     entry.reported = true;
                     gamepads += (gamepads.empty() ? "" : ",") + EncodeGamepad(entry, device.state);
+                    shown.push_back(&entry);
                 }
             } else {
                 std::string pad;
@@ -412,6 +546,8 @@ void Model::Poll() {
         }
     }
     SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
+    // The page has seen each latched press of the gamepads it got.
+    for (Entry* entry : shown) entry->guideLatched = false;
 }
 
 namespace {
@@ -437,11 +573,19 @@ std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) cons
         if (text == "null") return text;
         return text[0] == '-' ? text.substr(1) : "-" + text;
     };
+    // Extended reports: the home button, then an Elite pad's paddles P1
+    // right 1, P2 right 2, P3 left 1, P4 left 2.
+    static constexpr std::uint32_t kPaddles[4] = {0x10000000, 0x20000000, 0x04000000, 0x08000000};
+    const int count = !extendedReports_ ? 16 : entry.paddles ? 21 : 17;
     std::string buttons;
-    for (int position = 0; position < 16; ++position) {
+    for (int position = 0; position < count; ++position) {
         bool pressed;
         std::string value;
-        if (position == 6 || position == 7) {
+        if (position >= 16) {
+            pressed = position == 16 ? entry.guideDown || entry.guideLatched
+                                     : (state.buttons & kPaddles[position - 17]) != 0;
+            value = pressed ? "1.0" : "0.0";
+        } else if (position == 6 || position == 7) {
             const int trigger = position - 6;
             pressed = kFloats[static_cast<std::size_t>(state.floats[static_cast<std::size_t>(trigger)])].value >= 0.5f;
             value = number(trigger);
@@ -462,10 +606,17 @@ std::string Model::Description(const Entry& entry) const {
         R"(,"kind":"flight-stick","mapping":"")",   R"(,"kind":"arcade-stick","mapping":"")",
         R"(,"kind":"controller","mapping":"")",
     };
+    std::string kindMembers = kKindMembers[static_cast<std::size_t>(entry.kind)];
+    if (entry.kind == Kind::Gamepad) {
+        // A gamepad's labels, one per button, between its kind and its mapping.
+        std::string labels = ",\"labels\":[";
+        for (std::size_t at = 0; at < (entry.paddles ? 21u : 17u); ++at) {
+            labels.append(at ? "," : "").append("\"" + entry.labels[at] + "\"");
+        }
+        kindMembers.insert(kindMembers.find(",\"mapping\""), labels + "]");
+    }
     return "\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
-           (extendedReports_ ? kKindMembers[static_cast<std::size_t>(entry.kind)] +
-                                   UsbIdsMembers(kUsbIds[static_cast<std::size_t>(entry.usbIds)])
-                             : "") +
+           (extendedReports_ ? kindMembers + UsbIdsMembers(kUsbIds[static_cast<std::size_t>(entry.usbIds)]) : "") +
            ",\"vibrationEffects\":[" + (extendedReports_ ? EffectsText(entry.motors) : "") + "]}";
 }
 

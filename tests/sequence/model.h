@@ -46,6 +46,9 @@ private:
         std::uint32_t motors = 0;
         GameInputKind kinds = GameInputKindGamepad;
         Motors rumble{};  // the last state the module set
+        int gamepadInfo = 0;  // index into kGamepadInfos
+        std::optional<GameInputSystemButtons> supportedSystemButtons{};  // none set: the guide for a gamepad
+        GameInputSystemButtons systemButtons = 0;  // held down now
     };
     // A pad's effect: none, waiting for its start, or rumbling until `dueAt`.
     struct Effect {
@@ -67,11 +70,19 @@ private:
         std::uint32_t motors = 0;
         Effect effect{};
         Kind kind = Kind::Gamepad;
+        // A gamepad's home button as its callbacks told it, and its paddles
+        // and labels as its gamepad info had them when it connected.
+        bool guideDown = false;
+        bool guideLatched = false;
+        bool paddles = false;
+        std::vector<std::string> labels{};  // 21 texts, by position
     };
+    // A device callback with its status, or a system-button one with the buttons held.
     struct Pending {
         std::uint64_t token;
         std::size_t device;
-        GameInputDeviceStatus status;
+        std::uint32_t status;
+        bool systemButtons = false;
     };
     struct Account {
         std::string label;
@@ -94,6 +105,11 @@ private:
     void Poll();
     void StopInput();
     void DeviceChange(std::size_t device, GameInputDeviceStatus status);
+    void SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons);
+    void SetSystemButtons(std::size_t device, GameInputSystemButtons buttons);
+    // The gamepad info the stand-in hands out for the device now; null for none.
+    const GameInputGamepadInfo* GamepadInfoOf(const Device& device) const;
+    GameInputSystemButtons SupportedSystemButtons(const Device& device) const;
     void Notify(std::size_t device, GameInputDeviceStatus status);
     std::int32_t LowestFreeIndex() const;
     std::string EncodeGamepad(const Entry& entry, const PadState& state) const;
@@ -118,6 +134,7 @@ private:
     std::vector<std::size_t> connected_;
     std::vector<std::uint64_t> activeTokens_;
     std::map<std::uint64_t, GameInputKind> tokenKinds_;  // each registration's filter
+    std::vector<std::uint64_t> activeSystemTokens_;  // system-button registrations, all for the guide
     std::deque<Pending> pending_;
     std::uint64_t nextToken_ = 1;
     int gameInputs_ = 0;
@@ -128,6 +145,7 @@ private:
     std::optional<std::string> gameInput_;
     std::optional<std::string> dispatcher_;
     std::uint64_t deviceCallbackToken_ = 0;
+    std::uint64_t systemButtonToken_ = 0;  // 0: none registered
     std::vector<Entry> registry_;
     std::int64_t now_ = 0;  // the driven clock, microseconds
     bool extendedReports_ = false;  // asked for by the last "init", until Shutdown

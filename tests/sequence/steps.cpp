@@ -1,6 +1,7 @@
 #include "steps.h"
 
 #include "expected_texts.h"
+#include "standin/fake_gamepad_info.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,30 @@ const std::array<double, 6> kEffectIndices = {0.0, 1.0, 2.0, 3.0, 0.5, std::nume
 const std::array<const char*, 4> kEffectTypes = {"dual-rumble", "trigger-rumble", "trigger-rumble", "sine"};
 const std::array<std::uint32_t, 6> kMotors = {0xF, 0xF, 0x3, 0x1, 0x4, 0x0};
 const std::array<std::int64_t, 6> kClockSteps = {1000, 16667, 50000, 100000, 1000000, 6000000};
+// Guide and share, alone, together, or neither.
+const std::array<GameInputSystemButtons, 6> kSystemButtons = {0x1, 0x0, 0x1, 0x0, 0x2, 0x3};
+const std::array<std::optional<GameInputSystemButtons>, 5> kSupportedSystemButtons = {std::nullopt, std::nullopt, 0x1,
+                                                                                      0x0, 0x3};
+
+GameInputGamepadInfo WithLayout(GameInputGamepadInfo info, std::uint32_t layout) {
+    info.supportedLayout = layout;
+    return info;
+}
+
+// Labels of values no text names, and one paddle bit alone.
+GameInputGamepadInfo OddLabels() {
+    GameInputGamepadInfo info = WithLayout(kFakeSonyGamepadInfo, 0x03FF3FFF | 0x08000000);
+    info.aButtonLabel = -1;
+    info.bButtonLabel = 1;  // the guide's own label, never a face's text
+    info.menuButtonLabel = 96;
+    info.dpadUpLabel = std::numeric_limits<GameInputLabel>::min();
+    info.leftShoulderButtonLabel = 113;
+    info.rightThumbstickButtonLabel = 125;
+    return info;
+}
+const GameInputGamepadInfo kElite = WithLayout(kFakeXboxGamepadInfo, 0x3FFF3FFF);
+const GameInputGamepadInfo kTwoPaddles = WithLayout(kFakeNintendoGamepadInfo, 0x03FF3FFF | 0x14000000);
+const GameInputGamepadInfo kOddLabels = OddLabels();
 
 IncomingParam NumberParam(double value) {
     IncomingParam param;
@@ -153,6 +178,13 @@ std::vector<IncomingParam> RandomInitParams(Random& random) {
     }
 }
 
+std::vector<IncomingParam> ExtendedInitParams() {
+    IncomingParam param;
+    param.type = 0;  // Boolean
+    param.number = 1.0;
+    return {param};
+}
+
 const char* OperationName(FakeOperation operation) {
     switch (operation) {
     case FakeOperation::GameInputInitialize: return "GameInputInitialize";
@@ -164,6 +196,7 @@ const char* OperationName(FakeOperation operation) {
     case FakeOperation::GetRacingWheelState: return "GetRacingWheelState";
     case FakeOperation::GetFlightStickState: return "GetFlightStickState";
     case FakeOperation::GetArcadeStickState: return "GetArcadeStickState";
+    case FakeOperation::RegisterSystemButtonCallback: return "RegisterSystemButtonCallback";
     }
     return "?";
 }
@@ -262,6 +295,17 @@ const std::array<GameInputKind, 13> kKinds = {
     GameInputKindKeyboard | GameInputKindMouse,      // no controller at all
 };
 
+const std::array<GamepadInfoChoice, 8> kGamepadInfos = {{
+    {"the stand-in's own", nullptr, false},
+    {"xbox", &kFakeXboxGamepadInfo, true},
+    {"sony", &kFakeSonyGamepadInfo, true},
+    {"nintendo", &kFakeNintendoGamepadInfo, true},
+    {"elite", &kElite, true},
+    {"two paddles", &kTwoPaddles, true},
+    {"odd labels", &kOddLabels, true},
+    {"none", nullptr, true},
+}};
+
 const std::array<UsbIds, 5> kUsbIds = {{
     {kFakeVendorId, kFakeProductId},
     {0x054c, 0x0ce6},
@@ -342,10 +386,14 @@ Sequence GenerateSequence(std::uint64_t seed) {
         device.motors = random.Pick(kMotors);
         device.usbIds = random.Below(kUsbIds.size());
         device.kinds = random.Pick(kKinds);
+        device.gamepadInfo = random.Below(kGamepadInfos.size());
+        device.supportedSystemButtons = random.Pick(kSupportedSystemButtons);
         sequence.devices.push_back(device);
     }
-    // Some sequences never start input at all.
+    // Some sequences never start input at all; in half of them the page
+    // asks for extended reports nearly always, as a page with the companion does.
     const bool inputStarts = !random.OneIn(10);
+    const bool extendedPage = random.OneIn(2);
     const int length = 1 + random.Below(48);
     for (int s = 0; s < length; ++s) {
         Step step;
@@ -353,7 +401,21 @@ Sequence GenerateSequence(std::uint64_t seed) {
         step.asyncIdBits = kAsyncIds[static_cast<std::size_t>(random.Below(kAsyncIds.size()))];
         step.params = RandomParams(random);
         const int roll = random.Below(100);
-        if (random.OneIn(4)) {
+        if (random.OneIn(8)) {
+            // The guide going down or up, now and then another gamepad info.
+            step.kind = random.OneIn(6) ? Step::SetGamepadInfo : Step::SystemButtons;
+            step.systemButtons = random.Pick(kSystemButtons);
+            step.gamepadInfo = 1 + random.Below(kGamepadInfos.size() - 1);
+            // Mostly on a gamepad, if the pool has one: only a gamepad has a home button.
+            const int first = random.Below(static_cast<std::size_t>(deviceCount));
+            for (int at = 0; at < deviceCount && !random.OneIn(4); ++at) {
+                const int candidate = (first + at) % deviceCount;
+                if ((sequence.devices[static_cast<std::size_t>(candidate)].kinds & GameInputKindGamepad) != 0) {
+                    step.device = candidate;
+                    break;
+                }
+            }
+        } else if (random.OneIn(4)) {
             const int effect = random.Below(8);
             step.kind = effect < 4 ? Step::PlayEffect : effect < 5 ? Step::ResetEffects : Step::Advance;
             step.params = EffectParams(random, step.kind == Step::PlayEffect);
@@ -367,12 +429,15 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.status = random.Pick(kDisconnectStatuses);
         } else if (roll < 62) {
             step.kind = inputStarts ? Step::Init : Step::Poll;
-            static const std::array<InitFailure, 6> failures = {InitFailure::None, InitFailure::None, InitFailure::None,
-                                                                InitFailure::Initialize, InitFailure::CreateDispatcher,
-                                                                InitFailure::RegisterDeviceCallback};
+            static const std::array<InitFailure, 9> failures = {
+                InitFailure::None,       InitFailure::None,
+                InitFailure::None,       InitFailure::None,
+                InitFailure::None,       InitFailure::Initialize,
+                InitFailure::CreateDispatcher, InitFailure::RegisterDeviceCallback,
+                InitFailure::RegisterSystemButtonCallback};
             step.failing = random.Pick(failures);
             step.result = random.Pick(kFailureCodes);
-            step.params = RandomInitParams(random);
+            step.params = extendedPage && !random.OneIn(6) ? ExtendedInitParams() : RandomInitParams(random);
         } else if (roll < 66) {
             step.kind = Step::Shutdown;
         } else if (roll < 70) {
@@ -403,6 +468,13 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.kind = Step::HostNotification;
         }
         sequence.steps.push_back(step);
+        // A guide's change is mostly followed by a poll, which shows it.
+        if (step.kind == Step::SystemButtons && !random.OneIn(3)) {
+            Step poll;
+            poll.kind = Step::Poll;
+            poll.asyncIdBits = step.asyncIdBits;
+            sequence.steps.push_back(poll);
+        }
     }
     return sequence;
 }
@@ -450,7 +522,9 @@ std::string DescribeDevice(const PoolDevice& device) {
     std::snprintf(motors, sizeof motors, "0x%x", static_cast<unsigned>(device.motors));
     return device.label + ": id class " + std::to_string(device.idClass) + ", name " +
            Printable(kNames[static_cast<std::size_t>(device.name)]) + ", USB " + UsbIdsText(device.usbIds) + ", kinds " +
-           Hex32(device.kinds) + ", " + StateText(device.state) + ", motors " + motors;
+           Hex32(device.kinds) + ", " + StateText(device.state) + ", motors " + motors + ", gamepad info " +
+           kGamepadInfos[static_cast<std::size_t>(device.gamepadInfo)].name + ", system buttons " +
+           (device.supportedSystemButtons ? Hex32(*device.supportedSystemButtons) : std::string("the stand-in's own"));
 }
 
 
@@ -462,7 +536,8 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
     switch (step.kind) {
     case Step::Init: {
         static const char* const failing[] = {"", ", GameInputInitialize fails ", ", CreateDispatcher fails ",
-                                              ", RegisterDeviceCallback fails "};
+                                              ", RegisterDeviceCallback fails ",
+                                              ", RegisterSystemButtonCallback fails "};
         const auto which = static_cast<std::size_t>(step.failing);
         return "init (" + message + failing[which] + (which != 0 ? code : "") + ")";
     }
@@ -485,6 +560,11 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
         return "reset-effects (" + message + ")";
     case Step::Advance: return "clock + " + std::to_string(step.microseconds) + " us";
     case Step::SetKinds: return std::string("kinds of ").append(device).append(": ").append(Hex32(step.kinds));
+    case Step::SystemButtons:
+        return std::string("system buttons of ").append(device).append(": ").append(Hex32(step.systemButtons));
+    case Step::SetGamepadInfo:
+        return std::string("gamepad info of ").append(device).append(": ").append(
+            kGamepadInfos[static_cast<std::size_t>(step.gamepadInfo)].name);
     }
     return "?";
 }
