@@ -69,6 +69,13 @@ function addLog(text, cls) {
 
 const ms = (t) => (t === null || t === undefined ? "" : `${(t / 1000).toFixed(3)} s`);
 
+// The GameInput runtime the module loaded, as the live check prints it.
+function runtimeText(line) {
+  const shown = `runtime ${line.path ?? "?"}`;
+  if (line.standIn === true) return `${shown}, the project's GameInput stand-in`;
+  return typeof line.version === "string" ? `${shown}, file version ${line.version}` : `${shown}, without a version resource`;
+}
+
 const EFFECT_REQUESTS = new Set(["play-effect", "reset-effects"]);
 // A reply's parameters as the host simulator prints them: isOk=true result="complete".
 const replyText = (params) => (params ?? []).map((p) => `${p.name}=${JSON.stringify(p.value)}`).join(" ");
@@ -488,6 +495,7 @@ async function startReplay(params) {
     onLine(line) {
       const at = ms(line.t).padStart(9);
       if (line.kind === "log") addLog(`${at}  ${line.text}`, line.level >= 2 ? "error" : "");
+      if (line.kind === "runtime") addLog(`${at}  ${runtimeText(line)}`);
       if (line.kind === "rumble") setRumble(line);
       if (line.kind === "page-sends" && EFFECT_REQUESTS.has(line.id)) {
         effectRequests.add(line.asyncId);

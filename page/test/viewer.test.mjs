@@ -378,3 +378,27 @@ describe("viewer drawing a gamepad's labels", () => {
     assert.deepEqual(got.labels, [17, 18, 18, 21, 17]);
   });
 });
+
+describe("viewer showing a live check's recording", () => {
+  // The runtime records the live check writes with --json, by hand: on
+  // Windows with the file's version or without one, and natively on the
+  // stand-in.
+  const RUNTIMES = [
+    { record: { kind: "runtime", path: "C:\\Windows\\System32\\GameInput.dll", t: 0.0, version: "10.0.26100.1" }, line: "runtime C:\\Windows\\System32\\GameInput.dll, file version 10.0.26100.1" },
+    { record: { kind: "runtime", path: "C:\\Game\\GameInputRedist.dll", t: 0.0, version: null }, line: "runtime C:\\Game\\GameInputRedist.dll, without a version resource" },
+    { record: { kind: "runtime", path: "/opt/game/libGameInputRedist.so", standIn: true, t: 0.0, version: null }, line: "runtime /opt/game/libGameInputRedist.so, the project's GameInput stand-in" },
+  ];
+  for (const { record, line } of RUNTIMES) {
+    it(`logs the runtime the module loaded: ${line}`, async () => {
+      const [init, reply, ...rest] = recordingOf([{ report: [entry({ kind: "gamepad", index: 0, id: "Pad" })] }]).trimEnd().split("\n");
+      const text = [init, reply, JSON.stringify(record), ...rest].join("\n") + "\n";
+      const page = await openViewer({ replay: "live.jsonl", speed: "0" }, { "live.jsonl": text });
+      const log = await page.evaluate(async () => {
+        await window.viewerReplay.advanceTo(window.viewerReplay.end);
+        return [...document.querySelectorAll("#log div")].map((d) => d.textContent);
+      });
+      await page.close();
+      assert.equal(log[0], `  0.000 s  ${line}`);
+    });
+  }
+});
