@@ -237,7 +237,9 @@ describe("report shape", () => {
     { pressed: false, value: -0.2, touched: true },
   ];
   it("marks a button touched when it is pressed or has a value", async () => {
-    const report = [{ ...script.polls[marks.both].report[0] }];
+    // As a module from before the home button sends it: 16 buttons, no labels.
+    const { labels, ...early } = script.polls[marks.both].report[0];
+    const report = [early];
     report[0].buttons = Array.from({ length: 16 }, (_, i) => TOUCHED[i % TOUCHED.length]).map(({ pressed, value }) => ({ pressed, value }));
     const data = reportText(report);
     const pad = await run(async (data) => {
