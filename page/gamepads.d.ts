@@ -22,9 +22,18 @@ export interface ConnectOptions {
    * Anything but a number from 0 on throws a TypeError.
    */
   initTimeout?: number;
+  /**
+   * Asks for every input frame (an "init" of [true, true]): the module then
+   * reports, with each pad, every state it went through since the last
+   * poll, each with its own time, and the companion dispatches a
+   * "gamepadrawinputchanged" event (GamepadRawInputEvent) for each change,
+   * so no tap shorter than a frame is lost. False when left out: no such
+   * event. Anything but a Boolean throws a TypeError.
+   */
+  inputFrames?: boolean;
   /** Replaces requestAnimationFrame for polling. */
   schedule?: (callback: (time: number) => void) => unknown;
-  /** Replaces performance.now for the pads' timestamps. */
+  /** Replaces performance.now as the page's clock: the pads' timestamps are on it. */
   now?: () => number;
 }
 
@@ -133,6 +142,11 @@ export interface GamepadSnapshotMembers extends ZarvelGamepadMembers {
   readonly id: string;
   readonly index: number;
   readonly connected: boolean;
+  /**
+   * On the page's clock (performance.now unless `now` is given), in ms: the
+   * arrival of the report that changed the pad; with `inputFrames`, the
+   * time of the state it shows (a frame's own time, in an event).
+   */
   readonly timestamp: number;
   readonly mapping: "standard" | "";
   readonly axes: readonly number[];
@@ -194,6 +208,30 @@ export interface GamepadConnectionEvent extends Event {
 
 export type GamepadEventType = "gamepadconnected" | "gamepaddisconnected";
 
+/**
+ * "gamepadrawinputchanged", with `inputFrames`: one change of one pad, an
+ * input frame or its current state. The browser's GamepadRawInputChangeEvent
+ * where it has one (Chromium behind its GamepadRawInputChangeEvent feature),
+ * otherwise a GamepadEvent with the same members. The index lists compare
+ * the pad's state with the one before it.
+ */
+export interface GamepadRawInputEvent extends Event {
+  /** The pad in that state, at that state's time; frozen. */
+  readonly gamepad: GamepadSnapshot;
+  readonly axesChanged: readonly number[];
+  /** Every button whose value changed, a digital press included. */
+  readonly buttonsValueChanged: readonly number[];
+  readonly buttonsPressed: readonly number[];
+  readonly buttonsReleased: readonly number[];
+  /** Always empty: no pad of the module reports touches. */
+  readonly touchesChanged: readonly number[];
+  /**
+   * True on the pad's first event after some of its frames were lost (the
+   * page stalled past what GameInput keeps, or more than a report holds).
+   */
+  readonly zarvelFramesLost: boolean;
+}
+
 export interface GamepadConnection {
   /**
    * Resolves once "init" answered isOk true. Rejects when GameInput could
@@ -215,14 +253,33 @@ export interface GamepadConnection {
     listener: (event: GamepadConnectionEvent) => void,
     options?: boolean | AddEventListenerOptions,
   ): void;
+  /**
+   * With `inputFrames`: for every report, each pad the page already has
+   * gets one event for each of its frames that changed something, oldest
+   * first, then one for its current state when that changed, while
+   * getGamepads() still shows the report before; then getGamepads() shows
+   * the report, then gamepadconnected announces the pads new in it (a
+   * pad's first state is where its events start from).
+   */
+  addEventListener(
+    type: "gamepadrawinputchanged",
+    listener: (event: GamepadRawInputEvent) => void,
+    options?: boolean | AddEventListenerOptions,
+  ): void;
   removeEventListener(
     type: GamepadEventType,
     listener: (event: GamepadConnectionEvent) => void,
     options?: boolean | EventListenerOptions,
   ): void;
+  removeEventListener(
+    type: "gamepadrawinputchanged",
+    listener: (event: GamepadRawInputEvent) => void,
+    options?: boolean | EventListenerOptions,
+  ): void;
   /**
-   * Puts the pads behind navigator.getGamepads() and the events on window,
-   * holding back the browser's own gamepad events meanwhile, from the
+   * Puts the pads behind navigator.getGamepads() and the events on window
+   * (gamepadrawinputchanged too), holding back the browser's own gamepad
+   * events meanwhile, from the
    * first report after "init" succeeded: until then both stay the
    * browser's. At the switch window hears each pad the browser showed
    * leave, then each of the module's arrive. Does nothing once the

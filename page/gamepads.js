@@ -62,7 +62,12 @@ const FACE_STYLES = [
 ];
 const EFFECT_TYPES = ["dual-rumble", "trigger-rumble"];
 const isEffectType = (e) => EFFECT_TYPES.includes(e);
-const EVENT_TYPES = ["gamepadconnected", "gamepaddisconnected"];
+// Every input frame of a pad, in order, when the page asks for frame
+// reports: the name of the browser's own event for it, which Chromium has
+// behind its GamepadRawInputChangeEvent feature.
+const RAW_INPUT = "gamepadrawinputchanged";
+const NativeRawInputEvent = typeof GamepadRawInputChangeEvent === "function" ? GamepadRawInputChangeEvent : null;
+const EVENT_TYPES = ["gamepadconnected", "gamepaddisconnected", RAW_INPUT];
 // The browser's getGamepads() has at least this many places.
 const MIN_SLOTS = 4;
 // What the browser calls a pad that gives no name.
@@ -181,29 +186,134 @@ function faceStyle(labels) {
   return "";
 }
 
+// What changed from one state of a pad to the next, gathered while the
+// next is read: the indices of the axes whose value changed, of the buttons
+// whose value changed (a digital press too) and of those pressed and
+// released. One gatherer serves every state in turn; done() hands out its
+// lists, or null when nothing changed. An index one state lacks counts as at
+// rest there. No pad has more than 32 buttons or axes, so each list is
+// gathered as the bits of a number, and the frozen list of each set of
+// indices is made once and shared by every event that has it.
+const NO_INDICES = Object.freeze([]);
+const indexLists = new Map([[0, NO_INDICES]]);
+const MAX_INDEX_LISTS = 4096;
+function indexList(bits) {
+  let list = indexLists.get(bits);
+  if (list === undefined) {
+    const indices = [];
+    for (let i = 0; i < 32; i++) if (bits & (1 << i)) indices.push(i);
+    list = Object.freeze(indices);
+    if (indexLists.size < MAX_INDEX_LISTS) indexLists.set(bits, list);
+  }
+  return list;
+}
+const gathered = {
+  axes: 0,
+  values: 0,
+  pressed: 0,
+  released: 0,
+  axis(i, after, before) {
+    if (after !== before) this.axes |= 1 << i;
+  },
+  button(i, after, before) {
+    if (after.value !== before.value) this.values |= 1 << i;
+    if (after.pressed !== before.pressed) {
+      if (after.pressed) this.pressed |= 1 << i;
+      else this.released |= 1 << i;
+    }
+  },
+  done() {
+    const { axes, values, pressed, released } = this;
+    this.axes = this.values = this.pressed = this.released = 0;
+    if ((axes | values | pressed | released) === 0) return null;
+    return {
+      axesChanged: indexList(axes),
+      buttonsValueChanged: indexList(values),
+      buttonsPressed: indexList(pressed),
+      buttonsReleased: indexList(released),
+      // Set when the change is dispatched.
+      gamepad: null,
+      framesLost: false,
+    };
+  },
+};
+
 // The reported buttons as button snapshots, reusing those of `old` that did
 // not change, then the `added` ones. Null when one is not a button. Filled
-// in order, not preallocated: a packed array freezes faster.
-function readButtons(raw, old, added) {
+// in order, not preallocated: a packed array freezes faster. With `changes`
+// (the gatherer), what differs from `old` is noted.
+function readButtons(raw, old, added, changes = null) {
   const buttons = [];
   for (let i = 0; i < raw.length; i++) {
     const b = raw[i];
     if (b === null || typeof b !== "object") return null;
     const { pressed, value } = b;
     if (typeof pressed !== "boolean" || typeof value !== "number") return null;
-    buttons.push(buttonSnapshot(pressed, value, old[i]));
+    const before = i < old.length ? old[i] : RELEASED;
+    const button = buttonSnapshot(pressed, value, before);
+    buttons.push(button);
+    if (changes !== null && button !== before) changes.button(i, button, before);
   }
   for (let i = 0; i < added.length; i++) buttons.push(added[i]);
+  if (changes !== null) {
+    for (let i = raw.length; i < Math.max(buttons.length, old.length); i++) {
+      const button = buttons[i] ?? RELEASED;
+      const before = old[i] ?? RELEASED;
+      if (button !== before) changes.button(i, button, before);
+    }
+  }
   return buttons;
+}
+
+// Notes which of `axes` differ from `old` (one of them checked already).
+function compareAxes(axes, old, changes) {
+  for (let i = 0; i < Math.max(axes.length, old.length); i++) changes.axis(i, i < axes.length ? axes[i] : 0, i < old.length ? old[i] : 0);
 }
 
 const NO_EFFECTS = Object.freeze([]);
 const NO_LABELS = noLabels(0);
+const NO_FRAMES = Object.freeze([]);
+const NO_AXES = Object.freeze([]);
+
+const isTime = (v) => typeof v === "number" && Number.isFinite(v);
+
+// The input frames of one checked pad object of a frame report, oldest
+// first, each {axes, buttons, timestamp, changes} with its buttons read as
+// the pad's are (the same number, shared where unchanged, the same added
+// ones after them) and what it changed from the state before it (`before`,
+// then each frame); null when they are not shaped so.
+function readFrames(raw, before, added) {
+  const { frames, timestamp, framesLost } = raw;
+  if (!Array.isArray(frames) || !isTime(timestamp) || typeof framesLost !== "boolean") return null;
+  let last = before;
+  for (let f = 0; f < frames.length; f++) {
+    const frame = frames[f];
+    if (frame === null || typeof frame !== "object" || !isTime(frame.timestamp)) return null;
+    const { axes, buttons } = frame;
+    if (!Array.isArray(axes) || axes.length !== raw.axes.length || !Array.isArray(buttons) || buttons.length !== raw.buttons.length) return null;
+    for (let i = 0; i < axes.length; i++) if (typeof axes[i] !== "number") return null;
+    compareAxes(axes, last.axes, gathered);
+    const b = readButtons(buttons, last.buttons, added, gathered);
+    const changes = gathered.done();
+    if (b === null) return null;
+    // The parsed object is the companion's own: it takes what was read.
+    frame.buttons = b;
+    frame.changes = changes;
+    last = frame;
+  }
+  return frames;
+}
+
+const NOTHING_BEFORE = Object.freeze({ axes: NO_AXES, buttons: NO_BUTTONS });
 
 // Parses the "data" text of an input-update. Returns the checked pad
-// objects with their buttons read (`buttonsBefore(index)` gives a pad's
-// current ones), or a reason why the whole report has to be skipped.
-function parseReport(text, buttonsBefore) {
+// objects with their buttons read (`before(index)` gives a pad's current
+// snapshot, or null), or a reason why the whole report has to be skipped.
+// With `withFrames` it also gives what each pad's current state changed
+// from the state before it; a report that has "now" (a frame report) then
+// gives each pad's frames too, and that clock; one without (a module from
+// before frames) gives none.
+function parseReport(text, before, withFrames) {
   if (typeof text !== "string") return { error: "data is not text" };
   let doc;
   try {
@@ -214,11 +324,32 @@ function parseReport(text, buttonsBefore) {
   if (doc === null || typeof doc !== "object" || !Array.isArray(doc.gamepads)) {
     return { error: 'data has no "gamepads" array' };
   }
+  const clock = withFrames ? doc.now : undefined;
+  if (clock !== undefined && !isTime(clock)) return { error: '"now" is not a time' };
   const pads = doc.gamepads;
   const buttons = [];
+  const frames = clock === undefined ? null : [];
+  const changes = withFrames ? [] : null;
   for (let k = 0; k < pads.length; k++) {
     const raw = pads[k];
-    const read = isPad(raw) ? readButtons(raw.buttons, buttonsBefore(raw.index), addedButtons(kindOf(raw), raw.vendorId, raw.buttons.length)) : null;
+    let read = null;
+    if (isPad(raw)) {
+      const added = addedButtons(kindOf(raw), raw.vendorId, raw.buttons.length);
+      let last = before(raw.index) ?? NOTHING_BEFORE;
+      if (frames !== null) {
+        const padFrames = readFrames(raw, last, added);
+        if (padFrames === null) return { error: `the frames of gamepad ${raw.index} are malformed` };
+        frames.push(padFrames);
+        if (padFrames.length > 0) last = padFrames[padFrames.length - 1];
+      }
+      if (changes === null) {
+        read = readButtons(raw.buttons, last.buttons, added);
+      } else {
+        compareAxes(raw.axes, last.axes, gathered);
+        read = readButtons(raw.buttons, last.buttons, added, gathered);
+        changes.push(gathered.done());
+      }
+    }
     if (read === null) return { error: "a gamepad entry is malformed" };
     // Two entries for one index would leave it unclear which one to keep.
     for (let j = 0; j < k; j++) {
@@ -226,7 +357,7 @@ function parseReport(text, buttonsBefore) {
     }
     buttons.push(read);
   }
-  return { pads, buttons };
+  return { pads, buttons, frames, changes, clock };
 }
 
 function sameList(a, b) {
@@ -252,6 +383,16 @@ function sameInputs(snapshot, axes, buttons, reported) {
   return true;
 }
 
+// A frozen copy of a report's axes. JSON.parse gives an array of doubles,
+// which freezing turns into one of boxed numbers in place, at about twice
+// the cost of a copy made as an array of any values from the start.
+function frozenAxes(axes) {
+  const copy = [undefined];
+  copy.pop();
+  for (let i = 0; i < axes.length; i++) copy.push(axes[i]);
+  return Object.freeze(copy);
+}
+
 // A frozen object shaped like the W3C Gamepad, with what no browser's
 // Gamepad has under names of our own (zarvel...): the kind of controller and
 // the buttons' labels, from the pad's entry. Frozen, so that a reference the
@@ -263,7 +404,7 @@ function makeSnapshot(index, entry, axes, buttons, timestamp) {
     connected: true,
     timestamp,
     mapping: entry.kind === GAMEPAD ? "standard" : "",
-    axes: Object.freeze(axes),
+    axes: frozenAxes(axes),
     buttons: Object.freeze(buttons),
     vibrationActuator: entry.actuator,
     zarvelKind: entry.kind,
@@ -366,25 +507,148 @@ function makeActuator(transport, index, effects, link) {
   });
 }
 
-// Every gamepad event the companion sends, for the module's pads and for the
-// browser's own: a GamepadEvent whose `gamepad` is the pad. Its constructor
-// takes only the browser's own Gamepad objects, so for a snapshot the event
-// is made without one and the pad put on it; where there is no GamepadEvent
-// (outside a browser) a plain Event carries the pad.
-function gamepadEvent(type, gamepad) {
-  if (typeof GamepadEvent === "function") {
-    try {
-      return new GamepadEvent(type, { gamepad });
-    } catch {}
-  }
-  let event;
+// A gamepad event for the browser's own pads (at the switch to the module's
+// and back): a GamepadEvent with the browser's own Gamepad, or, for what
+// its constructor refuses, one that carries it as the companion's do.
+function browserPadEvent(type, gamepad) {
   try {
-    event = new GamepadEvent(type);
+    return new GamepadEvent(type, { gamepad });
   } catch {
-    event = new Event(type);
+    return new SnapshotEvent(type, gamepad);
   }
-  Object.defineProperty(event, "gamepad", { value: gamepad, enumerable: true });
-  return event;
+}
+
+// The companion's events carry its snapshots, which the browser's
+// GamepadEvent constructor refuses (it takes only its own Gamepad objects),
+// so they are subclasses of it that carry the snapshot themselves; outside
+// a browser, of Event. A listener that calls stopImmediatePropagation on one
+// stops the connection's later listeners too (below).
+const EventBase = typeof GamepadEvent === "function" ? GamepadEvent : Event;
+const stopped = new WeakSet();
+
+class SnapshotEvent extends EventBase {
+  #gamepad;
+  constructor(type, gamepad) {
+    super(type);
+    this.#gamepad = gamepad;
+  }
+  get gamepad() {
+    return this.#gamepad;
+  }
+  stopImmediatePropagation() {
+    stopped.add(this);
+    super.stopImmediatePropagation();
+  }
+}
+
+// gamepadrawinputchanged: the browser's own GamepadRawInputChangeEvent where
+// it has one (so instanceof finds it), otherwise a GamepadEvent, with the
+// same members either way; the lists frozen, and whether frames were lost
+// before it.
+const RawInputEvent = class extends (NativeRawInputEvent ?? EventBase) {
+  // One field, the change (its lists, the pad's snapshot and whether frames
+  // were lost): each field a DOM event gains costs about as much as another.
+  #change;
+  constructor(change) {
+    super(RAW_INPUT);
+    this.#change = change;
+  }
+  get gamepad() {
+    return this.#change.gamepad;
+  }
+  get axesChanged() {
+    return this.#change.axesChanged;
+  }
+  get buttonsValueChanged() {
+    return this.#change.buttonsValueChanged;
+  }
+  get buttonsPressed() {
+    return this.#change.buttonsPressed;
+  }
+  get buttonsReleased() {
+    return this.#change.buttonsReleased;
+  }
+  get touchesChanged() {
+    return NO_INDICES;
+  }
+  get zarvelFramesLost() {
+    return this.#change.framesLost;
+  }
+  stopImmediatePropagation() {
+    stopped.add(this);
+    super.stopImmediatePropagation();
+  }
+};
+
+const rawInputEvent = (change) => new RawInputEvent(change);
+const connectedEvent = (snapshot) => new SnapshotEvent("gamepadconnected", snapshot);
+const disconnectedEvent = (snapshot) => new SnapshotEvent("gamepaddisconnected", snapshot);
+
+// An exception of a listener goes where the browser reports one thrown in
+// an event listener (window's "error" event and the console), and the next
+// listener runs.
+function reportListenerError(e) {
+  if (typeof globalThis.reportError === "function") globalThis.reportError(e);
+  else setTimeout(() => {
+    throw e;
+  });
+}
+
+// The listeners of one connection, called as an EventTarget calls them: in
+// the order they were added, each once however often it was added with the
+// same capture flag, `once` and `signal` honoured, one that throws reported
+// and the next one called, none after stopImmediatePropagation, `this` the
+// connection. The events are not dispatched, so their `target` stays null:
+// a report may bring dozens of them, and the browser's dispatch of each
+// would cost more than all the rest the report does.
+function listenerList(target) {
+  const byType = new Map();
+  const captureOf = (options) => (typeof options === "boolean" ? options : options !== null && typeof options === "object" && Boolean(options.capture));
+  function remove(type, callback, capture) {
+    const list = byType.get(type);
+    const k = list === undefined ? -1 : list.findIndex((l) => l.callback === callback && l.capture === capture);
+    if (k < 0) return;
+    list[k].removed = true;
+    // A new array, so that a call in progress keeps going through the one
+    // it started with, as a dispatch does.
+    byType.set(type, list.filter((_, j) => j !== k));
+  }
+  return {
+    add(type, callback, options) {
+      if (callback === null || callback === undefined) return;
+      if (typeof callback !== "function" && typeof callback !== "object") {
+        throw new TypeError(`${COMPONENT}: addEventListener: the listener is not a function or an object`);
+      }
+      const key = String(type);
+      const capture = captureOf(options);
+      const asObject = options !== null && typeof options === "object";
+      const signal = asObject ? options.signal : undefined;
+      if (signal?.aborted) return;
+      const list = byType.get(key) ?? [];
+      if (list.some((l) => l.callback === callback && l.capture === capture)) return;
+      byType.set(key, [...list, { callback, capture, once: asObject && Boolean(options.once), removed: false }]);
+      signal?.addEventListener("abort", () => remove(key, callback, capture), { once: true });
+    },
+    remove(type, callback, options) {
+      remove(String(type), callback, captureOf(options));
+    },
+    call(type, event) {
+      const list = byType.get(type);
+      if (list === undefined) return;
+      for (let k = 0; k < list.length; k++) {
+        const l = list[k];
+        if (l.removed) continue;
+        if (l.once) remove(type, l.callback, l.capture);
+        try {
+          if (typeof l.callback === "function") l.callback.call(target, event);
+          else l.callback.handleEvent(event);
+        } catch (e) {
+          reportListenerError(e);
+        }
+        if (stopped.has(event)) return;
+      }
+    },
+  };
 }
 
 // The pads the browser's own navigator.getGamepads() shows now; none when
@@ -426,13 +690,18 @@ if (typeof globalThis.addEventListener === "function") {
 }
 
 // Sends a gamepad event on window, past the hold.
-function announce(type, gamepad) {
-  const event = gamepadEvent(type, gamepad);
+function announce(event) {
   ownEvents.add(event);
   globalThis.dispatchEvent(event);
 }
 
 const departed = (snapshot) => Object.freeze({ ...snapshot, connected: false });
+
+function validFrames(value) {
+  if (value === undefined || typeof value === "boolean") return value === true;
+  const shown = typeof value === "symbol" ? "a symbol" : typeof value === "string" ? JSON.stringify(value) : String(value);
+  throw new TypeError(`${COMPONENT}: inputFrames must be true or false, not ${shown}`);
+}
 
 function validTimeout(value) {
   if (typeof value === "number" && value >= 0) return value;
@@ -444,6 +713,7 @@ export function connectGamepads(transport, options = {}) {
   const schedule = options.schedule ?? defaultSchedule;
   const now = options.now ?? defaultNow;
   const initTimeout = validTimeout(options.initTimeout ?? DEFAULT_INIT_TIMEOUT);
+  const inputFrames = validFrames(options.inputFrames);
 
   // Indexed by the pads' "index"; null where no pad is connected. As many
   // places as the browser's own getGamepads() has, and at least four, so
@@ -451,7 +721,8 @@ export function connectGamepads(transport, options = {}) {
   const slots = new Array(Math.max(MIN_SLOTS, browserSlots(globalThis.navigator))).fill(null);
   // Beside each snapshot, what it was made from and the pad's actuator.
   const entries = [];
-  const events = new EventTarget();
+  const connection = {};
+  const listeners = listenerList(connection);
   // "starting" until init answers, then "running" or "failed"; "closed" ends all.
   let state = "starting";
   // Whether the page called install(), whether a report has come since
@@ -461,21 +732,27 @@ export function connectGamepads(transport, options = {}) {
   let installed = null;
 
   // The one place a connection's events leave: its own listeners, and
-  // window once its pads are behind navigator.getGamepads().
-  function emit(type, gamepad) {
-    events.dispatchEvent(gamepadEvent(type, gamepad));
-    if (installed) announce(type, gamepad);
+  // window once its pads are behind navigator.getGamepads(); each gets an
+  // event of its own, make(arg). False once a listener has closed the
+  // connection.
+  function emit(type, make, arg) {
+    listeners.call(type, make(arg));
+    if (installed) announce(make(arg));
+    return state === "running";
   }
 
-  // Takes one checked report entry in, with its buttons read; returns the
-  // pad's snapshot when the pad is new to the page.
-  function applyPad(raw, buttons, timestamp) {
+  // Takes one checked report entry in, with its buttons read, made at
+  // `timestamp`; `framesChanged` when its frames show it changed since the
+  // last report. Returns what the report changes of the pad, whose new
+  // snapshot (null when it is unchanged) getGamepads() shows only once
+  // commit() puts it in place.
+  function takePad(raw, buttons, timestamp, framesChanged) {
     const index = raw.index;
     const kind = kindOf(raw);
     const effects = raw.vibrationEffects ?? NO_EFFECTS;
     let entry = entries[index] ?? null;
     const arrived = entry === null;
-    let changed = arrived;
+    let changed = arrived || framesChanged;
     if (arrived) {
       entry = {
         name: null,
@@ -488,6 +765,7 @@ export function connectGamepads(transport, options = {}) {
         reportedLabels: undefined,
         labels: NO_LABELS,
         faceStyle: "",
+        framesLost: false,
         link: { live: true },
         snapshot: null,
       };
@@ -515,33 +793,81 @@ export function connectGamepads(transport, options = {}) {
       entry.faceStyle = faceStyle(entry.labels);
       changed = true;
     }
-    if (!changed && sameInputs(entry.snapshot, raw.axes, buttons, raw.buttons.length)) return null;
-    entry.snapshot = makeSnapshot(index, entry, raw.axes, buttons, timestamp);
-    while (slots.length < index) slots.push(null);
-    slots[index] = entry.snapshot;
-    return arrived ? entry.snapshot : null;
+    const before = entry.snapshot;
+    if (!changed && sameInputs(before, raw.axes, buttons, raw.buttons.length)) return { entry, arrived, before, snapshot: null };
+    return { entry, arrived, before, snapshot: makeSnapshot(index, entry, raw.axes, buttons, timestamp) };
   }
 
-  const buttonsBefore = (index) => entries[index]?.snapshot.buttons ?? NO_BUTTONS;
+  function commit({ entry, snapshot }) {
+    if (snapshot === null) return;
+    const index = snapshot.index;
+    entry.snapshot = snapshot;
+    while (slots.length < index) slots.push(null);
+    slots[index] = snapshot;
+  }
 
+  const snapshotBefore = (index) => entries[index]?.snapshot ?? null;
+
+  // One gamepadrawinputchanged for a change of the pad (null: none) that
+  // leaves it as `after`; false once a listener has closed the connection.
+  function emitChange(entry, changes, after) {
+    if (changes === null) return true;
+    const lost = entry.framesLost;
+    entry.framesLost = false;
+    changes.gamepad = after;
+    changes.framesLost = lost;
+    return emit(RAW_INPUT, rawInputEvent, changes);
+  }
+
+  // A known pad's gamepadrawinputchanged events for one report: each frame
+  // that changed something, oldest first, then its current state.
+  function emitFrames({ entry, before, snapshot }, frames, current, place) {
+    for (let f = 0; f < frames.length; f++) {
+      const frame = frames[f];
+      if (frame.changes === null) continue;
+      if (!emitChange(entry, frame.changes, makeSnapshot(before.index, entry, frame.axes, frame.buttons, place(frame.timestamp)))) return false;
+    }
+    return snapshot === null || emitChange(entry, current, snapshot);
+  }
+
+  // A report is taken in three steps: every pad the page already has gets
+  // its gamepadrawinputchanged events while getGamepads() still shows the
+  // report before, then getGamepads() shows this one, then the pads new in
+  // it are announced. A pad's first state is where its events start from:
+  // its gamepadconnected carries it.
   function applyReport(params) {
-    const result = parseReport(params ? params.data : undefined, buttonsBefore);
+    const result = parseReport(params ? params.data : undefined, snapshotBefore, inputFrames);
     if (result.error) {
       console.warn(`[${COMPONENT}] skipped an input-update: ${result.error}`);
       return;
     }
-    // One time for the whole report: the moment it arrived.
-    const timestamp = now();
-    const arrived = [];
-    const { pads, buttons } = result;
+    // One time for the whole report: the moment it arrived. A frame
+    // report's times are the module's clock in microseconds, placed on the
+    // page's clock by how long before the report's "now" they were.
+    const arrival = now();
+    const { pads, buttons, frames, changes, clock } = result;
+    const place = (t) => arrival - (clock - t) / 1000;
+    const taken = [];
     for (let k = 0; k < pads.length; k++) {
-      const newcomer = applyPad(pads[k], buttons[k], timestamp);
-      if (newcomer) arrived.push(newcomer);
+      const raw = pads[k];
+      const padFrames = frames === null ? null : frames[k];
+      taken.push(takePad(raw, buttons[k], padFrames === null ? arrival : place(raw.timestamp), padFrames !== null && padFrames.length > 0));
+      if (padFrames !== null && raw.framesLost) taken[k].entry.framesLost = true;
     }
+    if (inputFrames) {
+      for (let k = 0; k < taken.length; k++) {
+        if (taken[k].arrived || taken[k].snapshot === null) continue;
+        if (!emitFrames(taken[k], frames === null ? NO_FRAMES : frames[k], changes[k], place)) return;
+      }
+    }
+    for (let k = 0; k < taken.length; k++) commit(taken[k]);
     reported = true;
     // Listeners run once the whole report is in, so getGamepads() inside
     // them already shows every pad of this poll.
-    for (const snapshot of arrived) emit("gamepadconnected", snapshot);
+    for (let k = 0; k < taken.length; k++) {
+      const { arrived, snapshot } = taken[k];
+      if (arrived && !emit("gamepadconnected", connectedEvent, snapshot)) return;
+    }
     switchIn();
   }
 
@@ -557,7 +883,8 @@ export function connectGamepads(transport, options = {}) {
     known.link.live = false;
     entries[index] = null;
     slots[index] = null;
-    emit("gamepaddisconnected", departed(known.snapshot));
+    const gone = departed(known.snapshot);
+    emit("gamepaddisconnected", disconnectedEvent, gone);
   }
 
   let unlisten = transport.listen((id, params) => {
@@ -587,8 +914,8 @@ export function connectGamepads(transport, options = {}) {
     installed = { nav, own: Object.getOwnPropertyDescriptor(nav, "getGamepads") };
     Object.defineProperty(nav, "getGamepads", { value: getGamepads, configurable: true, writable: true });
     holding.add(installed);
-    for (const pad of before) announce("gamepaddisconnected", pad);
-    for (const pad of slots) if (pad) announce("gamepadconnected", pad);
+    for (const pad of before) announce(browserPadEvent("gamepaddisconnected", pad));
+    for (const pad of slots) if (pad) announce(new SnapshotEvent("gamepadconnected", pad));
   }
 
   // The way back, for close(): the browser's getGamepads() and events
@@ -601,8 +928,8 @@ export function connectGamepads(transport, options = {}) {
     installed = null;
     if (own) Object.defineProperty(nav, "getGamepads", own);
     else delete nav.getGamepads;
-    for (const pad of slots) if (pad) announce("gamepaddisconnected", departed(pad));
-    for (const pad of browserGamepads(nav)) announce("gamepadconnected", pad);
+    for (const pad of slots) if (pad) announce(new SnapshotEvent("gamepaddisconnected", departed(pad)));
+    for (const pad of browserGamepads(nav)) announce(browserPadEvent("gamepadconnected", pad));
   }
 
   // "ready" settles once, however the start ends. A rejection nobody
@@ -644,11 +971,13 @@ export function connectGamepads(transport, options = {}) {
   }
 
   // [true] asks for extended reports (vendor, product, effects, and every
-  // kind of controller beside the gamepads); a module that does not know
-  // the parameter sends plain ones, which work as well. The executor runs
-  // at once, so "init" leaves before connectGamepads returns.
+  // kind of controller beside the gamepads), [true, true] for frame reports
+  // (extended, with every input frame since the last poll); a module that
+  // does not know the parameters sends what it has, plain reports or
+  // extended ones without frames, which work as well. The executor runs at
+  // once, so "init" leaves before connectGamepads returns.
   const couldNotStart = "GameInput could not be started, so no gamepads come from the module: navigator.getGamepads() and the gamepad events stay the browser's own";
-  new Promise((resolve) => resolve(transport.request("init", [true]))).then(
+  new Promise((resolve) => resolve(transport.request("init", inputFrames ? [true, true] : [true]))).then(
     (reply) => {
       if (reply && reply.isOk === true) return started(null);
       const error = new Error(
@@ -689,12 +1018,12 @@ export function connectGamepads(transport, options = {}) {
     stopListening();
   }
 
-  return {
+  return Object.assign(connection, {
     ready,
     getGamepads,
-    addEventListener: (type, listener, opts) => events.addEventListener(type, listener, opts),
-    removeEventListener: (type, listener, opts) => events.removeEventListener(type, listener, opts),
+    addEventListener: (type, listener, opts) => listeners.add(type, listener, opts),
+    removeEventListener: (type, listener, opts) => listeners.remove(type, listener, opts),
     install,
     close,
-  };
+  });
 }

@@ -9,8 +9,10 @@
 // uses window.zarvelTransport, which a host page can define before loading
 // this script.
 //
-// What was drawn last is mirrored in window.viewerState, so tests and
-// developers can read it without looking at pixels.
+// Each card also shows its pad's latest presses and releases at the times
+// of their input frames, so a tap shorter than a poll shows its press and
+// its release. What was drawn last is mirrored in window.viewerState, so
+// tests and developers can read it without looking at pixels.
 
 import { connectGamepads } from "./gamepads.js";
 import { createReplay, parseRecording } from "./replay.js";
@@ -24,11 +26,22 @@ const state = {
   time: null,
   pads: [],
   events: [],
+  inputs: [],
   error: null,
 };
 // The motors the module last set, by pad index, from the recording's
 // "rumble" records; a pad is drawn rumbling while any motor is on.
 const rumbles = new Map();
+// The latest presses and releases of each pad, by pad index, from the
+// companion's gamepadrawinputchanged events: every input frame of a tap,
+// each at its own time, also between two polls.
+const inputs = new Map();
+const INPUTS_SHOWN = 6;
+// Buttons by the names the host simulator prints.
+const STANDARD_NAMES = ["A", "B", "X", "Y", "LB", "RB", "LT", "RT", "view", "menu", "LS", "RS", "dpad-up", "dpad-down", "dpad-left", "dpad-right", "home", "P1", "P2", "P3", "P4"];
+// "1005.000 A down", as the host simulator prints a frame, marked when
+// frames were lost before it.
+const inputText = (i) => `${i.framesLost ? "(frames lost) " : ""}${i.t.toFixed(3)} ${i.button} ${i.down ? "down" : "up"}`;
 const MOTORS = ["low", "high", "leftTrigger", "rightTrigger"];
 
 function setRumble(line) {
@@ -160,11 +173,14 @@ function buildCard(index, kind) {
   return { root, name };
 }
 
-// The card's last line: the pad's motor levels while the module runs them.
-function addRumbleLine(root) {
+// The card's last lines: the pad's latest presses and releases, each at the
+// time of its input frame, and its motor levels while the module runs them.
+function addFootLines(root) {
+  const inputs = document.createElement("div");
+  inputs.className = "inputs";
   const line = document.createElement("div");
   line.className = "rumble";
-  root.appendChild(line);
+  root.append(inputs, line);
   return line;
 }
 
@@ -176,6 +192,7 @@ function drawCard(view, pad) {
   const motors = rumbles.get(pad.index);
   view.root.dataset.rumble = String(motors !== undefined);
   view.rumbleLine.textContent = motors ? rumbleText(motors) : "";
+  view.root.querySelector(".inputs").textContent = (inputs.get(pad.index) ?? []).map(inputText).join("  ·  ");
 }
 
 function buildPad(index, pad) {
@@ -214,7 +231,7 @@ function buildPad(index, pad) {
   axesText.className = "axes";
   axesText.style.cssText = "color: var(--dim); font: 12px ui-monospace, monospace";
   root.appendChild(axesText);
-  const rumbleLine = addRumbleLine(root);
+  const rumbleLine = addFootLines(root);
   return { kind: "gamepad", root, name, buttons, texts, paddles, bars, dots, axesText, rumbleLine, labels: null };
 }
 
@@ -329,7 +346,7 @@ function buildController(index, kind, pad) {
   });
   root.appendChild(buttonList);
 
-  const rumbleLine = addRumbleLine(root);
+  const rumbleLine = addFootLines(root);
   return { kind, root, name, axes, buttons, rumbleLine };
 }
 
@@ -447,20 +464,43 @@ function loop() {
   requestAnimationFrame(loop);
 }
 
+function buttonName(pad, i) {
+  if (pad.zarvelKind === "gamepad") return STANDARD_NAMES[i] ?? `button ${i}`;
+  return CONTROLLER_LAYOUTS[pad.zarvelKind]?.buttons?.[i] ?? `button ${i}`;
+}
+
+function noteInputs(event) {
+  const pad = event.gamepad;
+  const list = inputs.get(pad.index) ?? [];
+  const changed = [...event.buttonsPressed.map((i) => [i, true]), ...event.buttonsReleased.map((i) => [i, false])];
+  changed.forEach(([i, down], k) => {
+    const input = { index: pad.index, t: pad.timestamp, button: buttonName(pad, i), down, framesLost: event.zarvelFramesLost && k === 0 };
+    list.push(input);
+    state.inputs.push(input);
+  });
+  inputs.set(pad.index, list.slice(-INPUTS_SHOWN));
+}
+
 function watch(connection) {
+  connection.addEventListener("gamepadrawinputchanged", noteInputs);
   for (const type of ["gamepadconnected", "gamepaddisconnected"]) {
     connection.addEventListener(type, (event) => {
       const { index, id } = event.gamepad;
       // The module stops a pad's motors before it lets the pad go.
-      if (type === "gamepaddisconnected") rumbles.delete(index);
+      if (type === "gamepaddisconnected") {
+        rumbles.delete(index);
+        inputs.delete(index);
+      }
       state.events.push({ type, index, id, time: replay ? replay.time : null });
       addLog(`${replay ? ms(replay.time).padStart(9) + "  " : ""}${type} ${index} '${id}'`, "event");
     });
   }
 }
 
-function startCompanion(transport) {
-  gamepads = connectGamepads(transport);
+// Every input frame, on the replay's clock when it plays a recording, so
+// that each press shows at its scenario time.
+function startCompanion(transport, clock) {
+  gamepads = connectGamepads(transport, clock ? { inputFrames: true, now: clock } : { inputFrames: true });
   watch(gamepads);
   gamepads.ready.catch((e) => {
     state.error = e.message;
@@ -507,7 +547,7 @@ async function startReplay(params) {
       }
     },
   });
-  startCompanion(replay.transport);
+  startCompanion(replay.transport, () => replay.time);
 
   let playing = false;
   let speedNow = speed;

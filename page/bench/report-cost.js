@@ -2,8 +2,9 @@
 // against JSON.parse of the same text alone. Driven by report-cost.mjs.
 import { connectGamepads } from "../gamepads.js";
 
-// A running companion whose transport hands us its event handler.
-async function companion() {
+// A running companion whose transport hands us its event handler; with
+// `inputFrames` a game's listener counts its gamepadrawinputchanged events.
+async function companion(inputFrames) {
   let handler = null;
   const conn = connectGamepads(
     {
@@ -11,17 +12,23 @@ async function companion() {
       post() {},
       listen: (h) => (handler = h),
     },
-    { schedule() {}, now: () => 0 },
+    { schedule() {}, now: () => 0, inputFrames },
   );
   await conn.ready;
-  return { conn, handle: (data) => handler("input-update", { data }) };
+  const seen = { events: 0, read: 0 };
+  // What a game's listener reads: which pad, when, and what went down.
+  if (inputFrames) conn.addEventListener("gamepadrawinputchanged", (e) => (seen.events++, (seen.read += e.gamepad.timestamp + e.buttonsPressed.length)));
+  return { conn, seen, handle: (data) => handler("input-update", { data }) };
 }
 
-// Before anything is timed: after each text, the pads are what the text says.
-export async function check(texts) {
-  const { conn, handle } = await companion();
-  for (const text of texts) {
+// Before anything is timed: after each text, the pads are what the text
+// says, and from the second on a frame report has dispatched `events`.
+export async function check(texts, inputFrames, events) {
+  const { conn, seen, handle } = await companion(inputFrames);
+  for (const [k, text] of texts.entries()) {
+    seen.events = 0;
     handle(text);
+    if (k > 0 && seen.events !== events) throw new Error(`report ${k} dispatched ${seen.events} events, not ${events}`);
     const pads = conn.getGamepads();
     for (const raw of JSON.parse(text).gamepads) {
       const pad = pads[raw.index];
@@ -55,9 +62,10 @@ function timeHandle(handle, texts, count) {
 }
 
 // Median nanoseconds per report of each, over `repetitions` interleaved
-// runs of `count` reports.
-export async function measure(texts, count, repetitions) {
-  const { conn, handle } = await companion();
+// runs of `count` reports, and the median of each run's handling / parse
+// (which a machine busy with other work skews less than the two medians).
+export async function measure(texts, count, repetitions, inputFrames) {
+  const { conn, handle } = await companion(inputFrames);
   timeParse(texts, count);
   timeHandle(handle, texts, count);
   const parse = [];
@@ -68,5 +76,6 @@ export async function measure(texts, count, repetitions) {
   }
   conn.close();
   const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
-  return { parse: (median(parse) * 1e6) / count, handle: (median(handled) * 1e6) / count, sink };
+  const ratio = median(handled.map((h, r) => h / parse[r]));
+  return { parse: (median(parse) * 1e6) / count, handle: (median(handled) * 1e6) / count, ratio, sink };
 }

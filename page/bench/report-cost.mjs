@@ -2,8 +2,11 @@
 // checking and the new frozen snapshots, everything a game's frame pays)
 // against JSON.parse of the same text alone, for 1, 4 and 16 gamepads (an
 // Elite pad among them) and for 4 controllers of mixed kinds whose state
-// changes every report, in headless Chromium. Prints the table, writes
-// it to bench/results/page-results.md and exits 1 when the target is missed.
+// changes every report, and for a frame report of 4 gamepads with 4 input
+// frames each, whose handling includes dispatching its
+// gamepadrawinputchanged events, in headless Chromium. Prints the table,
+// writes it to bench/results/page-results.md and exits 1 when a target is
+// missed.
 //   node page/bench/report-cost.mjs
 import { writeFileSync, mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -12,18 +15,27 @@ import { launchBrowser } from "../test/helpers/browser.mjs";
 import { startServer } from "../test/helpers/server.mjs";
 import { d, toText } from "../test/helpers/module-json.mjs";
 
-// Rows: how many pads, and whether they are of mixed kinds (a gamepad, a
-// racing wheel, a flight stick and a joystick) rather than gamepads.
+// Rows: how many pads, whether they are of mixed kinds (a gamepad, a
+// racing wheel, a flight stick and a joystick) rather than gamepads, and
+// how many input frames each pad brings (frame reports, asked for with
+// inputFrames).
 const ROWS = [
-  { count: 1, mixed: false },
-  { count: 4, mixed: false },
-  { count: 16, mixed: false },
-  { count: 4, mixed: true },
+  { count: 1, mixed: false, frames: null },
+  { count: 4, mixed: false, frames: null },
+  { count: 16, mixed: false, frames: null },
+  { count: 4, mixed: true, frames: null },
+  { count: 4, mixed: false, frames: 4 },
 ];
 const STEPS = 64;
-const REPETITIONS = 15;
-const TARGET = { count: 4, mixed: false, limit: 1.3 };
+const REPETITIONS = 21;
+const TARGETS = [
+  { row: ROWS[1], limit: 1.3, what: "handling with 4 gamepads / JSON.parse alone" },
+  { row: ROWS.at(-1), limit: 1.5, what: "a frame report of 4 gamepads with 4 frames each, its events dispatched / JSON.parse alone" },
+];
 const RESULTS = fileURLToPath(new URL("../../bench/results/page-results.md", import.meta.url));
+
+const rowName = (r) =>
+  r.frames !== null ? `${r.count} gamepads, ${r.frames} frames each` : `${r.count} ${r.mixed ? "of mixed kinds" : r.count === 1 ? "gamepad" : "gamepads"}`;
 
 const analog = (v) => Math.fround(Math.round(Math.max(-1, Math.min(1, v)) * 32767) / 32767);
 
@@ -84,19 +96,31 @@ const KINDS = {
 };
 const MIXED = ["gamepad", "racing-wheel", "flight-stick", "controller"];
 
+// The buttons of a pad at tick t, `p` its place in the report.
+const buttonsAt = (t, p) =>
+  Array.from({ length: 16 }, (_, i) => {
+    const pressed = (t + p + i) % 5 === 0;
+    return { pressed, value: d(pressed ? 1 : 0) };
+  });
+
 // An extended report of `count` pads at step s: gamepads, or the kinds of
-// MIXED in turn.
-function report({ count, mixed }, s) {
+// MIXED in turn. A frame report's pads go through `frames` states between
+// two reports, a tick each (4 ms apart on the module's clock), every one
+// changing something; the last tick is the pad's current state.
+function report({ count, mixed, frames }, s) {
+  const ticks = frames === null ? 1 : frames + 1;
   const gamepads = Array.from({ length: count }, (_, p) => {
     const kind = mixed ? MIXED[p % MIXED.length] : "gamepad";
-    const buttons = Array.from({ length: 16 }, (_, i) => {
-      const pressed = (s + p + i) % 5 === 0;
-      return { pressed, value: d(pressed ? 1 : 0) };
+    const at = (t) => KINDS[kind](t / ticks, p, buttonsAt(t, p));
+    const current = { ...at(s * ticks + ticks - 1), index: p, kind, mapping: kind === "gamepad" ? "standard" : "" };
+    if (frames === null) return current;
+    const frameList = Array.from({ length: frames }, (_, f) => {
+      const { axes, buttons } = at(s * ticks + f);
+      return { axes, buttons, timestamp: (s * ticks + f) * 4000 };
     });
-    const pad = KINDS[kind](s, p, buttons);
-    return { ...pad, index: p, kind, mapping: kind === "gamepad" ? "standard" : "" };
+    return { ...current, frames: frameList, framesLost: false, timestamp: (s * ticks + ticks - 1) * 4000 };
   });
-  return toText({ gamepads });
+  return toText(frames === null ? { gamepads } : { gamepads, now: (s + 1) * ticks * 4000 });
 }
 
 const server = await startServer();
@@ -109,34 +133,37 @@ try {
   const version = await page.evaluate(() => navigator.userAgent.match(/Chrome\/[\d.]+/)?.[0] ?? navigator.userAgent);
   for (const row of ROWS) {
     const texts = Array.from({ length: STEPS }, (_, s) => report(row, s));
-    await page.evaluate((texts) => window.bench.check(texts), texts);
+    const inputFrames = row.frames !== null;
+    await page.evaluate(({ texts, inputFrames, events }) => window.bench.check(texts, inputFrames, events), { texts, inputFrames, events: inputFrames ? row.count * (row.frames + 1) : 0 });
     // About the same amount of text per timed run whatever the pad count.
-    const reports = Math.round(40000 / row.count);
-    const got = await page.evaluate(({ texts, reports, reps }) => window.bench.measure(texts, reports, reps), { texts, reports, reps: REPETITIONS });
-    rows.push({ ...row, bytes: texts[0].length, ...got, ratio: got.handle / got.parse });
+    const reports = Math.round(40000 / (row.count * (inputFrames ? row.frames + 1 : 1)));
+    const got = await page.evaluate(({ texts, reports, reps, inputFrames }) => window.bench.measure(texts, reports, reps, inputFrames), { texts, reports, reps: REPETITIONS, inputFrames });
+    rows.push({ ...row, bytes: texts[0].length, ...got });
   }
   if (browser.errors.length) throw new Error(JSON.stringify(browser.errors));
 
   const cpu = execFileSync("sh", ["-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"], { encoding: "utf8" }).trim();
-  const at = rows.find((r) => r.count === TARGET.count && r.mixed === TARGET.mixed);
-  const met = at.ratio <= TARGET.limit;
+  const results = TARGETS.map((target) => {
+    const { ratio } = rows[ROWS.indexOf(target.row)];
+    return { ...target, ratio, met: ratio <= target.limit };
+  });
   const lines = [
-    `Headless ${version.replace("Chrome", "Chromium")} (Debian), ${cpu}; time per report, median of ${REPETITIONS} interleaved runs, every pad changing every report.`,
+    `Headless ${version.replace("Chrome", "Chromium")} (Debian), ${cpu}; time per report, median of ${REPETITIONS} interleaved runs (the ratio the median of theirs), every pad changing every report (and every frame).`,
     "",
     "| pads | companion handles the report (ns) | JSON.parse alone (ns) | handling / parse | bytes of \"data\" |",
     "|---|---:|---:|---:|---:|",
-    ...rows.map((r) => `| ${r.count} ${r.mixed ? "of mixed kinds" : r.count === 1 ? "gamepad" : "gamepads"} | ${Math.round(r.handle)} | ${Math.round(r.parse)} | ${r.ratio.toFixed(2)} | ${r.bytes} |`),
+    ...rows.map((r) => `| ${rowName(r)} | ${Math.round(r.handle)} | ${Math.round(r.parse)} | ${r.ratio.toFixed(2)} | ${r.bytes} |`),
     "",
     "| target | measured | limit | |",
     "|---|---:|---:|---|",
-    `| handling with ${TARGET.count} gamepads / JSON.parse alone | ${at.ratio.toFixed(2)} | at most ${TARGET.limit} | ${met ? "met" : "missed"} |`,
+    ...results.map((r) => `| ${r.what} | ${r.ratio.toFixed(2)} | at most ${r.limit} | ${r.met ? "met" : "missed"} |`),
     "",
   ];
   const table = lines.join("\n");
   mkdirSync(fileURLToPath(new URL(".", `file://${RESULTS}`)), { recursive: true });
   writeFileSync(RESULTS, table);
   console.log(table);
-  process.exitCode = met ? 0 : 1;
+  process.exitCode = results.every((r) => r.met) ? 0 : 1;
 } finally {
   await browser.close();
   await server.close();

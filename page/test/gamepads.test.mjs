@@ -846,6 +846,67 @@ describe("events", () => {
     ], "each listener sees every pad of the report, the moved one as moved");
   });
 
+  it("reach the connection's listeners as an EventTarget's would", async () => {
+    const pads = (indices) => ({ report: indices.map((index) => entry({ kind: "gamepad", index, id: `Pad ${index}` })) });
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script);
+      const { conn } = h;
+      const calls = [];
+      const reported = [];
+      // A listener's exception is reported as the browser reports one;
+      // taken here, so that the page shows no error.
+      window.addEventListener("error", (e) => {
+        reported.push(e.message);
+        e.preventDefault();
+      });
+      const abort = new AbortController();
+      const twice = function (e) {
+        calls.push(`twice ${e.gamepad.index} this=${this === conn}`);
+      };
+      const late = (e) => calls.push(`late ${e.gamepad.index}`);
+      conn.addEventListener("gamepadconnected", twice);
+      conn.addEventListener("gamepadconnected", twice); // the same again: one listener
+      conn.addEventListener("gamepadconnected", twice, { capture: true }); // with capture: another
+      conn.addEventListener("gamepadconnected", { handleEvent: (e) => calls.push(`object ${e.gamepad.index}`) });
+      conn.addEventListener("gamepadconnected", (e) => calls.push(`once ${e.gamepad.index}`), { once: true });
+      conn.addEventListener("gamepadconnected", (e) => calls.push(`signal ${e.gamepad.index}`), { signal: abort.signal });
+      conn.addEventListener("gamepadconnected", () => {
+        throw new Error("a listener fails");
+      });
+      conn.addEventListener("gamepadconnected", (e) => {
+        calls.push(`adds ${e.gamepad.index}`);
+        conn.addEventListener("gamepadconnected", late); // from the next event on
+        if (e.gamepad.index === 1) e.stopImmediatePropagation();
+      });
+      conn.addEventListener("gamepadconnected", (e) => calls.push(`last ${e.gamepad.index}`));
+      h.step(); // pads 0 and 1 arrive
+      abort.abort();
+      conn.removeEventListener("gamepadconnected", twice, true);
+      h.step(); // pad 2 arrives
+      return { calls, reported };
+    }, scriptOf([pads([0, 1]), pads([0, 1, 2])]));
+    assert.deepEqual(got.calls, [
+      "twice 0 this=true",
+      "twice 0 this=true",
+      "object 0",
+      "once 0",
+      "signal 0",
+      "adds 0",
+      "last 0",
+      "twice 1 this=true",
+      "twice 1 this=true",
+      "object 1",
+      "signal 1",
+      "adds 1",
+      "twice 2 this=true",
+      "object 2",
+      "adds 2",
+      "last 2",
+      "late 2",
+    ]);
+    assert.deepEqual(got.reported, ["Uncaught Error: a listener fails", "Uncaught Error: a listener fails", "Uncaught Error: a listener fails"]);
+  });
+
   it("ignores a departure of an index no report has shown", async () => {
     const got = await run(async (script) => {
       const h = await window.harness.start(script);

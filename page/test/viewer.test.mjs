@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
 import { RECORDING_FROM_PAGE, addedButtons, isGamepad, landmarks, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
-import { HAT, LABELS, entry, recordingOf } from "./helpers/controllers.mjs";
+import { HAT, LABELS, entry, framed, recordingOf } from "./helpers/controllers.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
@@ -401,4 +401,37 @@ describe("viewer showing a live check's recording", () => {
       assert.equal(log[0], `  0.000 s  ${line}`);
     });
   }
+});
+
+describe("viewer showing the input frames of a tap", () => {
+  const pad = (held = []) => entry({ kind: "gamepad", index: 0, id: "Zarvel Pad", vendorId: 0x045e, productId: 0x0b12, buttons: 17, held, labels: LABELS.xbox });
+  // A 5 ms tap of A between two polls, then B held across a gap in the
+  // frames; the times on the module's clock, in microseconds.
+  const RECORDING = recordingOf([
+    { t: 1000, now: 1000000, report: [framed(pad(), 990000)] },
+    { t: 1016.667, now: 1016667, report: [framed(pad(), 1010000, [{ ...pad([0]), timestamp: 1005000 }])] },
+    { t: 1033.333, now: 1033333, report: [framed(pad([1]), 1030000, [], true)] },
+  ]);
+
+  it("shows the press and the release, each at the time of its frame", async () => {
+    const page = await openViewer({ replay: "tap.jsonl", speed: "0" }, { "tap.jsonl": RECORDING });
+    const look = (t) =>
+      page.evaluate(async (t) => {
+        await window.viewerReplay.advanceTo(t);
+        return document.querySelector(".pad .inputs").textContent;
+      }, t);
+    const before = await look(1000);
+    const tapped = await look(1016.667);
+    const after = await look(1033.333);
+    const inputs = await page.evaluate(() => window.viewerState.inputs.map(({ t, button, down, framesLost }) => [t.toFixed(3), button, down, framesLost]));
+    await page.close();
+    assert.equal(before, "");
+    assert.equal(tapped, "1005.000 A down  ·  1010.000 A up");
+    assert.equal(after, "1005.000 A down  ·  1010.000 A up  ·  (frames lost) 1030.000 B down");
+    assert.deepEqual(inputs, [
+      ["1005.000", "A", true, false],
+      ["1010.000", "A", false, false],
+      ["1030.000", "B", true, true],
+    ]);
+  });
 });

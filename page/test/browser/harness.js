@@ -41,14 +41,43 @@ export function scriptedTransport(script) {
 }
 
 const TYPES = ["gamepadconnected", "gamepaddisconnected"];
+const RAW_INPUT = "gamepadrawinputchanged";
+
+// A gamepadrawinputchanged event as data: its members, its class, and what
+// getGamepads() showed while its listener ran.
+function rawEventData(e, frame, seen) {
+  return {
+    frame,
+    type: e.type,
+    index: e.gamepad.index,
+    timestamp: e.gamepad.timestamp,
+    pressed: e.gamepad.buttons.flatMap((b, i) => (b.pressed ? [i] : [])),
+    axes: [...e.gamepad.axes],
+    axesChanged: e.axesChanged,
+    buttonsValueChanged: e.buttonsValueChanged,
+    buttonsPressed: e.buttonsPressed,
+    buttonsReleased: e.buttonsReleased,
+    touchesChanged: e.touchesChanged,
+    framesLost: e.zarvelFramesLost,
+    native: typeof GamepadRawInputChangeEvent === "function" && e instanceof GamepadRawInputChangeEvent,
+    gamepadEvent: e instanceof GamepadEvent,
+    frozen: [e.gamepad, e.gamepad.buttons, e.gamepad.axes, e.axesChanged, e.buttonsValueChanged, e.buttonsPressed, e.buttonsReleased, e.touchesChanged].every(Object.isFrozen),
+    shown: seen[e.gamepad.index] === e.gamepad,
+    seen: seen.map((g) => (g === null ? null : g.timestamp)),
+  };
+}
 
 // How many places this browser's own getGamepads() has, which the
 // companion's getGamepads() keeps.
 export const browserSlots = () => navigator.getGamepads().length;
+export { rawEventData };
 
 // Starts the companion. Resolves once "init" has been answered either way;
-// `readyError` holds the rejection's message, if any.
-export async function start(script, { install = false } = {}) {
+// `readyError` holds the rejection's message, if any. With `inputFrames`
+// it asks for frame reports, and `rawEvents` holds every
+// gamepadrawinputchanged as data (rawEventData), `order` the type and index
+// of every event in the order they came.
+export async function start(script, { install = false, inputFrames } = {}) {
   const stand = scriptedTransport(script);
   const frames = [];
   let clock = 0;
@@ -56,11 +85,21 @@ export async function start(script, { install = false } = {}) {
   const conn = connectGamepads(stand.transport, {
     schedule: (cb) => frames.push(cb),
     now: () => clock,
+    ...(inputFrames === undefined ? {} : { inputFrames }),
   });
   const events = [];
+  const rawEvents = [];
+  const order = [];
   for (const type of TYPES) {
-    conn.addEventListener(type, (e) => events.push({ type, frame, gamepad: e.gamepad, seen: conn.getGamepads() }));
+    conn.addEventListener(type, (e) => {
+      events.push({ type, frame, gamepad: e.gamepad, seen: conn.getGamepads() });
+      order.push(`${type} ${e.gamepad.index}`);
+    });
   }
+  conn.addEventListener(RAW_INPUT, (e) => {
+    rawEvents.push(rawEventData(e, frame, conn.getGamepads()));
+    order.push(`${RAW_INPUT} ${e.gamepad.index}`);
+  });
   if (install) conn.install();
   let readyError = null;
   await conn.ready.catch((e) => (readyError = e.message));
@@ -81,6 +120,8 @@ export async function start(script, { install = false } = {}) {
     conn,
     step,
     events,
+    rawEvents,
+    order,
     readyError,
     sent: stand.sent,
     handlers: stand.handlers,

@@ -28,13 +28,15 @@ function findChromium() {
 // Returns { context, errors, newPage, close }. Errors inside pages (console
 // errors and uncaught exceptions) are collected in `errors` as
 // { page: <its URL>, text }, so a test can show what went wrong there.
-export async function launchBrowser({ viewport = { width: 1000, height: 700 } } = {}) {
+// `blinkFeatures` switches on features Chromium keeps behind a flag
+// (--enable-blink-features).
+export async function launchBrowser({ viewport = { width: 1000, height: 700 }, blinkFeatures = [] } = {}) {
   // run.sh sets BROWSER_TMP, so it can check that no browser outlived the run.
   const profile = mkdtempSync(join(process.env.BROWSER_TMP ?? tmpdir(), "profile-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(),
     headless: true,
-    args: FLAGS,
+    args: blinkFeatures.length ? [...FLAGS, `--enable-blink-features=${blinkFeatures.join(",")}`] : FLAGS,
     viewport,
   });
   const errors = [];

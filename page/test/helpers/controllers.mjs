@@ -51,22 +51,33 @@ export const LABELS = {
 };
 
 // The JSON text of a report of these entries, numbers of axes and button
-// values as doubles.
-export function reportOf(entries) {
-  const asModule = (e) => ({ ...e, axes: e.axes.map(d), buttons: e.buttons.map((b) => ({ pressed: b.pressed, value: d(b.value) })) });
-  return toText({ gamepads: entries.map(asModule) });
+// values as doubles; with `now`, a frame report's clock beside "gamepads"
+// (the entries then carry their "timestamp", "frames" and "framesLost").
+export function reportOf(entries, { now } = {}) {
+  const inputs = ({ axes, buttons }) => ({ axes: axes.map(d), buttons: buttons.map((b) => ({ pressed: b.pressed, value: d(b.value) })) });
+  const asModule = (e) => ({ ...e, ...inputs(e), ...(e.frames ? { frames: e.frames.map((f) => ({ ...f, ...inputs(f) })) } : {}) });
+  return toText(now === undefined ? { gamepads: entries.map(asModule) } : { gamepads: entries.map(asModule), now });
+}
+
+// An entry of a frame report: `pad` (an entry) with its reading's time in
+// microseconds, its input frames (each the axes and buttons of an entry
+// with its time), and whether frames were lost.
+export function framed(pad, timestamp, frames = [], framesLost = false) {
+  return { ...pad, timestamp, frames: frames.map(({ axes, buttons, timestamp }) => ({ axes, buttons, timestamp })), framesLost };
 }
 
 // A harness script: "init" answered true, then per poll its departures
 // ("gamepad-disconnected" for each index in `left`) and its report.
+// A poll's `t` (its arrival on the page's clock) is 100 ms apart unless
+// given, and `now` makes its report a frame report.
 export function scriptOf(polls) {
   return {
     initReply: { isOk: true },
-    polls: polls.map(({ left = [], report }, k) => ({
-      t: 100 * (k + 1),
+    polls: polls.map(({ left = [], report, t, now }, k) => ({
+      t: t ?? 100 * (k + 1),
       messages: [
         ...left.map((index) => ({ id: "gamepad-disconnected", params: { index } })),
-        { id: "input-update", params: { data: reportOf(report) } },
+        { id: "input-update", params: { data: reportOf(report, { now }) } },
       ],
       report,
     })),

@@ -6,15 +6,16 @@ import assert from "node:assert/strict";
 import { launchBrowser } from "./browser.mjs";
 import { startServer } from "./server.mjs";
 
-// Registers the hooks; the returned object's `page` is the current page.
-export function useHarnessPage() {
+// Registers the hooks (in the suite it is called in); the returned object's
+// `page` is the current page. `options` go to launchBrowser.
+export function useHarnessPage(options = {}) {
   const current = { page: null };
   let server;
   let browser;
 
   before(async () => {
     server = await startServer();
-    browser = await launchBrowser();
+    browser = await launchBrowser(options);
     current.page = await browser.newPage();
   });
 

@@ -5,6 +5,7 @@ import {
   type ControllerKind,
   type FaceStyle,
   type GamepadConnectionEvent,
+  type GamepadRawInputEvent,
   type GamepadSnapshot,
   type GamepadTransport,
   type MessageParameter,
@@ -89,6 +90,19 @@ void frame();
 
 // @ts-expect-error an event type the companion does not send
 gamepads.addEventListener("gamepadbuttondown", () => {});
+
+// Every tap, with inputFrames: each press at its own time.
+const framed = connectGamepads(transport, { inputFrames: true });
+framed.addEventListener("gamepadrawinputchanged", (event: GamepadRawInputEvent) => {
+  const ago: number = performance.now() - event.gamepad.timestamp;
+  for (const button of event.buttonsPressed) console.log(event.gamepad.index, button, ago, event.zarvelFramesLost);
+  // @ts-expect-error the lists are read-only
+  event.buttonsPressed.push(1);
+});
+// @ts-expect-error a connection event has no lists of changes
+framed.addEventListener("gamepadconnected", (event: GamepadRawInputEvent) => console.log(event.axesChanged));
+// @ts-expect-error inputFrames is a Boolean
+connectGamepads(transport, { inputFrames: 1 });
 gamepads.close();
 
 // navigator.getGamepads() after install(): the browser's Gamepad, with the
