@@ -15,6 +15,8 @@
 namespace standin {
 
 inline constexpr GameInputResult kNoInterface = static_cast<GameInputResult>(0x80004002);
+inline constexpr GameInputResult kNotImplemented = static_cast<GameInputResult>(0x80004001);
+inline constexpr GameInputResult kInvalidArgument = static_cast<GameInputResult>(0x80070057);
 
 // An object's label for the call record and the count of references the
 // module holds.
@@ -78,6 +80,10 @@ public:
                              GameInputCallbackToken* token);
     bool Unregister(GameInputCallbackToken token);
     GameInputResult CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading);
+    GameInputResult NextReading(IGameInputReading* reference, GameInputKind kind, FakeDeviceObject* device,
+                                IGameInputReading** next);
+    // The clock, microseconds.
+    std::int64_t Now() const { return clock_ != nullptr ? clock_() : 0; }
     void DispatchPending();
     void Rumbled(const FakeDeviceObject& device, const GameInputRumbleParams& state);
 
@@ -115,6 +121,9 @@ public:
     void SetControllerState(FakeDevice device, const FakeControllerState& state) override;
     void SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, std::uint32_t buttons,
                                     std::uint32_t switches) override;
+    void SetClock(FakeClock clock) override { clock_ = clock; }
+    void Report(FakeDevice device) override;
+    void SetStates(FakeDevice device, const FakeKindStates& states) override;
 
 private:
     struct Registration {
@@ -140,6 +149,13 @@ private:
     // Records the callback and lends it the device while it runs.
     void CallBack(GameInputDeviceCallback callback, GameInputCallbackToken token, void* context,
                   FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous);
+    // A new reading of the device's states now, the newest of its history.
+    void MakeReading(FakeDeviceObject& device);
+    // `held` takes `state`; a change makes a reading once the device has any.
+    template <typename State>
+    void Change(FakeDeviceObject& device, State& held, const State& state);
+    // A reading handed to the module, with the reference that comes with it.
+    IGameInputReading* HandOut(FakeReadingObject* reading);
 
     std::vector<std::unique_ptr<Account>> accounts_;
     // Objects are never freed: see Keep.
@@ -155,6 +171,8 @@ private:
     int gameInputs_ = 0;
     int dispatchers_ = 0;
     int readings_ = 0;
+    std::uint64_t serial_ = 0;  // of the newest reading made
+    FakeClock clock_ = nullptr;
     bool recording_ = true;
     FakeRumbleListener rumbleListener_ = nullptr;
     void* rumbleContext_ = nullptr;

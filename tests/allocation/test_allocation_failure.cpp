@@ -70,6 +70,7 @@ struct World {
     World() {
         // Earlier worlds' extensions are never called again.
         fake->Discard();
+        fake->SetClock(DrivenClockMicroseconds);
         static auto* hosts = new std::vector<std::unique_ptr<Host>>;
         hosts->push_back(std::make_unique<Host>());
         host = hosts->back().get();

@@ -322,6 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     FakeGameInputControl* fake = GetFakeGameInputControl();
     fake->Discard();  // the last input's extension is gone
+    fake->SetClock(DrivenClockMicroseconds);
     RecordingHost host;
     // One extension per input, destroyed after it: a host would keep it, but
     // the fuzzer runs many inputs in one process.

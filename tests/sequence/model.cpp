@@ -93,8 +93,13 @@ std::string JsonStringText(const std::string& bytes) {
 
 Model::Model(const std::vector<PoolDevice>& devices) {
     for (const PoolDevice& pool : devices) {
-        devices_.push_back(
-            {pool.label, IdText(DeviceId(pool.idClass)), kNames[static_cast<std::size_t>(pool.name)], pool.state, pool.usbIds});
+        Device device;
+        device.label = pool.label;
+        device.idText = IdText(DeviceId(pool.idClass));
+        device.name = kNames[static_cast<std::size_t>(pool.name)];
+        device.state = pool.state;
+        device.usbIds = pool.usbIds;
+        devices_.push_back(device);
         devices_.back().motors = pool.motors;
         devices_.back().kinds = pool.kinds;
         devices_.back().answers.fill(true);
@@ -223,6 +228,7 @@ void Model::Apply(const Step& step) {
     case Step::ResetEffects: ResetEffects(step); break;
     case Step::Advance: now_ += step.microseconds; break;
     case Step::Connect:
+        if (device.readings.empty()) MakeReading(device);
         std::erase(connected_, static_cast<std::size_t>(step.device));
         connected_.push_back(static_cast<std::size_t>(step.device));
         Notify(static_cast<std::size_t>(step.device), GameInputDeviceConnected);
@@ -232,9 +238,18 @@ void Model::Apply(const Step& step) {
         Notify(static_cast<std::size_t>(step.device), step.status);
         break;
     case Step::Rename: device.name = kNames[static_cast<std::size_t>(step.name)]; break;
-    case Step::SetState: device.state = step.state; break;
+    case Step::SetState:
+        // Setting what it has is no change.
+        if (device.state == step.state) break;
+        device.state = step.state;
+        if (!device.readings.empty()) MakeReading(device);
+        break;
     case Step::SetUsbIds: device.usbIds = step.usbIds; break;
-    case Step::SetKinds: device.kinds = step.kinds; break;
+    case Step::SetKinds:
+        if (device.kinds == step.kinds) break;
+        device.kinds = step.kinds;
+        if (!device.readings.empty()) MakeReading(device);
+        break;
     case Step::DeviceResult:
         switch (step.operation) {
         case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
@@ -245,6 +260,11 @@ void Model::Apply(const Step& step) {
     case Step::HostHandle:
     case Step::HostNotification: break;  // the module only keeps the handle
     }
+}
+
+void Model::MakeReading(Device& device) {
+    device.readings.push_back(
+        {"reading" + std::to_string(++readings_), device.state, device.kinds, device.answers, now_});
 }
 
 // A registration hears of the devices that support any of its kinds, as
@@ -382,33 +402,26 @@ void Model::Poll() {
             const Device& device = devices_[entry.device];
             const GameInputKind readingKind = kReadingKinds[static_cast<std::size_t>(entry.kind)];
             GameInputCall(*gameInput_ + ".GetCurrentReading(" + Hex32(readingKind) + ", " + device.label + ")");
-            // The stand-in has no reading of a kind the device does not support (now).
+            // The stand-in has no reading of a kind its newest does not hold.
             const GameInputResult readingResult =
                 device.readingResult < 0 ? device.readingResult
-                : (device.kinds & readingKind) == 0 ? static_cast<GameInputResult>(0x838A0003)
-                                                    : 0;
+                : device.readings.empty() || (device.readings.back().kinds & readingKind) == 0
+                    ? static_cast<GameInputResult>(0x838A0003)
+                    : 0;
             if (readingResult < 0) {
                 Log(kError, "GetCurrentReading() failed for device '" + entry.displayName + "' (" +
                                 std::to_string(readingResult) + ")");
                 continue;
             }
-            const std::string reading = "reading" + std::to_string(++readings_);
-            if (entry.kind == Kind::Gamepad) {
-                GameInputCall(reading + ".GetGamepadState");
-                if (!device.answers[static_cast<std::size_t>(FakeOperation::GetGamepadState)]) {
-                    Log(kError, "GetGamepadState() not available for device '" + entry.displayName + "'");
-                } else {
-                    entry.reported = true;
-                    gamepads += (gamepads.empty() ? "" : ",") + EncodeGamepad(entry, device.state);
-                }
+            const Reading& current = device.readings.back();
+            std::string failedCall;
+            if (const std::optional<std::string> controls = Controls(entry, current, &failedCall)) {
+                entry.reported = true;
+                gamepads.append(gamepads.empty() ? "{" : ",{").append(*controls).append(",").append(Description(entry));
             } else {
-                std::string pad;
-                if (ReadOther(entry, reading, &pad)) {
-                    entry.reported = true;
-                    gamepads.append(gamepads.empty() ? "" : ",").append(pad);
-                }
+                Log(kError, failedCall + "() not available for device '" + entry.displayName + "'");
             }
-            GameInputCall(reading + ".Release");
+            GameInputCall(current.label + ".Release");
         }
     }
     SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
@@ -425,7 +438,7 @@ std::string EffectsText(std::uint32_t motors) {
 
 }  // namespace
 
-std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) const {
+std::string Model::GamepadControls(const PadState& state) const {
     // The standard gamepad layout; positions 6 and 7 are the triggers. The
     // model keeps its own copies of the layouts on purpose: they check the
     // module's tables (gameinput/report_layouts.h), so must not come from them.
@@ -452,8 +465,8 @@ std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) cons
         buttons += std::string(position ? "," : "") + "{\"pressed\":" + (pressed ? "true" : "false") +
                    ",\"value\":" + value + "}";
     }
-    return "{\"axes\":[" + number(2) + "," + negated(3) + "," + number(4) + "," + negated(5) + "],\"buttons\":[" +
-           buttons + "]," + Description(entry);
+    return "\"axes\":[" + number(2) + "," + negated(3) + "," + number(4) + "," + negated(5) + "],\"buttons\":[" +
+           buttons + "]";
 }
 
 std::string Model::Description(const Entry& entry) const {
@@ -494,9 +507,9 @@ std::string HatBitsAxis(std::uint32_t buttons) {
 
 }  // namespace
 
-bool Model::ReadOther(const Entry& entry, const std::string& reading, std::string* pad) {
+std::optional<std::string> Model::Controls(const Entry& entry, const Reading& reading, std::string* failedCall) {
     const Device& device = devices_[entry.device];
-    const PadState& state = device.state;
+    const PadState& state = reading.state;
     const auto floatText = [&](std::size_t at) {
         return std::string(kFloats[static_cast<std::size_t>(state.otherFloats[at])].text);
     };
@@ -507,27 +520,32 @@ bool Model::ReadOther(const Entry& entry, const std::string& reading, std::strin
             buttons.append(buttons.empty() ? "" : ",").append(ButtonText((state.otherButtons & flag) != 0));
         }
     };
-    // The typed call, which answers when the device supports its kind and is not scripted to fail.
+    // The typed call, which answers when the reading holds its kind and it
+    // was scripted to answer both when the reading was made and now.
     const auto typed = [&](const char* call, FakeOperation operation, GameInputKind kind) {
-        GameInputCall(reading + "." + call);
-        if ((device.kinds & kind) != 0 && device.answers[static_cast<std::size_t>(operation)]) return true;
-        Log(kError, std::string(call) + "() not available for device '" + entry.displayName + "'");
+        GameInputCall(reading.label + "." + call);
+        const auto at = static_cast<std::size_t>(operation);
+        if ((reading.kinds & kind) != 0 && reading.answers[at] && device.answers[at]) return true;
+        *failedCall = call;
         return false;
     };
     switch (entry.kind) {
+    case Kind::Gamepad:
+        if (!typed("GetGamepadState", FakeOperation::GetGamepadState, 0x00040000)) return std::nullopt;
+        return GamepadControls(state);
     case Kind::RacingWheel:
-        if (!typed("GetRacingWheelState", FakeOperation::GetRacingWheelState, 0x00080000)) return false;
+        if (!typed("GetRacingWheelState", FakeOperation::GetRacingWheelState, 0x00080000)) return std::nullopt;
         for (std::size_t at = 0; at < 5; ++at) axes.push_back(floatText(at));
         flags({0x100, 0x200, 0x400, 0x800, 0x4, 0x8, 0x2, 0x1, 0x1000, 0x2000, 0x10, 0x20, 0x40, 0x80});
         break;
     case Kind::FlightStick:
-        if (!typed("GetFlightStickState", FakeOperation::GetFlightStickState, 0x00020000)) return false;
+        if (!typed("GetFlightStickState", FakeOperation::GetFlightStickState, 0x00020000)) return std::nullopt;
         for (std::size_t at = 0; at < 4; ++at) axes.push_back(floatText(at));
         axes.push_back(HatBitsAxis(state.otherButtons));
         flags({0x4, 0x8, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x2, 0x1});
         break;
     case Kind::ArcadeStick:
-        if (!typed("GetArcadeStickState", FakeOperation::GetArcadeStickState, 0x00010000)) return false;
+        if (!typed("GetArcadeStickState", FakeOperation::GetArcadeStickState, 0x00010000)) return std::nullopt;
         flags({0x40, 0x80, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x2, 0x1, 0x4, 0x8, 0x10, 0x20});
         break;
     case Kind::Controller: {
@@ -535,36 +553,34 @@ bool Model::ReadOther(const Entry& entry, const std::string& reading, std::strin
         // each state asked for no more than there is room for: 16 axes with
         // the switches after them, 32 buttons.
         const auto has = [&](GameInputKind bit, std::uint32_t count) {
-            return (device.kinds & bit) != 0 ? std::min<std::uint32_t>(count, kFakeControllerCapacity) : 0u;
+            return (reading.kinds & bit) != 0 ? std::min<std::uint32_t>(count, kFakeControllerCapacity) : 0u;
         };
-        GameInputCall(reading + ".GetControllerAxisCount");
+        GameInputCall(reading.label + ".GetControllerAxisCount");
         const std::uint32_t axisCount = std::min<std::uint32_t>(has(0x2, state.axisCount), 16);
-        if (axisCount > 0) GameInputCall(reading + ".GetControllerAxisState(" + std::to_string(axisCount) + ")");
+        if (axisCount > 0) GameInputCall(reading.label + ".GetControllerAxisState(" + std::to_string(axisCount) + ")");
         for (std::uint32_t at = 0; at < axisCount; ++at) {
             axes.push_back(kControllerAxes[static_cast<std::size_t>(state.axes[at])].text);
         }
         if (axisCount < 16) {
-            GameInputCall(reading + ".GetControllerSwitchCount");
+            GameInputCall(reading.label + ".GetControllerSwitchCount");
             const std::uint32_t switchCount = std::min<std::uint32_t>(has(0x8, state.switchCount), 16 - axisCount);
             if (switchCount > 0) {
-                GameInputCall(reading + ".GetControllerSwitchState(" + std::to_string(switchCount) + ")");
+                GameInputCall(reading.label + ".GetControllerSwitchState(" + std::to_string(switchCount) + ")");
             }
             for (std::uint32_t at = 0; at < switchCount; ++at) axes.push_back(SwitchAxis(state.switches[at]));
         }
-        GameInputCall(reading + ".GetControllerButtonCount");
+        GameInputCall(reading.label + ".GetControllerButtonCount");
         const std::uint32_t buttonCount = std::min<std::uint32_t>(has(0x4, state.buttonCount), 32);
-        if (buttonCount > 0) GameInputCall(reading + ".GetControllerButtonState(" + std::to_string(buttonCount) + ")");
+        if (buttonCount > 0) GameInputCall(reading.label + ".GetControllerButtonState(" + std::to_string(buttonCount) + ")");
         for (std::uint32_t at = 0; at < buttonCount; ++at) {
             buttons.append(buttons.empty() ? "" : ",").append(ButtonText(state.buttonBytes[at] != 0));
         }
         break;
     }
-    case Kind::Gamepad: return false;
     }
     std::string axesText;
     for (const std::string& axis : axes) axesText.append(axesText.empty() ? "" : ",").append(axis);
-    *pad = "{\"axes\":[" + axesText + "],\"buttons\":[" + buttons + "]," + Description(entry);
-    return true;
+    return "\"axes\":[" + axesText + "],\"buttons\":[" + buttons + "]";
 }
 
 // Effects, written from the messages' contract: a pad has at most one; it

@@ -33,12 +33,21 @@ public:
     std::string RumblingPads() const;
 
 private:
+    // One of a device's readings, as the stand-in makes them: its states,
+    // kinds and scripted answers then, and its time.
+    struct Reading {
+        std::string label;
+        PadState state;
+        GameInputKind kinds;
+        std::array<bool, kFakeOperationCount> answers;
+        std::int64_t timestamp;
+    };
     struct Device {
         std::string label;
         std::string idText;
-        const char* name;
+        const char* name = nullptr;
         PadState state;
-        int usbIds;
+        int usbIds = 0;
         GameInputResult infoResult = 0;
         GameInputResult readingResult = 0;
         // Whether each typed state call (by FakeOperation) may answer.
@@ -46,6 +55,9 @@ private:
         std::uint32_t motors = 0;
         GameInputKind kinds = GameInputKindGamepad;
         Motors rumble{};  // the last state the module set
+        // From its first connection on: one at it, then one at every change
+        // of its state or kinds.
+        std::vector<Reading> readings;
     };
     // A pad's effect: none, waiting for its start, or rumbling until `dueAt`.
     struct Effect {
@@ -96,10 +108,12 @@ private:
     void DeviceChange(std::size_t device, GameInputDeviceStatus status);
     void Notify(std::size_t device, GameInputDeviceStatus status);
     std::int32_t LowestFreeIndex() const;
-    std::string EncodeGamepad(const Entry& entry, const PadState& state) const;
-    // Reads a pad of another kind as the stand-in answers; false when its
-    // typed state call answered false. *pad is its object.
-    bool ReadOther(const Entry& entry, const std::string& reading, std::string* pad);
+    void MakeReading(Device& device);
+    // A reading's "axes" and "buttons" members for the entry's kind, as the
+    // stand-in answers its calls, which are recorded; none when its typed
+    // state call answered false, whose name is then in *failedCall.
+    std::optional<std::string> Controls(const Entry& entry, const Reading& reading, std::string* failedCall);
+    std::string GamepadControls(const PadState& state) const;
     // Everything after "buttons".
     std::string Description(const Entry& entry) const;
 

@@ -164,6 +164,7 @@ const char* OperationName(FakeOperation operation) {
     case FakeOperation::GetRacingWheelState: return "GetRacingWheelState";
     case FakeOperation::GetFlightStickState: return "GetFlightStickState";
     case FakeOperation::GetArcadeStickState: return "GetArcadeStickState";
+    case FakeOperation::GetNextReading: return "GetNextReading";
     }
     return "?";
 }
@@ -318,6 +319,10 @@ FakeControllerState PadState::ToController() const {
         state.switches[at] = switches[at];
     }
     return state;
+}
+
+FakeKindStates PadState::ToStates() const {
+    return {ToState(), ToRacingWheel(), ToFlightStick(), ToArcadeStick(), ToController()};
 }
 
 std::array<std::uint8_t, 32> DeviceId(int idClass) {

@@ -55,6 +55,12 @@ struct PadState {
     GameInputFlightStickState ToFlightStick() const;
     GameInputArcadeStickState ToArcadeStick() const;
     FakeControllerState ToController() const;
+    // Every kind's at once, as the stand-in takes them in one reading.
+    FakeKindStates ToStates() const;
+
+    // Each value is an index into its table, whose floats differ bit for bit:
+    // equal states are equal in the stand-in's bytes too.
+    bool operator==(const PadState&) const = default;
 };
 
 // One device the stand-in knows, of the kinds it supports. Devices of the

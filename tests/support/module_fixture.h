@@ -42,6 +42,7 @@ protected:
     void SetUp() override {
         fake = GetFakeGameInputControl();
         fake->Reset();
+        fake->SetClock(DrivenClockMicroseconds);  // readings are timestamped on the module's clock
         SetDrivenClock(0);
         debug_capture::Install();
         debug_capture::Clear();
