@@ -21,6 +21,10 @@ struct DeviceEntry {
     bool reported = false;                // set by the first poll that read the device
     std::uint32_t rumbleMotors = 0;       // GameInputRumbleMotors bits
     Effect effect;
+    // In frame reports, one reference to the reading the last report showed,
+    // where the next poll's walk through GameInput's history starts; null
+    // otherwise. Dropped before the device's reference and GameInput's.
+    IGameInputReading* lastReading = nullptr;
 };
 
 // 64 lowercase hexadecimal digits, high nibble first.

@@ -1,19 +1,14 @@
 #include "gamepad_encoding.h"
 
-#include "report_keys.h"
-#include "report_layouts.h"
+static_assert(std::size(kGamepadAxes) <= kMaxPadAxes && std::size(kGamepadButtons) <= kMaxPadButtons);
 
-void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form, JsonValue& pad) {
-    JsonMembers& members = pad.get_ref<JsonMembers&>();
-    JsonElements& axes = AddArray(members, kAxesKey);
-    axes.reserve(std::size(kGamepadAxes));
+void ReadGamepadValues(const GameInputGamepadState& state, PadValues& values) {
+    values.axisCount = 0;
     for (const AxisRow<GamepadState>& row : kGamepadAxes) {
-        axes.emplace_back(AxisValue(row, state));
+        values.axes[values.axisCount++] = AxisValue(row, state);
     }
-    JsonElements& buttons = AddArray(members, kButtonsKey);
-    buttons.reserve(std::size(kGamepadButtons));
+    values.buttonCount = 0;
     for (const ButtonRow<GamepadState>& row : kGamepadButtons) {
-        AddButton(buttons, ButtonPressed(row, state), ButtonValue(row, state));
+        values.buttons[values.buttonCount++] = {ButtonPressed(row, state), ButtonValue(row, state)};
     }
-    AddPadDescription(entry, form, members);
 }

@@ -1,12 +1,8 @@
-// One gamepad's state as its object in the report, in the standard gamepad
+// One gamepad's state as its pad object's values, in the standard gamepad
 // layout (kGamepadLayout): sixteen buttons, four axes with Y pointing down.
 #pragma once
 
-#include "device_registry.h"
-#include "json_text.h"
-#include "pad_object.h"
+#include "pad_values.h"
 #include "platform/gameinput_interface.h"
 
-// Fills `pad`, an empty object, where it lies: nothing is built twice, and a
-// failure halfway leaves a partial object for its owner to drop.
-void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form, JsonValue& pad);
+void ReadGamepadValues(const GameInputGamepadState& state, PadValues& values);

@@ -61,8 +61,9 @@ using FakeDevice = int;
 
 // The clock readings are timestamped by, in microseconds.
 using FakeClock = std::int64_t (*)();
-// How far back GetNextReading goes: a reference older than this, by the
-// clock, has left the history.
+// How far back GetNextReading goes: a reference whose next reading is older
+// than this, by the clock, has left the history (a still device's last
+// reading stays, as no newer ones push it out).
 inline constexpr std::int64_t kFakeHistoryMicroseconds = 500000;
 // While calls are not recorded, a device keeps no more than this many
 // readings in its history: reading objects are reused, and an older
@@ -165,10 +166,10 @@ public:
     // scripted to fail holds no such state). GetCurrentReading answers the
     // newest, when it holds the kind asked for. GetNextReading answers the
     // next of the kind after its reference, kGameInputReadingNotFound after
-    // the newest, and kGameInputReferenceReadingTooOld for a reference
-    // older than kFakeHistoryMicroseconds by the clock; it fails as
-    // scripted (FakeOperation::GetNextReading). GetCurrentTimestamp reads
-    // the clock. Every reading handed out counts in HeldReferences.
+    // the newest, and kGameInputReferenceReadingTooOld for a reference that
+    // has left the history (kFakeHistoryMicroseconds); it fails as scripted
+    // (FakeOperation::GetNextReading). GetCurrentTimestamp reads the clock.
+    // Every reading handed out counts in HeldReferences.
 
     // The clock, in microseconds: 0 until set. Reset and Discard keep it.
     virtual void SetClock(FakeClock clock) = 0;

@@ -237,13 +237,18 @@ GameInputResult Runtime::NextReading(IGameInputReading* reference, GameInputKind
     if (&from->Device() != device) {
         return kInvalidArgument;
     }
+    // A reading leaves the history once the one after it is older than
+    // half a second: a still device makes no readings, and its last one is
+    // never pushed out by readings that never came.
     const std::vector<FakeReadingObject*>& history = device->history;
-    if (Now() - static_cast<std::int64_t>(from->Timestamp()) > kFakeHistoryMicroseconds || history.empty() ||
-        from->Serial() < history.front()->Serial()) {
+    if (history.empty() || from->Serial() < history.front()->Serial()) {
         return kGameInputReferenceReadingTooOld;
     }
     auto later = std::upper_bound(history.begin(), history.end(), from->Serial(),
                                   [](std::uint64_t serial, const FakeReadingObject* r) { return serial < r->Serial(); });
+    if (later != history.end() && Now() - static_cast<std::int64_t>((*later)->Timestamp()) > kFakeHistoryMicroseconds) {
+        return kGameInputReferenceReadingTooOld;
+    }
     for (; later != history.end(); ++later) {
         if (((*later)->Kinds() & kind) != 0) {
             *next = HandOut(*later);

@@ -171,19 +171,26 @@ TEST_F(ReadingHistoryTest, EachChangeMakesOneReadingInOrderFromTheFirstConnectio
     newest->Release();
 }
 
-TEST_F(ReadingHistoryTest, AReferenceOlderThanHalfASecondHasLeftTheHistory) {
+// A still pad's last reading stays however old; it goes once the reading
+// after it is more than half a second old.
+TEST_F(ReadingHistoryTest, AReferenceLeavesTheHistoryHalfASecondAfterTheReadingThatFollowsIt) {
     fake->Connect(pad);
     TakeDevices();
     IGameInputReading* first = Current();
+    At(2000);
     fake->SetState(pad, Buttons(0x4));
-    At(500);
+    At(2500);
     IGameInputReading* next = Next(first);
-    ASSERT_NE(next, nullptr) << "exactly half a second old";
+    ASSERT_NE(next, nullptr) << "the next one exactly half a second old";
     next->Release();
-    At(500.001);
+    At(2500.001);
     GameInputResult result = 0;
     EXPECT_EQ(Next(first, &result), nullptr);
     EXPECT_EQ(result, kGameInputReferenceReadingTooOld);
+    IGameInputReading* newest = Current();
+    EXPECT_EQ(Next(newest, &result), nullptr);
+    EXPECT_EQ(result, kGameInputReadingNotFound) << "the newest stays";
+    newest->Release();
     first->Release();
 }
 

@@ -61,6 +61,27 @@ inline std::string ExtendedGamepadMembers(int vendorId, int productId) {
 // The report of the given gamepad objects, written one after the other with commas.
 inline std::string Report(const std::string& pads) { return "{\"gamepads\":[" + pads + "]}"; }
 
+// A frame report: the pads, then GameInput's clock at the poll.
+inline std::string FrameReport(const std::string& pads, std::uint64_t now) {
+    return "{\"gamepads\":[" + pads + "],\"now\":" + std::to_string(now) + "}";
+}
+
+// An extended pad object as a frame report writes it: its frames (a JSON
+// array) and whether frames were lost after "buttons", and its current
+// reading's time between "productId" and "vendorId".
+inline std::string WithFrames(const std::string& extendedPad, const std::string& frames, bool lost,
+                              std::uint64_t timestamp) {
+    std::string text = extendedPad;
+    text.insert(text.find(",\"vendorId\":"), ",\"timestamp\":" + std::to_string(timestamp));
+    text.insert(text.find(",\"id\":"), ",\"frames\":" + frames + ",\"framesLost\":" + (lost ? "true" : "false"));
+    return text;
+}
+
+// One frame: its "axes" and "buttons" as JSON arrays, and its time.
+inline std::string Frame(const std::string& axes, const std::string& buttons, std::uint64_t timestamp) {
+    return "{\"axes\":" + axes + ",\"buttons\":" + buttons + ",\"timestamp\":" + std::to_string(timestamp) + "}";
+}
+
 // The log line of a connection, as the host gets it.
 inline std::string ConnectedLine(int index, const std::string& name, std::uint8_t fill) {
     return "[GameInput] Device index " + std::to_string(index) + " connected: '" + name + "' (" + IdText(fill) + ")";
