@@ -47,11 +47,6 @@ std::size_t WellFormedLength(const std::string& text, std::size_t at, std::size_
     return length;
 }
 
-// The members an extended pad object has between "index" and "vibrationEffects".
-std::string UsbIdsMembers(const UsbIds& ids) {
-    return ",\"productId\":" + std::to_string(ids.productId) + ",\"vendorId\":" + std::to_string(ids.vendorId);
-}
-
 }  // namespace
 
 std::string JsonStringText(const std::string& bytes) {
@@ -220,7 +215,7 @@ void Model::Apply(const Step& step) {
     case Step::Poll: Poll(); break;
     case Step::Shutdown:
         EndAll();
-        extendedReports_ = false;
+        form_ = Form::Plain;
         StopInput();
         break;
     case Step::OtherMessage: break;  // not the module's to answer
@@ -245,6 +240,9 @@ void Model::Apply(const Step& step) {
         if (!device.readings.empty()) MakeReading(device);
         break;
     case Step::SetUsbIds: device.usbIds = step.usbIds; break;
+    case Step::Report:
+        if (!device.readings.empty()) MakeReading(device);
+        break;
     case Step::SetKinds:
         if (device.kinds == step.kinds) break;
         device.kinds = step.kinds;
@@ -254,6 +252,7 @@ void Model::Apply(const Step& step) {
         switch (step.operation) {
         case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
         case FakeOperation::GetCurrentReading: device.readingResult = step.result; break;
+        case FakeOperation::GetNextReading: device.nextReadingResult = step.result; break;
         default: device.answers[static_cast<std::size_t>(step.operation)] = step.result >= 0; break;
         }
         break;
@@ -265,6 +264,72 @@ void Model::Apply(const Step& step) {
 void Model::MakeReading(Device& device) {
     device.readings.push_back(
         {"reading" + std::to_string(++readings_), device.state, device.kinds, device.answers, now_});
+    Held(device.readings.back().label);  // its account, in the order the stand-in makes them
+}
+
+void Model::DropLastReading(Entry& entry) {
+    if (!entry.lastReading) return;
+    const std::string& label = devices_[entry.device].readings[*entry.lastReading].label;
+    entry.lastReading.reset();
+    GameInputCall(label + ".Release");
+    --Held(label);
+}
+
+// Written from the contract: each reading after the last one shown, up to
+// the current one, is a frame when a report would write it otherwise than
+// the one before it; at most the newest 64, and a walk of no more than 4096
+// readings. Each walked reading is released once the next has been got from
+// it. The stand-in's history: a reading leaves it once the reading after it
+// is more than half a second old.
+std::string Model::Frames(const Entry& entry, std::size_t current, bool* lost) {
+    *lost = false;
+    if (!entry.lastReading || *entry.lastReading == current) return "[]";
+    const Device& device = devices_[entry.device];
+    static constexpr GameInputKind kReadingKinds[] = {0x00040000, 0x00080000, 0x00020000, 0x00010000, 0x0000000E};
+    const GameInputKind kind = kReadingKinds[static_cast<std::size_t>(entry.kind)];
+    std::string failedCall;
+    std::optional<std::string> before = Controls(entry, device.readings[*entry.lastReading], &failedCall);
+    if (!before) {
+        *lost = true;
+        return "[]";
+    }
+    std::deque<std::string> frames;
+    std::size_t reference = *entry.lastReading;
+    std::optional<std::size_t> walked;
+    const auto release = [&] {
+        if (walked) GameInputCall(device.readings[*walked].label + ".Release");
+    };
+    const auto walk = [&]() -> bool {  // true once it met the current reading
+        for (int read = 0; read < 4096; ++read) {
+            GameInputCall(*gameInput_ + ".GetNextReading(" + device.readings[reference].label + ", " + Hex32(kind) +
+                          ", " + device.label + ")");
+            if (device.nextReadingResult < 0) return false;
+            const std::size_t after = reference + 1;
+            if (after == device.readings.size() || now_ - device.readings[after].timestamp > 500000) return false;
+            std::size_t next = after;
+            while (next < device.readings.size() && (device.readings[next].kinds & kind) == 0) ++next;
+            if (next == device.readings.size()) return false;
+            release();
+            walked = reference = next;
+            if (next == current) return true;
+            const std::optional<std::string> controls = Controls(entry, device.readings[next], &failedCall);
+            if (!controls) return false;
+            if (*controls == *before) continue;
+            GameInputCall(device.readings[next].label + ".GetTimestamp");
+            frames.push_back("{" + *controls + ",\"timestamp\":" + std::to_string(device.readings[next].timestamp) + "}");
+            if (frames.size() > 64) {
+                frames.pop_front();
+                *lost = true;
+            }
+            before = controls;
+        }
+        return false;
+    };
+    if (!walk()) *lost = true;
+    release();
+    std::string text;
+    for (const std::string& frame : frames) text.append(text.empty() ? "" : ",").append(frame);
+    return "[" + text + "]";
 }
 
 // A registration hears of the devices that support any of its kinds, as
@@ -276,6 +341,7 @@ void Model::Notify(std::size_t device, GameInputDeviceStatus status) {
 }
 
 void Model::StopInput() {
+    for (Entry& entry : registry_) DropLastReading(entry);
     if (!gameInput_) return;
     GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(deviceCallbackToken_) + ")");
     if (std::erase(activeTokens_, deviceCallbackToken_) != 0) {
@@ -294,7 +360,17 @@ void Model::StopInput() {
 void Model::Init(const Step& step) {
     // Extended reports for exactly one parameter, a Boolean holding 1.0 (true);
     // decided by every "init", whether it then fails or not.
-    extendedReports_ = step.params.size() == 1 && step.params[0].type == 0 && step.params[0].number == 1.0;
+    // Booleans are records of type 0 holding exactly 1.0 (true) or 0.0
+    // (false): [true] and [true, false] extended reports, [true, true]
+    // frame reports, anything else plain ones.
+    const auto boolean = [&](std::size_t at, double value) {
+        return step.params[at].type == 0 && step.params[at].number == value;
+    };
+    form_ = Form::Plain;
+    if (!step.params.empty() && step.params.size() <= 2 && boolean(0, 1.0)) {
+        if (step.params.size() == 1 || boolean(1, 0.0)) form_ = Form::Extended;
+        if (step.params.size() == 2 && boolean(1, 1.0)) form_ = Form::Frames;
+    }
     EndAll();
     StopInput();
     const auto fail = [&](const char* what) {
@@ -312,7 +388,7 @@ void Model::Init(const Step& step) {
     Held(*dispatcher_) = 1;
 
     // Extended reports ask for every controller (0x4000e), plain ones for gamepads (0x40000).
-    const GameInputKind kinds = extendedReports_ ? 0x0004000Eu : 0x00040000u;
+    const GameInputKind kinds = Extended() ? 0x0004000Eu : 0x00040000u;
     GameInputCall(*gameInput_ + ".RegisterDeviceCallback(null, " + Hex32(kinds) + ", 0x00000001, 2, context, callback)");
     if (step.failing == InitFailure::RegisterDeviceCallback) return fail("Failed to register device callback");
     deviceCallbackToken_ = nextToken_++;
@@ -362,7 +438,7 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
             return;
         }
         Entry entry{device, info.idText, info.name != nullptr ? info.name : "", info.usbIds, LowestFreeIndex(), false,
-                    info.motors, {}, kind};
+                    info.motors, {}, kind, std::nullopt};
         GameInputCall(info.label + ".AddRef");
         ++Held(info.label);
         registry_.push_back(entry);
@@ -375,6 +451,7 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
     Log(kInfo, "Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
                    "' (" + registered->idText + ")");
     if (registered->reported) SendNumberEvent("gamepad-disconnected", "index", registered->index);
+    DropLastReading(*registered);
     const std::string& holder = devices_[registered->device].label;
     GameInputCall(holder + ".Release");
     --Held(holder);
@@ -398,7 +475,7 @@ void Model::Poll() {
         static constexpr GameInputKind kReadingKinds[] = {0x00040000, 0x00080000, 0x00020000, 0x00010000, 0x0000000E};
         for (Entry& entry : registry_) {
             // Plain reports read and show gamepads alone.
-            if (!extendedReports_ && entry.kind != Kind::Gamepad) continue;
+            if (!Extended() && entry.kind != Kind::Gamepad) continue;
             const Device& device = devices_[entry.device];
             const GameInputKind readingKind = kReadingKinds[static_cast<std::size_t>(entry.kind)];
             GameInputCall(*gameInput_ + ".GetCurrentReading(" + Hex32(readingKind) + ", " + device.label + ")");
@@ -413,16 +490,44 @@ void Model::Poll() {
                                 std::to_string(readingResult) + ")");
                 continue;
             }
-            const Reading& current = device.readings.back();
+            const std::size_t current = device.readings.size() - 1;
+            const std::string label = device.readings[current].label;
             std::string failedCall;
-            if (const std::optional<std::string> controls = Controls(entry, current, &failedCall)) {
-                entry.reported = true;
-                gamepads.append(gamepads.empty() ? "{" : ",{").append(*controls).append(",").append(Description(entry));
-            } else {
+            const std::optional<std::string> controls = Controls(entry, device.readings[current], &failedCall);
+            if (!controls) {
+                // What was kept stays as it was.
                 Log(kError, failedCall + "() not available for device '" + entry.displayName + "'");
+                GameInputCall(label + ".Release");
+                continue;
             }
-            GameInputCall(current.label + ".Release");
+            entry.reported = true;
+            gamepads.append(gamepads.empty() ? "{" : ",{").append(*controls).append(",");
+            if (form_ != Form::Frames) {
+                gamepads.append(Description(entry));
+                GameInputCall(label + ".Release");
+                continue;
+            }
+            bool lost = false;
+            gamepads.append("\"frames\":").append(Frames(entry, current, &lost)).append(",\"framesLost\":");
+            gamepads.append(lost ? "true," : "false,");
+            GameInputCall(label + ".GetTimestamp");
+            gamepads.append(Description(entry, device.readings[current].timestamp));
+            // The current reading is kept in place of the one before.
+            ++Held(label);
+            const std::optional<std::size_t> shown = entry.lastReading;
+            entry.lastReading = current;
+            if (shown) {
+                GameInputCall(device.readings[*shown].label + ".Release");
+                --Held(device.readings[*shown].label);
+            }
         }
+        if (form_ == Form::Frames) GameInputCall(*gameInput_ + ".GetCurrentTimestamp");
+    }
+    if (form_ == Form::Frames) {
+        // 0 when there was no GameInput to ask.
+        SendStringEvent("input-update", "data",
+                        "{\"gamepads\":[" + gamepads + "],\"now\":" + std::to_string(InputReadable() ? now_ : 0) + "}");
+        return;
     }
     SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
 }
@@ -469,17 +574,20 @@ std::string Model::GamepadControls(const PadState& state) const {
            buttons + "]";
 }
 
-std::string Model::Description(const Entry& entry) const {
+std::string Model::Description(const Entry& entry, std::optional<std::int64_t> timestamp) const {
     static const char* const kKindMembers[] = {
         R"(,"kind":"gamepad","mapping":"standard")", R"(,"kind":"racing-wheel","mapping":"")",
         R"(,"kind":"flight-stick","mapping":"")",   R"(,"kind":"arcade-stick","mapping":"")",
         R"(,"kind":"controller","mapping":"")",
     };
+    const UsbIds& ids = kUsbIds[static_cast<std::size_t>(entry.usbIds)];
     return "\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
-           (extendedReports_ ? kKindMembers[static_cast<std::size_t>(entry.kind)] +
-                                   UsbIdsMembers(kUsbIds[static_cast<std::size_t>(entry.usbIds)])
-                             : "") +
-           ",\"vibrationEffects\":[" + (extendedReports_ ? EffectsText(entry.motors) : "") + "]}";
+           (Extended() ? kKindMembers[static_cast<std::size_t>(entry.kind)] + std::string(",\"productId\":") +
+                             std::to_string(ids.productId) +
+                             (timestamp ? ",\"timestamp\":" + std::to_string(*timestamp) : std::string()) +
+                             ",\"vendorId\":" + std::to_string(ids.vendorId)
+                       : "") +
+           ",\"vibrationEffects\":[" + (Extended() ? EffectsText(entry.motors) : "") + "]}";
 }
 
 namespace {
@@ -611,7 +719,7 @@ void Model::SendEffectReply(const char* result, std::uint64_t asyncIdBits) {
 Model::Entry* Model::EntryWithIndex(double index) {
     for (Entry& entry : registry_) {
         // Plain reports show gamepads alone: the page has no other pad to ask for.
-        if (!extendedReports_ && entry.kind != Kind::Gamepad) continue;
+        if (!Extended() && entry.kind != Kind::Gamepad) continue;
         if (entry.index == index) return &entry;
     }
     return nullptr;

@@ -50,6 +50,7 @@ private:
         int usbIds = 0;
         GameInputResult infoResult = 0;
         GameInputResult readingResult = 0;
+        GameInputResult nextReadingResult = 0;
         // Whether each typed state call (by FakeOperation) may answer.
         std::array<bool, kFakeOperationCount> answers = {};
         std::uint32_t motors = 0;
@@ -79,6 +80,9 @@ private:
         std::uint32_t motors = 0;
         Effect effect{};
         Kind kind = Kind::Gamepad;
+        // In frame reports, the reading the last report showed (an index into
+        // its device's readings), held until the next one replaces it.
+        std::optional<std::size_t> lastReading;
     };
     struct Pending {
         std::uint64_t token;
@@ -108,14 +112,19 @@ private:
     void DeviceChange(std::size_t device, GameInputDeviceStatus status);
     void Notify(std::size_t device, GameInputDeviceStatus status);
     std::int32_t LowestFreeIndex() const;
+    // One pad's frames in a frame report, as a JSON array, walked from its
+    // last reading to its current one; *lost whether frames were lost.
+    std::string Frames(const Entry& entry, std::size_t current, bool* lost);
+    void DropLastReading(Entry& entry);
     void MakeReading(Device& device);
     // A reading's "axes" and "buttons" members for the entry's kind, as the
     // stand-in answers its calls, which are recorded; none when its typed
     // state call answered false, whose name is then in *failedCall.
     std::optional<std::string> Controls(const Entry& entry, const Reading& reading, std::string* failedCall);
     std::string GamepadControls(const PadState& state) const;
-    // Everything after "buttons".
-    std::string Description(const Entry& entry) const;
+    // Everything after "buttons" (and a frame report's frames): in frame
+    // reports with the current reading's time.
+    std::string Description(const Entry& entry, std::optional<std::int64_t> timestamp = std::nullopt) const;
 
     void Log(int level, const std::string& text);
     void SendReply(bool isOk, std::uint64_t asyncIdBits);
@@ -144,7 +153,9 @@ private:
     std::uint64_t deviceCallbackToken_ = 0;
     std::vector<Entry> registry_;
     std::int64_t now_ = 0;  // the driven clock, microseconds
-    bool extendedReports_ = false;  // asked for by the last "init", until Shutdown
+    // What the last "init" asked for, until Shutdown.
+    enum class Form { Plain, Extended, Frames } form_ = Form::Plain;
+    bool Extended() const { return form_ != Form::Plain; }
 };
 
 // The text form of a name in the report: each malformed UTF-8 sequence (its

@@ -75,6 +75,7 @@ void ModuleDriver::Apply(const Step& step) {
     case Step::Rename: fake_->SetDisplayName(device, kNames[static_cast<std::size_t>(step.name)]); break;
     case Step::SetState: SetStates(device, step.state); break;
     case Step::SetKinds: fake_->SetSupportedInput(device, step.kinds); break;
+    case Step::Report: fake_->Report(device); break;
     case Step::SetUsbIds: {
         const UsbIds& ids = kUsbIds[static_cast<std::size_t>(step.usbIds)];
         fake_->SetUsbIds(device, ids.vendorId, ids.productId);

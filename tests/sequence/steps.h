@@ -115,6 +115,7 @@ struct Step {
         ResetEffects,  // "reset-effects" with `params`
         Advance,       // the driven clock moves on by `microseconds`
         SetKinds,      // the device's supportedInput becomes `kinds`
+        Report,        // the device reports its state unchanged: a reading once it has any
     };
     Kind kind = Poll;
     int device = 0;                                         // device steps

@@ -87,7 +87,7 @@ inline std::string ConnectedLine(int index, const std::string& name, std::uint8_
     return "[GameInput] Device index " + std::to_string(index) + " connected: '" + name + "' (" + IdText(fill) + ")";
 }
 
-enum class PadsExpected { Plain, Extended, AsEachPadSays };
+enum class PadsExpected { Plain, Extended, Frames, AsEachPadSays };
 
 // The axes and buttons a pad object of each kind has; a generic controller's
 // as many as it has, up to 16 axes and 32 buttons. In the module's order of
@@ -107,18 +107,26 @@ inline constexpr KindShape kKindShapes[] = {
     {"controller", "", 16, 32, true},
 };
 
+// At most this many frames a pad in a frame report.
+inline constexpr std::size_t kMostFrames = 64;
+
 // Why the text is not a whole report of the form given; empty when it is.
-// AsEachPadSays takes a pad with "productId" for an extended one. Plain
-// reports hold gamepads alone; extended ones any kind, by its shape.
+// AsEachPadSays takes a report with "now" for a frame report and otherwise
+// a pad with "productId" for an extended one. Plain reports hold gamepads
+// alone; extended ones any kind, by its shape; frame reports are extended
+// ones with each pad's frames (of its shape, at most 64), whether frames
+// were lost and its reading's time, and GameInput's clock in the document.
 inline std::string ReportShapeFault(const std::string& data, PadsExpected form) {
     const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
     if (report.is_discarded() || report.dump() != data) return "not whole JSON in its text form: " + data;
-    if (report.size() != 1 || !report.contains("gamepads") || !report["gamepads"].is_array()) {
+    const bool frames = form == PadsExpected::Frames || (form == PadsExpected::AsEachPadSays && report.is_object() && report.contains("now"));
+    if (report.size() != (frames ? 2u : 1u) || !report.contains("gamepads") || !report["gamepads"].is_array() ||
+        (frames && !report["now"].is_number_unsigned())) {
         return "not a report: " + data;
     }
     for (const auto& pad : report["gamepads"]) {
         if (!pad.is_object()) return "not a pad object: " + pad.dump();
-        const bool extended = form == PadsExpected::AsEachPadSays ? pad.contains("productId") : form == PadsExpected::Extended;
+        const bool extended = frames || (form == PadsExpected::AsEachPadSays ? pad.contains("productId") : form == PadsExpected::Extended);
         if (extended && !(pad.contains("productId") && pad.contains("vendorId") && pad["productId"].is_number_unsigned() &&
                           pad["vendorId"].is_number_unsigned())) {
             return "USB ids missing or out of shape: " + pad.dump();
@@ -139,14 +147,25 @@ inline std::string ReportShapeFault(const std::string& data, PadsExpected form) 
             effects == nlohmann::json::array() ||
             (extended && (effects == nlohmann::json{"dual-rumble"} ||
                           effects == nlohmann::json{"dual-rumble", "trigger-rumble"}));
-        const nlohmann::json& axes = pad["axes"];
-        const nlohmann::json& buttons = pad["buttons"];
         const auto counted = [&](const nlohmann::json& list, std::size_t count) {
             return list.is_array() && (shape->atMost ? list.size() <= count : list.size() == count);
         };
-        if (pad.size() != (extended ? 9u : 5u) || !counted(axes, shape->axes) || !counted(buttons, shape->buttons) ||
-            !pad["id"].is_string() || !pad["index"].is_number_integer() || !effectsInShape) {
-            return std::string(extended ? "not a whole extended pad: " : "not a whole plain gamepad: ") + pad.dump();
+        const auto controls = [&](const nlohmann::json& object) {
+            return counted(object["axes"], shape->axes) && counted(object["buttons"], shape->buttons);
+        };
+        if (pad.size() != (frames ? 12u : extended ? 9u : 5u) || !controls(pad) || !pad["id"].is_string() ||
+            !pad["index"].is_number_integer() || !effectsInShape) {
+            return std::string(frames ? "not a whole pad of a frame report: " : extended ? "not a whole extended pad: " : "not a whole plain gamepad: ") + pad.dump();
+        }
+        if (!frames) continue;
+        if (!pad["frames"].is_array() || pad["frames"].size() > kMostFrames || !pad["framesLost"].is_boolean() ||
+            !pad["timestamp"].is_number_unsigned()) {
+            return "frames out of shape: " + pad.dump();
+        }
+        for (const auto& frame : pad["frames"]) {
+            if (!frame.is_object() || frame.size() != 3 || !frame["timestamp"].is_number_unsigned() || !controls(frame)) {
+                return "a frame out of shape: " + frame.dump();
+            }
         }
     }
     return "";
