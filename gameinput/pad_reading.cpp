@@ -4,32 +4,26 @@
 #include "gamepad_encoding.h"
 #include "report_layouts.h"
 
+#include <type_traits>
+
 bool ReadPadValues(const DeviceEntry& entry, IGameInputReading& reading, PadValues& values,
                    std::string_view* stateCall) {
-    const auto typed = [&](const auto& layout) {
-        if (ReadTypedController(reading, layout, values)) return true;
-        *stateCall = layout.stateCall;
-        return false;
-    };
-    switch (entry.kind) {
-    case ControllerKind::Gamepad: {
-        GameInputGamepadState state;
-        if (!(reading.*kGamepadLayout.read)(&state)) {
-            *stateCall = kGamepadLayout.stateCall;
-            return false;
+    return VisitLayout(entry.kind, [&](const auto& layout) {
+        using Layout = std::decay_t<decltype(layout)>;
+        if constexpr (std::is_same_v<Layout, NumberedLayout>) {
+            ReadGenericController(reading, values);  // no typed state call: it cannot fail
+            return true;
+        } else {
+            bool read = false;
+            if constexpr (std::is_same_v<Layout, TypedLayout<GamepadState>>) {
+                GameInputGamepadState state;
+                read = (reading.*layout.read)(&state);
+                if (read) ReadGamepadValues(state, values);
+            } else {
+                read = ReadTypedController(reading, layout, values);
+            }
+            if (!read) *stateCall = layout.stateCall;
+            return read;
         }
-        ReadGamepadValues(state, values);
-        return true;
-    }
-    case ControllerKind::RacingWheel:
-        return typed(kRacingWheelLayout);
-    case ControllerKind::FlightStick:
-        return typed(kFlightStickLayout);
-    case ControllerKind::ArcadeStick:
-        return typed(kArcadeStickLayout);
-    case ControllerKind::Controller:
-        break;
-    }
-    ReadGenericController(reading, values);  // no typed state call: it cannot fail
-    return true;
+    });
 }

@@ -194,14 +194,18 @@ IGameInputReading* Runtime::HandOut(FakeReadingObject* reading) {
     return reading;
 }
 
-GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading) {
+GameInputResult Runtime::ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,
+                                       GameInputResult FakeDeviceObject::*deviceResult) {
     if (device != nullptr && Unheld(device->account())) {
-        Fault(device->Label() + " read by GetCurrentReading with no reference held");
+        Fault(device->Label() + " read by " + call + " with no reference held");
     }
-    GameInputResult result = Result(FakeOperation::GetCurrentReading);
-    if (result >= 0 && device != nullptr) {
-        result = device->readingResult;
-    }
+    const GameInputResult result = Result(operation);
+    return result >= 0 && device != nullptr ? device->*deviceResult : result;
+}
+
+GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading) {
+    const GameInputResult result = ReadingResult("GetCurrentReading", FakeOperation::GetCurrentReading, device,
+                                                 &FakeDeviceObject::readingResult);
     if (result < 0) {
         return result;
     }
@@ -218,16 +222,11 @@ GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* de
 GameInputResult Runtime::NextReading(IGameInputReading* reference, GameInputKind kind, FakeDeviceObject* device,
                                      IGameInputReading** next) {
     auto* from = static_cast<FakeReadingObject*>(reference);
-    if (device != nullptr && Unheld(device->account())) {
-        Fault(device->Label() + " read by GetNextReading with no reference held");
-    }
     if (from != nullptr && Unheld(from->account())) {
         Fault(from->Label() + " passed to GetNextReading with no reference held");
     }
-    GameInputResult result = Result(FakeOperation::GetNextReading);
-    if (result >= 0 && device != nullptr) {
-        result = device->nextReadingResult;
-    }
+    const GameInputResult result = ReadingResult("GetNextReading", FakeOperation::GetNextReading, device,
+                                                 &FakeDeviceObject::nextReadingResult);
     if (result < 0) {
         return result;
     }

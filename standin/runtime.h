@@ -149,6 +149,10 @@ private:
     // Records the callback and lends it the device while it runs.
     void CallBack(GameInputDeviceCallback callback, GameInputCallbackToken token, void* context,
                   FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous);
+    // The result a reading operation is scripted to give, for every device
+    // and then for this one; a fault when the module holds no reference to it.
+    GameInputResult ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,
+                                  GameInputResult FakeDeviceObject::*deviceResult);
     // A new reading of the device's states now, the newest of its history.
     void MakeReading(FakeDeviceObject& device);
     // `held` takes `state`; a change makes a reading once the device has any.
