@@ -234,7 +234,9 @@ TEST_F(FramesTest, EveryKindsFramesAreInItsOwnLayout) {
     At(1016.667);
     Poll();
     const auto withFrame = [](const std::string& pad, const std::string& frameAxes, const std::string& frameButtons) {
-        return WithFrames(pad, "[" + Frame(frameAxes, frameButtons, 1004000) + "]", false, 1008000);
+        std::string frames = "[";
+        frames.append(Frame(frameAxes, frameButtons, 1004000)).append("]");
+        return WithFrames(pad, frames, false, 1008000);
     };
     const std::string wheelAxes = "[-0.5,0.0,0.0,0.0,0.0]";
     const std::string wheelButtons = Buttons("10000000000000");
