@@ -65,16 +65,22 @@ constexpr auto kNoEffects = Joined(",\"", kVibrationEffectsKey, "\":[]}");
 std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 // What an extended object has between "index" and the product id's value,
-// for each kind, from the kinds' table.
-const std::vector<std::string> kKindMembers = [] {
-    std::vector<std::string> members;
+// for each kind, from the kinds' table: its kind, then (after a gamepad's
+// labels) its mapping.
+struct KindMembers {
+    std::string kind;
+    std::string mapping;
+};
+const std::vector<KindMembers> kKindMembers = [] {
+    std::vector<KindMembers> members;
     for (const ControllerKindInfo& kind : kControllerKinds) {
-        members.push_back(std::string(",").append(Quoted(kKindKey)).append(":").append(Quoted(kind.name)).append(",")
-                              .append(Quoted(kMappingKey)).append(":").append(Quoted(kind.mapping)).append(",")
-                              .append(Quoted(kProductIdKey)).append(":"));
+        members.push_back({std::string(",").append(Quoted(kKindKey)).append(":").append(Quoted(kind.name)),
+                           std::string(",").append(Quoted(kMappingKey)).append(":").append(Quoted(kind.mapping)).append(",")
+                               .append(Quoted(kProductIdKey)).append(":")});
     }
     return members;
 }();
+const std::string kLabelsStart = std::string(",").append(Quoted(kLabelsKey)).append(":[");
 
 // Every effect of the effects' table: what a pad with all four motors plays.
 const std::string kAllEffects = [] {
@@ -128,14 +134,22 @@ char* PutString(char* out, const char* text) {
 char* PutDigital(char* out, bool pressed) { return pressed ? Put(out, kPressedButton) : Put(out, kReleasedButton); }
 
 template <typename State>
-char* PutButton(char* out, const ButtonRow<State>& row, const State& state) {
-    if (row.source == ButtonSource::Flag) {
-        return PutDigital(out, ButtonPressed(row, state));
+char* PutButton(char* out, const ButtonRow<State>& row, const State& state, GameInputSystemButtons systemButtons) {
+    if (row.source != ButtonSource::Trigger) {
+        return PutDigital(out, ButtonPressed(row, state, systemButtons));
     }
     out = ButtonPressed(row, state) ? Put(out, kPressedTrigger) : Put(out, kReleasedTrigger);
     out = PutDouble(out, ButtonValue(row, state));
     *out++ = '}';
     return out;
+}
+
+// How many of a kind's buttons the object shows: a gamepad's sixteen in
+// plain reports, with its home button and paddles in extended ones.
+std::size_t ButtonsShown(const PadInput& pad, std::size_t rows) {
+    if (pad.kind != ControllerKind::Gamepad) return rows;
+    if (!pad.extended) return kGamepadStateButtons;
+    return pad.paddles ? kGamepadButtonsWithPaddles : kGamepadButtonsWithHome;
 }
 
 char* PutUnsigned(char* out, std::uint64_t value) { return std::to_chars(out, out + 21, value).ptr; }
@@ -150,7 +164,23 @@ char* PutDescription(char* out, const PadInput& pad) {
     if (!pad.extended) {
         return Put(out, kNoEffects);
     }
-    out = Put(out, kKindMembers[static_cast<std::size_t>(pad.kind)]);
+    const KindMembers& kind = kKindMembers[static_cast<std::size_t>(pad.kind)];
+    out = Put(out, kind.kind);
+    if (pad.kind == ControllerKind::Gamepad) {
+        out = Put(out, kLabelsStart);
+        const std::size_t shown = ButtonsShown(pad, pad.labels.size());
+        for (std::size_t at = 0; at < shown; ++at) {
+            if (at != 0) {
+                *out++ = ',';
+            }
+            *out++ = '"';
+            std::memcpy(out, pad.labels[at].data(), pad.labels[at].size());
+            out += pad.labels[at].size();
+            *out++ = '"';
+        }
+        *out++ = ']';
+    }
+    out = Put(out, kind.mapping);
     out = PutUnsigned(out, pad.productId);
     if (pad.framed) {
         out = Put(out, kTimestampMember);
@@ -166,7 +196,7 @@ char* PutDescription(char* out, const PadInput& pad) {
 // that each row's source is a constant, as in a writer spelt out by hand:
 // this is the floor.
 template <typename State, std::size_t Axes, std::size_t Buttons>
-char* PutControls(char* out, const State& state, const AxisRow<State> (&axes)[Axes],
+char* PutControls(char* out, const PadInput& pad, const State& state, const AxisRow<State> (&axes)[Axes],
                   const ButtonRow<State> (&buttons)[Buttons]) {
     out = Put(out, kAxesStart);
 #pragma GCC unroll 16
@@ -177,12 +207,16 @@ char* PutControls(char* out, const State& state, const AxisRow<State> (&axes)[Ax
         out = PutDouble(out, AxisValue(axes[at], state));
     }
     out = Put(out, kButtonsStart);
-#pragma GCC unroll 16
+    const std::size_t shown = ButtonsShown(pad, Buttons);
+#pragma GCC unroll 21
     for (std::size_t at = 0; at < Buttons; ++at) {
+        if (at == shown) {
+            break;
+        }
         if (at != 0) {
             *out++ = ',';
         }
-        out = PutButton(out, buttons[at], state);
+        out = PutButton(out, buttons[at], state, pad.systemButtons);
     }
     return out;
 }
@@ -190,20 +224,20 @@ char* PutControls(char* out, const State& state, const AxisRow<State> (&axes)[Ax
 template <typename State, std::size_t Axes, std::size_t Buttons>
 char* PutTyped(char* out, const PadInput& pad, const State& state, const AxisRow<State> (&axes)[Axes],
                const ButtonRow<State> (&buttons)[Buttons]) {
-    out = PutControls(out, state, axes, buttons);
+    out = PutControls(out, pad, state, axes, buttons);
     return PutDescription(Put(out, kIdMember), pad);
 }
 
-// A gamepad of a frame report: its frames, each as its state is written,
-// between its buttons and its name.
+// A gamepad of a frame report: its frames, each as its state is written
+// (its home button as the poll shows it), between its buttons and its name.
 char* PutFramedGamepad(char* out, const PadInput& pad) {
-    out = PutControls(out, pad.state, kGamepadAxes, kGamepadButtons);
+    out = PutControls(out, pad, pad.state, kGamepadAxes, kGamepadButtons);
     out = Put(out, kFramesStart);
     for (std::size_t at = 0; at < kFramesPerPoll; ++at) {
         if (at != 0) {
             *out++ = ',';
         }
-        out = PutControls(out, pad.frames[at], kGamepadAxes, kGamepadButtons);
+        out = PutControls(out, pad, pad.frames[at], kGamepadAxes, kGamepadButtons);
         out = Put(out, kFrameTime);
         out = PutUnsigned(out, pad.frameTimes[at]);
         *out++ = '}';
@@ -250,10 +284,10 @@ char* PutPad(char* out, const PadInput& pad) {
 
 std::size_t ReportCapacity(std::size_t pads) {
     // Per pad: its state and each of its frames, 20 numbers of at most 24
-    // bytes and 16 buttons of at most 30 bytes besides them, with their keys
-    // and times, a name of at most 6 * 32 bytes, and the keys of an extended
-    // object with its ids, time and effects.
-    return 64 + pads * ((kFramesPerPoll + 1) * (20 * 24 + 16 * 30 + 64) + 6 * 32 + 256);
+    // bytes and 21 buttons of at most 30 bytes besides them, with their keys
+    // and times, a name of at most 6 * 32 bytes, the keys of an extended
+    // object with its ids, time and effects, and 21 labels of at most 11.
+    return 64 + pads * ((kFramesPerPoll + 1) * (20 * 24 + 21 * 30 + 64) + 6 * 32 + 256 + 21 * 11);
 }
 
 char* WriteReport(char* out, const PadInput* pads, std::size_t count, std::optional<std::uint64_t> now) {

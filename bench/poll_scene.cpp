@@ -2,6 +2,7 @@
 
 #include "standin/counted_heap.h"
 
+#include "standin/fake_gamepad_info.h"
 #include "standin/module_library.h"
 
 #include <algorithm>
@@ -137,9 +138,15 @@ bool PollScene::Start(std::string* error) {
         names_[pad] = name;
         devices_[pad] = fake->AddDevice(names_[pad].c_str(), id, names_[pad].c_str());
     }
-    // The mixed scene: the first gamepad, then three of other kinds, without motors.
+    // The mixed scene: the first gamepad, an Elite pad with its labels (which
+    // plain reports do not show), then three of other kinds, without motors.
+    GameInputGamepadInfo elite = kFakeXboxGamepadInfo;
+    elite.supportedLayout = kFakeEliteLayout;
+    fake->SetGamepadInfo(devices_[0], &elite);
     mixedDevices_[0] = devices_[0];
     mixedTemplate_[0] = Extended(names_[0].c_str(), 0, ControllerKind::Gamepad, kFakeVendorId, kFakeProductId, true);
+    mixedTemplate_[0].paddles = true;
+    mixedTemplate_[0].labels = LabelsOf(&elite);
     const struct {
         const char* name;
         ControllerKind kind;
@@ -165,6 +172,7 @@ bool PollScene::Start(std::string* error) {
         std::array<PadInput, kMixed>& inputs = mixedStates_[step];
         inputs = mixedTemplate_;
         inputs[0].state = states_[step][0];
+        inputs[0].state.buttons |= static_cast<std::uint32_t>(step & 0xF) * GameInputGamepadPaddleLeft1;  // the paddles count
         inputs[1].wheel = WheelAt(step);
         inputs[2].stick = StickAt(step);
         inputs[3].controls = ControlsAt(step);
@@ -269,6 +277,9 @@ std::vector<PadInput> PollScene::Inputs(std::size_t step) const {
             input.vendorId = kFakeVendorId;
             input.productId = kFakeProductId;
             input.rumbles = true;
+            // The stand-in's labels for a gamepad, but the first pad is the mixed scene's Elite pad.
+            input.paddles = pad == 0 && mixedTemplate_[0].paddles;
+            input.labels = pad == 0 ? mixedTemplate_[0].labels : LabelsOf(&kFakeXboxGamepadInfo);
             input.framed = true;
             for (std::size_t k = 0; k < kFramesPerPoll; ++k) {
                 input.frames[k] = states_[FrameState(step, k)][pad];

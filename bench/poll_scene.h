@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gameinput/controller_kind.h"
+#include "gameinput/gamepad_labels.h"
 #include "gameinput/page_messages.h"
 #include "standin/fake_gameinput_control.h"
 #include "standin/host_table.h"
@@ -46,8 +47,9 @@ struct ControllerControls {
 inline constexpr std::size_t kFramesPerPoll = 4;
 
 // What the report says of one pad: its name, index, kind and the state of
-// its kind; in extended reports also its USB ids and what its motors play;
-// in frame reports its frames and its current reading's time.
+// its kind; in extended reports also its USB ids and what its motors play,
+// and a gamepad's paddles, labels and system buttons; in frame reports its
+// frames and its current reading's time.
 struct PadInput {
     const char* name;
     std::int32_t index;
@@ -56,6 +58,9 @@ struct PadInput {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     bool rumbles = false;  // both effects listed, else none
+    bool paddles = false;
+    GamepadLabels labels{};
+    GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // the home button's
     GameInputGamepadState state{};
     GameInputRacingWheelState wheel{};
     GameInputFlightStickState stick{};
@@ -77,8 +82,8 @@ public:
     // Exactly the first `pads` gamepads connected, registered by the module
     // in order (index i for gamepad i), plain reports, and the module warmed up.
     void Connect(std::size_t pads);
-    // Instead, a gamepad, a racing wheel, a flight stick and a generic
-    // controller, in extended reports.
+    // Instead, an Elite pad with labels, a racing wheel, a flight stick and
+    // a generic controller, in extended reports.
     void ConnectMixed();
     // Instead, the first four gamepads in frame reports.
     void ConnectFrames();

@@ -73,6 +73,10 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         entry.vendorId = info->vendorId;
         entry.productId = info->productId;
         entry.index = LowestFreeIndex();
+        if (entry.kind == ControllerKind::Gamepad) {
+            entry.paddles = HasPaddles(info->gamepadInfo);
+            entry.labels = LabelsOf(info->gamepadInfo);
+        }
         const std::string line = "Device index " + std::to_string(entry.index) + " connected: '" +
                                  entry.displayName + "' (" + entry.idText + ")";
         devices.reserve(devices.size() + 1);  // the reference below is taken only once nothing can fail

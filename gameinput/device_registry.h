@@ -4,7 +4,9 @@
 #pragma once
 
 #include "controller_kind.h"
+#include "gamepad_labels.h"
 #include "platform/gameinput_interface.h"
+#include "system_buttons.h"
 #include "vibration_effects.h"
 
 #include <cstdint>
@@ -21,6 +23,11 @@ struct DeviceEntry {
     bool reported = false;                // set by the first poll that read the device
     std::uint32_t rumbleMotors = 0;       // GameInputRumbleMotors bits
     Effect effect;
+    // A gamepad's, for extended reports: its home button as the system-button
+    // callback tells it, and its paddles and labels, read at connection.
+    GuideButton guide;
+    bool paddles = false;
+    GamepadLabels labels{};
     // In frame reports, one reference to the reading the last report showed,
     // where the next poll's walk through GameInput's history starts; null
     // otherwise. Dropped before the device's reference and GameInput's.

@@ -40,6 +40,7 @@ public:
     void StopInput();
     void HandleDeviceChange(IGameInputDevice* device, GameInputDeviceStatus currentStatus);
     std::int32_t LowestFreeIndex() const;
+    void HandleSystemButtons(IGameInputDevice* device, GameInputSystemButtons currentButtons);
     void PollGamepadState();
 
     void PlayEffect(const MessageParam* params, std::uint64_t count, double asyncId);
@@ -72,12 +73,21 @@ private:
     // Sets zeros on a rumbling pad, then replies: nothing here can fail.
     void EndEffect(DeviceEntry& entry, EffectResult result);
     void SendEffectReply(double asyncId, EffectResult result);
+    // The home button's callback, for extended reports: registered after the
+    // device callback, its failure logged without failing "init"; and
+    // unregistered, when it is, right after the device callback.
+    void RegisterSystemButtons();
+    void UnregisterSystemButtons();
+    // A sent report showed every latched guide press of the pads it holds.
+    void ForgetShownGuidePresses();
 
     IWrapperHost* const host;
     void* hostHandle = nullptr;
     IGameInput* gameInput = nullptr;
     IGameInputDispatcher* dispatcher = nullptr;
     GameInputCallbackToken deviceCallbackToken = 0;
+    GameInputCallbackToken systemButtonCallbackToken = 0;  // 0 while none is registered
+    std::uint64_t pollCount = 0;  // polls so far, counting the current one
     std::int64_t callTime = 0;   // the clock at the start of the current host call, in microseconds
     std::vector<DeviceEntry> devices;
     ReportForm reportForm = ReportForm::Plain;  // as the last "init" asked, until Shutdown

@@ -24,9 +24,13 @@ bool InputFrames::Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInp
         return false;
     }
     std::string_view stateCall;  // not logged: see Walk
+    // Read as the current state is: a gamepad's home button is the entry's,
+    // not the reading's, so every frame shows the guide state the poll shows
+    // and a guide press alone makes no frame.
+    constexpr ReportForm form = ReportForm::Frames;
     // The state the last report showed, read again from its reading: nothing
     // else is carried from one poll to the next.
-    if (!ReadPadValues(entry, *last, shown_, &stateCall)) {
+    if (!ReadPadValues(entry, form, *last, shown_, &stateCall)) {
         return true;
     }
     const GameInputKind kind = InfoOf(entry.kind).reading;
@@ -44,7 +48,7 @@ bool InputFrames::Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInp
             return lost;
         }
         InputFrame& frame = Next();
-        if (!ReadPadValues(entry, *next, frame.values, &stateCall)) {
+        if (!ReadPadValues(entry, form, *next, frame.values, &stateCall)) {
             return true;
         }
         if (SameValues(frame.values, Before())) {

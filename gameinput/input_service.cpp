@@ -17,6 +17,7 @@ void WrapperExtension::StopInput() {
         return;
     }
     gameInput->UnregisterCallback(deviceCallbackToken);  // nothing to do if it fails
+    UnregisterSystemButtons();
     ReleaseMember(dispatcher);
     ReleaseMember(gameInput);
 }
@@ -47,6 +48,9 @@ void WrapperExtension::StartInput(double asyncId) {
                                                &deviceCallbackToken);
     if (result < 0) {
         return fail("Failed to register device callback", result);
+    }
+    if (IsExtended(reportForm)) {
+        RegisterSystemButtons();  // the home button is the extended reports' own (frame reports' too)
     }
     Log("Successfully initialized GameInput", LogLevel::Info);
     SendReply({{kIsOkParameter, MessageValue::Boolean(true)}}, asyncId);

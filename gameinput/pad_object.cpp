@@ -29,6 +29,16 @@ void AddControls(const PadValues& values, JsonMembers& members) {
     }
 }
 
+// One text per button of the gamepad's object, in its order.
+void AddLabels(const DeviceEntry& entry, ReportForm form, JsonMembers& members) {
+    JsonElements& labels = AddArray(members, kLabelsKey);
+    const std::size_t shown = GamepadButtonsShown(form, entry.paddles);
+    labels.reserve(shown);
+    for (std::size_t button = 0; button < shown; ++button) {
+        labels.emplace_back(Text(entry.labels[button]));
+    }
+}
+
 // "frames", oldest first, each {"axes":…,"buttons":…,"timestamp":…}, then "framesLost".
 void AddFrames(const PadFrames& frames, JsonMembers& members) {
     JsonElements& list = AddArray(members, kFramesKey);
@@ -43,14 +53,17 @@ void AddFrames(const PadFrames& frames, JsonMembers& members) {
 }
 
 // Everything after the state: "id" and "index", in extended reports "kind",
-// "mapping" and "productId", in frame reports "timestamp", then in extended
-// reports "vendorId", and "vibrationEffects".
+// a gamepad's "labels", "mapping" and "productId", in frame reports
+// "timestamp", then in extended reports "vendorId", and "vibrationEffects".
 void AddPadDescription(const DeviceEntry& entry, ReportForm form, const PadFrames* frames, JsonMembers& members) {
     AddMember(members, kIdKey, Text(entry.displayName));
     AddMember(members, kIndexKey, static_cast<std::int64_t>(entry.index));
     if (IsExtended(form)) {
         const ControllerKindInfo& kind = InfoOf(entry.kind);
         AddMember(members, kKindKey, Text(kind.name));
+        if (entry.kind == ControllerKind::Gamepad) {
+            AddLabels(entry, form, members);
+        }
         AddMember(members, kMappingKey, Text(kind.mapping));
         AddMember(members, kProductIdKey, static_cast<std::uint64_t>(entry.productId));
         if (frames != nullptr) {

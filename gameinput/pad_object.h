@@ -1,8 +1,8 @@
 // What every pad object of a report is made of, whatever its kind: members
 // added in key order, its values' axes and buttons, in frame reports its
 // input frames, and the members after the state (name, index, and in
-// extended reports kind, mapping, USB ids and the effects the pad's motors
-// can play).
+// extended reports kind, a gamepad's labels, mapping, USB ids and the
+// effects the pad's motors can play).
 #pragma once
 
 #include "device_registry.h"

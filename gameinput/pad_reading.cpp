@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-bool ReadPadValues(const DeviceEntry& entry, IGameInputReading& reading, PadValues& values,
+bool ReadPadValues(const DeviceEntry& entry, ReportForm form, IGameInputReading& reading, PadValues& values,
                    std::string_view* stateCall) {
     return VisitLayout(entry.kind, [&](const auto& layout) {
         using Layout = std::decay_t<decltype(layout)>;
@@ -18,7 +18,7 @@ bool ReadPadValues(const DeviceEntry& entry, IGameInputReading& reading, PadValu
             if constexpr (std::is_same_v<Layout, TypedLayout<GamepadState>>) {
                 GameInputGamepadState state;
                 read = (reading.*layout.read)(&state);
-                if (read) ReadGamepadValues(state, values);
+                if (read) ReadGamepadValues(entry, form, state, values);
             } else {
                 read = ReadTypedController(reading, layout, values);
             }

@@ -5,10 +5,12 @@
 #include "device_registry.h"
 #include "pad_values.h"
 #include "platform/gameinput_interface.h"
+#include "report_form.h"
 
 #include <string_view>
 
-// False when the kind's typed state call answered false (the reading holds
-// no such state); *stateCall then names that call, for its line.
-bool ReadPadValues(const DeviceEntry& entry, IGameInputReading& reading, PadValues& values,
+// As `form` shows the entry's pad. False when the kind's typed state call
+// answered false (the reading holds no such state); *stateCall then names
+// that call, for its line.
+bool ReadPadValues(const DeviceEntry& entry, ReportForm form, IGameInputReading& reading, PadValues& values,
                    std::string_view* stateCall);

@@ -24,28 +24,31 @@ void WrapperExtension::ReadPad(DeviceEntry& entry, JsonValue::array_t& pads) {
     // its kind: the pad is left out, with the call's line.
     PadValues values;
     std::string_view stateCall;
-    if (!ReadPadValues(entry, *reading, values, &stateCall)) {
+    if (!ReadPadValues(entry, reportForm, *reading, values, &stateCall)) {
         Log(std::string(stateCall) + "() not available for device '" + entry.displayName + "'", LogLevel::Error);
         return;
     }
     entry.reported = true;
     JsonValue& pad = pads.emplace_back(JsonValue::value_t::object);
     if (reportForm != ReportForm::Frames) {
-        return EncodePad(entry, values, reportForm, nullptr, pad);
+        EncodePad(entry, values, reportForm, nullptr, pad);
+    } else {
+        const bool lost = inputFrames->Walk(*gameInput, entry, *reading);
+        const PadFrames frames{*inputFrames, lost, reading->GetTimestamp()};
+        EncodePad(entry, values, reportForm, &frames, pad);
+        // The current reading is where the next poll's walk starts.
+        IGameInputReading* const shown = entry.lastReading;
+        entry.lastReading = reading.Release();
+        if (shown != nullptr) shown->Release();
     }
-    const bool lost = inputFrames->Walk(*gameInput, entry, *reading);
-    const PadFrames frames{*inputFrames, lost, reading->GetTimestamp()};
-    EncodePad(entry, values, reportForm, &frames, pad);
-    // The current reading is where the next poll's walk starts.
-    IGameInputReading* const shown = entry.lastReading;
-    entry.lastReading = reading.Release();
-    if (shown != nullptr) shown->Release();
+    entry.guide.shownByPoll = pollCount;  // its object shows the guide press latched, if any
 }
 
 void WrapperExtension::PollGamepadState() {
     // Every JSON value of the poll lives in the arena, whose memory comes
     // back in one step when the poll ends, however it ends. The document is
     // kept, never destroyed: no failure halfway leaves a tree to tear down.
+    ++pollCount;
     JsonArena::Scope arena(jsonArena);
     JsonValue& document = arena.Keep<JsonValue>(JsonValue::value_t::object);
     JsonValue::object_t& members = document.get_ref<JsonValue::object_t&>();
@@ -80,4 +83,5 @@ void WrapperExtension::PollGamepadState() {
     }
     const JsonString text = WriteJsonText(document);
     SendEvent(IdOf(PageMessage::InputUpdate), {{kDataParameter, MessageValue::BorrowedString(text.c_str())}});
+    ForgetShownGuidePresses();  // only once the page has them: a poll that fails halfway loses no press
 }

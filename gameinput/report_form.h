@@ -2,16 +2,20 @@
 #pragma once
 
 #include "controller_kind.h"
+#include "report_layouts.h"
+
+#include <cstddef>
 
 // Plain reports are the base behaviour, byte for byte. Extended ones also
 // carry each pad's kind, mapping, USB ids and the vibration effects it can
-// play, and come for every kind of controller. Frame reports are extended
-// reports that also carry, for each pad, the input frames GameInput's
-// reading history holds since the last report, and the times to place them.
-// A page gets the others only when its "init" asked, so pages that do not
-// see no change.
+// play, a gamepad's home button, paddles and labels, and come for every kind
+// of controller. Frame reports are extended reports that also carry, for
+// each pad, the input frames GameInput's reading history holds since the
+// last report, and the times to place them. A page gets the others only
+// when its "init" asked, so pages that do not see no change.
 enum class ReportForm { Plain, Extended, Frames };
 
+// Frame reports are extended ones in everything else: ask this, never for Extended alone.
 constexpr bool IsExtended(ReportForm form) { return form != ReportForm::Plain; }
 
 // Plain reports show gamepads alone: the others keep their place in the
@@ -19,4 +23,12 @@ constexpr bool IsExtended(ReportForm form) { return form != ReportForm::Plain; }
 // "init" shows them again.
 constexpr bool ReportShows(ReportForm form, ControllerKind kind) {
     return IsExtended(form) || kind == ControllerKind::Gamepad;
+}
+
+// How many buttons a gamepad object has, its frames' too: the sixteen of the
+// standard layout in plain reports; the home button too in extended ones,
+// and the paddles on a pad that has them (report_layouts.h).
+constexpr std::size_t GamepadButtonsShown(ReportForm form, bool paddles) {
+    if (!IsExtended(form)) return kGamepadStateButtons;
+    return paddles ? kGamepadButtonsWithPaddles : kGamepadButtonsWithHome;
 }

@@ -23,6 +23,7 @@ inline constexpr char kFramesLostKey[] = "framesLost";
 inline constexpr char kIdKey[] = "id";
 inline constexpr char kIndexKey[] = "index";
 inline constexpr char kKindKey[] = "kind";
+inline constexpr char kLabelsKey[] = "labels";  // a gamepad's only
 inline constexpr char kMappingKey[] = "mapping";
 inline constexpr char kProductIdKey[] = "productId";
 inline constexpr char kTimestampKey[] = "timestamp";
@@ -46,7 +47,7 @@ constexpr bool InKeyOrder(std::initializer_list<std::string_view> keys) {
 
 static_assert(report_keys::InKeyOrder({kGamepadsKey, kNowKey}));
 static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kFramesKey, kFramesLostKey, kIdKey, kIndexKey, kKindKey,
-                                       kMappingKey, kProductIdKey, kTimestampKey, kVendorIdKey,
+                                       kLabelsKey, kMappingKey, kProductIdKey, kTimestampKey, kVendorIdKey,
                                        kVibrationEffectsKey}));
 static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kTimestampKey}));
 static_assert(report_keys::InKeyOrder({kPressedKey, kValueKey}));

@@ -45,6 +45,9 @@ struct AxisRow {
 enum class ButtonSource {
     Flag,     // a bit of the state's buttons word: pressed 1.0 or released 0.0
     Trigger,  // an analog trigger: its value, pressed from kTriggerPressedAt
+    // A bit of the system buttons (GameInputSystemButtons) a report shows
+    // down: they come through the system-button callback, not the reading.
+    SystemButton,
 };
 
 template <typename State>
@@ -52,7 +55,7 @@ struct ButtonRow {
     std::size_t position;  // in the report's "buttons"
     std::string_view name;  // readable
     ButtonSource source;
-    std::uint32_t flag = 0;            // for Flag
+    std::uint32_t flag = 0;            // for Flag and SystemButton
     float State::*trigger = nullptr;  // for Trigger
 };
 
@@ -75,12 +78,14 @@ struct TypedLayout {
 // ---- The gamepad: the W3C standard layout, Y axes pointing down.
 
 // Its buttons' positions, by which other tables of the gamepad (the labels
-// printed on it, say) are indexed too. The home button, index 16, is not
-// reported.
+// printed on it, gamepad_labels.h) are indexed too. After the sixteen of the
+// state come the home button and an Elite pad's paddles P1 to P4, in the
+// browser's order for that pad (which physical paddle each bit is, only a
+// real pad tells).
 struct GamepadButton {
     enum : std::size_t {
         A, B, X, Y, LeftShoulder, RightShoulder, LeftTrigger, RightTrigger, View, Menu, LeftThumbstick,
-        RightThumbstick, DPadUp, DPadDown, DPadLeft, DPadRight,
+        RightThumbstick, DPadUp, DPadDown, DPadLeft, DPadRight, Home, Paddle1, Paddle2, Paddle3, Paddle4,
     };
 };
 
@@ -108,9 +113,23 @@ inline constexpr ButtonRow<GamepadState> kGamepadButtons[] = {
     {GamepadButton::DPadDown, "dpad-down", ButtonSource::Flag, GameInputGamepadDPadDown},
     {GamepadButton::DPadLeft, "dpad-left", ButtonSource::Flag, GameInputGamepadDPadLeft},
     {GamepadButton::DPadRight, "dpad-right", ButtonSource::Flag, GameInputGamepadDPadRight},
+    {GamepadButton::Home, "home", ButtonSource::SystemButton, GameInputSystemButtonGuide},
+    {GamepadButton::Paddle1, "P1", ButtonSource::Flag, GameInputGamepadPaddleRight1},
+    {GamepadButton::Paddle2, "P2", ButtonSource::Flag, GameInputGamepadPaddleRight2},
+    {GamepadButton::Paddle3, "P3", ButtonSource::Flag, GameInputGamepadPaddleLeft1},
+    {GamepadButton::Paddle4, "P4", ButtonSource::Flag, GameInputGamepadPaddleLeft2},
 };
 inline constexpr TypedLayout<GamepadState> kGamepadLayout = {
     ControllerKind::Gamepad, &IGameInputReading::GetGamepadState, "GetGamepadState", kGamepadAxes, kGamepadButtons};
+
+// How many of its rows a gamepad object shows, from the first: the state's
+// sixteen in every report; in extended ones the home button too, and the
+// paddles on a pad that has them.
+inline constexpr std::size_t kGamepadStateButtons = GamepadButton::Home;
+inline constexpr std::size_t kGamepadButtonsWithHome = GamepadButton::Home + 1;
+inline constexpr std::size_t kGamepadButtonsWithPaddles = GamepadButton::Paddle4 + 1;
+inline constexpr std::uint32_t kGamepadPaddleBits = GameInputGamepadPaddleLeft1 | GameInputGamepadPaddleLeft2 |
+                                                    GameInputGamepadPaddleRight1 | GameInputGamepadPaddleRight2;
 
 // ---- The other kinds with a state of their own, in extended reports.
 
@@ -271,15 +290,27 @@ constexpr double AxisValue(const AxisRow<State>& row, const State& state) {
     return HatAxis(HatPosition(state.buttons));
 }
 
+// `systemButtons` are those the report shows down, for a SystemButton row;
+// only a gamepad has such a row.
 template <typename State>
-constexpr bool ButtonPressed(const ButtonRow<State>& row, const State& state) {
-    return row.source == ButtonSource::Trigger ? state.*row.trigger >= kTriggerPressedAt : (state.buttons & row.flag) != 0;
+constexpr bool ButtonPressed(const ButtonRow<State>& row, const State& state,
+                             GameInputSystemButtons systemButtons = GameInputSystemButtonNone) {
+    switch (row.source) {
+    case ButtonSource::Flag:
+        break;
+    case ButtonSource::Trigger:
+        return state.*row.trigger >= kTriggerPressedAt;
+    case ButtonSource::SystemButton:
+        return (systemButtons & row.flag) != 0;
+    }
+    return (state.buttons & row.flag) != 0;
 }
 
 template <typename State>
-constexpr double ButtonValue(const ButtonRow<State>& row, const State& state) {
+constexpr double ButtonValue(const ButtonRow<State>& row, const State& state,
+                             GameInputSystemButtons systemButtons = GameInputSystemButtonNone) {
     if (row.source == ButtonSource::Trigger) return static_cast<double>(state.*row.trigger);
-    return ButtonPressed(row, state) ? 1.0 : 0.0;
+    return ButtonPressed(row, state, systemButtons) ? 1.0 : 0.0;
 }
 
 // ---- Every kind's layout.
@@ -310,6 +341,7 @@ static_assert(IndexedByEnum(kRacingWheelButtons, &ButtonRow<RacingWheelState>::p
 static_assert(IndexedByEnum(kFlightStickAxes, &AxisRow<FlightStickState>::position), "rows in report order");
 static_assert(IndexedByEnum(kFlightStickButtons, &ButtonRow<FlightStickState>::position), "rows in report order");
 static_assert(IndexedByEnum(kArcadeStickButtons, &ButtonRow<ArcadeStickState>::position), "rows in report order");
-static_assert(std::size(kGamepadButtons) == GamepadButton::DPadRight + 1);
+static_assert(std::size(kGamepadButtons) == kGamepadButtonsWithPaddles);
+static_assert(kGamepadStateButtons == 16 && kGamepadButtonsWithHome == 17 && kGamepadButtonsWithPaddles == 21);
 static_assert(std::size(kHatDirections) == GameInputSwitchUpLeft + 1);
 static_assert(HatPosition(GameInputFlightStickHatUp | GameInputFlightStickHatRight) == 2 && HatAxis(2) == -1.0 + 2.0 / 7.0);

@@ -46,6 +46,10 @@ struct ReportChanges::Layout {
     std::size_t axes;
     std::vector<std::string_view> buttons;
     std::vector<Analog> analogs;
+    // How many of `buttons` a report may show, from the first: all, or for a
+    // gamepad the sixteen of a plain report, with the home button, and with
+    // the paddles too.
+    std::vector<std::size_t> buttonCounts;
 };
 
 namespace {
@@ -54,7 +58,10 @@ namespace {
 // trigger is a button and also a control of its own, followed by its value.
 template <typename State>
 ReportChanges::Layout ReadableLayout(const TypedLayout<State>& typed) {
-    ReportChanges::Layout layout{InfoOf(typed.kind).name, typed.axes.size(), {}, {}};
+    ReportChanges::Layout layout{InfoOf(typed.kind).name, typed.axes.size(), {}, {}, {typed.buttons.size()}};
+    if (typed.kind == ControllerKind::Gamepad) {
+        layout.buttonCounts = {kGamepadStateButtons, kGamepadButtonsWithHome, kGamepadButtonsWithPaddles};
+    }
     for (std::size_t at = 0; at < typed.axes.size();) {
         const AxisRow<State>& row = typed.axes[at];
         const bool stick = at + 1 < typed.axes.size() && typed.axes[at + 1].name == row.name;
@@ -142,7 +149,9 @@ std::optional<Shape> ShapeOf(const Json& pad) {
     const std::string name = kind == pad.end() ? std::string(Layouts().front().kind) : kind->get<std::string>();
     if (name == kGenericKind) return Shape{nullptr, name + counts};
     for (const ReportChanges::Layout& layout : Layouts()) {
-        if (layout.kind == name && axes.size() == layout.axes && buttons.size() == layout.buttons.size()) {
+        const std::vector<std::size_t>& shown = layout.buttonCounts;
+        if (layout.kind == name && axes.size() == layout.axes &&
+            std::find(shown.begin(), shown.end(), buttons.size()) != shown.end()) {
             return Shape{&layout, name + counts};
         }
     }

@@ -32,10 +32,11 @@ std::string ScenarioName(std::string_view readable) {
 }
 
 // A button name of the scenario format and its flag in the buttons word of
-// its kind.
+// its kind, or, for a gamepad's home button, in its system buttons.
 struct ButtonName {
     std::string name;
     std::uint64_t flag;
+    bool system = false;
 };
 // An axis name of the scenario format, its range as GameInput gives it, and
 // its position in its kind's layout.
@@ -86,6 +87,7 @@ template <typename State>
 void AddControls(const TypedLayout<State>& layout, KindName& kind) {
     for (const ButtonRow<State>& row : layout.buttons) {
         if (row.source == ButtonSource::Flag) kind.buttons.push_back({ScenarioName(row.name), row.flag});
+        if (row.source == ButtonSource::SystemButton) kind.buttons.push_back({ScenarioName(row.name), row.flag, true});
     }
     if (kind.kind == ControllerKind::Gamepad) return;
     for (const AxisRow<State>& row : layout.axes) {
@@ -152,6 +154,7 @@ constexpr OperationName kOperations[] = {
     {"GameInputInitialize", FakeOperation::GameInputInitialize, Scope::Runtime},
     {"CreateDispatcher", FakeOperation::CreateDispatcher, Scope::Runtime},
     {"RegisterDeviceCallback", FakeOperation::RegisterDeviceCallback, Scope::Runtime},
+    {"RegisterSystemButtonCallback", FakeOperation::RegisterSystemButtonCallback, Scope::Runtime},
     {"GetDeviceInfo", FakeOperation::GetDeviceInfo, Scope::Pad},
     {"GetCurrentReading", FakeOperation::GetCurrentReading, Scope::Either},
     {"GetGamepadState", FakeOperation::GetGamepadState, Scope::Either},
@@ -190,6 +193,19 @@ constexpr KindMotors kKindMotors[] = {
     {ControllerKind::Controller, GameInputRumbleNone},
 };
 static_assert(IndexedByEnum(kKindMotors, &KindMotors::kind), "the table is indexed by its enum");
+
+// What a gamepad's connect step can say is printed on its buttons: the
+// labels of a style of pad, or none, a gamepad without gamepad info.
+struct LabelsName {
+    std::string_view name;
+    const GameInputGamepadInfo* info;
+};
+constexpr LabelsName kLabelStyles[] = {
+    {"xbox", &kFakeXboxGamepadInfo},
+    {"sony", &kFakeSonyGamepadInfo},
+    {"nintendo", &kFakeNintendoGamepadInfo},
+    {"none", nullptr},
+};
 
 constexpr double kLongestScenarioMs = 86400000.0;
 // The fastest a device reports: USB's fastest polling.
@@ -381,14 +397,30 @@ private:
     void Add(double time, StepAction action) { scenario_.steps.push_back({time, line_, std::move(action)}); }
 
     void ParseConnect(double time) {
-        Usage("connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [motors MOTOR...]] (the ID, 64 hexadecimal "
-              "digits, the name, the USB ids, the kind and the motors at the pad's first connection only; KIND " +
-                  KindChoices() + "; MOTOR " + NamesOf(kMotors) + ")",
+        Usage("connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [paddles] [labels STYLE] [motors MOTOR...]] "
+              "(the ID, 64 hexadecimal digits, the name, the USB ids, the kind, a gamepad's paddles and labels and the "
+              "motors at the pad's first connection only; KIND " +
+                  KindChoices() + "; STYLE " + NamesOf(kLabelStyles) + "; MOTOR " + NamesOf(kMotors) + ")",
               1, std::numeric_limits<std::size_t>::max());
-        // The motors come last, then the kind and the USB ids before it, each
-        // after its keyword, so that a name needs no other marking.
+        // The motors come last, then a gamepad's labels and paddles, the kind
+        // and the USB ids before them, each after its keyword, so that a name
+        // needs no other marking.
         const std::optional<std::size_t> motorsAt = KeywordFromTheEnd("motors");
-        const std::size_t kindEnd = motorsAt.value_or(args_.size());
+        const std::size_t gamepadEnd = motorsAt.value_or(args_.size());
+        std::size_t kindEnd = gamepadEnd;
+        const auto keywordBefore = [&](std::size_t end, std::size_t back, std::string_view keyword) {
+            return end >= 2 + back && !args_[end - back].quoted && args_[end - back].text == keyword;
+        };
+        std::optional<std::size_t> labelsAt;
+        if (keywordBefore(kindEnd, 1, "labels")) {
+            Fail("labels needs the style printed on the pad (" + NamesOf(kLabelStyles) + ")");
+        }
+        if (keywordBefore(kindEnd, 2, "labels")) {
+            labelsAt = kindEnd - 2;
+            kindEnd -= 2;
+        }
+        const bool paddles = keywordBefore(kindEnd, 1, "paddles");
+        if (paddles) --kindEnd;
         std::size_t end = kindEnd;
         if (end > 10) {
             Fail(std::string("wrong arguments; the step is: ") + usage_);
@@ -413,7 +445,7 @@ private:
             const PadDefinition& pad = scenario_.pads[known->second];
             if (args_.size() > 1) {
                 Fail("pad '" + label.text + "' is known from line " + std::to_string(pad.line) +
-                     "; connect it again without id, name, USB ids, kind or motors");
+                     "; connect it again without id, name, USB ids, kind, paddles, labels or motors");
             }
             if (connected_[known->second]) {
                 Fail("pad '" + label.text + "' is already connected");
@@ -442,6 +474,17 @@ private:
         if (kindAt < kindEnd) {
             Kind(kindAt + 1, kindEnd, pad);
         }
+        if ((paddles || labelsAt) && pad.kind != ControllerKind::Gamepad) {
+            Fail(std::string("only a gamepad has paddles and labels; pad '") + pad.label + "' is " +
+                 kKindWords[static_cast<std::size_t>(pad.kind)].words);
+        }
+        if (labelsAt) {
+            pad.labels = Named(kLabelStyles, args_[*labelsAt + 1], "labels").info;
+        }
+        if (paddles && pad.labels == nullptr) {
+            Fail("paddles are in a gamepad info, which a pad of 'labels none' does not have");
+        }
+        pad.paddles = paddles;
         pad.motors = motorsAt ? Motors(*motorsAt + 1) : kKindMotors[static_cast<std::size_t>(pad.kind)].motors;
         padIndex_.emplace(pad.label, scenario_.pads.size());
         scenario_.pads.push_back(std::move(pad));
@@ -596,14 +639,24 @@ private:
         const std::size_t pad = KnownPad(args_[0]);
         const KindName& kind = KindOf(pad);
         std::uint64_t buttons = 0;
+        GameInputSystemButtons systemButtons = GameInputSystemButtonNone;
         for (std::size_t at = 1; at < args_.size(); ++at) {
             if (kind.kind == ControllerKind::Controller) {
                 buttons |= std::uint64_t{1} << Numbered(args_[at], pad, scenario_.pads[pad].buttons, "button", "buttons");
                 continue;
             }
-            buttons |= Named(kind.buttons, args_[at], "button").flag;
+            const ButtonName& button = Named(kind.buttons, args_[at], "button");
+            if (kind.kind == ControllerKind::Gamepad && (button.flag & kGamepadPaddleBits) != 0 &&
+                !scenario_.pads[pad].paddles) {
+                Fail("pad '" + scenario_.pads[pad].label + "' has no paddles (its first connect step gives them: paddles)");
+            }
+            if (button.system) {
+                systemButtons |= static_cast<GameInputSystemButtons>(button.flag);
+            } else {
+                buttons |= button.flag;
+            }
         }
-        Add(time, ButtonsStep{pad, buttons, pressed});
+        Add(time, ButtonsStep{pad, buttons, pressed, systemButtons});
     }
 
     // Sticks and triggers are a gamepad's; other kinds move by axis steps.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "standin/fake_gameinput_control.h"
+#include "standin/fake_gamepad_info.h"
 #include "gameinput/controller_kind.h"
 #include "gameinput/platform/host_interface.h"
 
@@ -29,6 +30,10 @@ struct PadDefinition {
     std::uint32_t buttons = 0;
     std::uint32_t switches = 0;
     std::uint32_t motors = 0;               // GameInputRumbleMotors bits of its device record
+    // A gamepad's gamepad info: the labels of a style (null: no gamepad info
+    // at all), with an Elite pad's paddles in its layout when it has them.
+    const GameInputGamepadInfo* labels = &kFakeXboxGamepadInfo;
+    bool paddles = false;
     int line = 0;                           // where it was first connected
 };
 
@@ -36,6 +41,7 @@ struct PadDefinition {
 // pad's own is the one its readings give.
 struct PadState {
     GameInputGamepadState gamepad{};
+    GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // a gamepad's guide
     GameInputRacingWheelState racingWheel{};
     GameInputFlightStickState flightStick{};
     GameInputArcadeStickState arcadeStick{};
@@ -52,11 +58,13 @@ struct DisconnectStep {
     GameInputDeviceStatus status;  // the status GameInput reports after the change
 };
 // Bits of the buttons word of the pad's kind (the flight stick's hat bits
-// among them); for a generic controller bit N is its button N.
+// among them); for a generic controller bit N is its button N. A gamepad's
+// home button is its guide, one of the system buttons.
 struct ButtonsStep {
     std::size_t pad;
     std::uint64_t buttons;
     bool pressed;
+    GameInputSystemButtons systemButtons = GameInputSystemButtonNone;
 };
 // Sticks and triggers move to their target in a straight line over `overMs`
 // (0: at once). Stick Y points up, as GameInput reports it.

@@ -71,6 +71,12 @@ void ScenarioPlayer::AddPads() {
         gameInput_.SetUsbIds(devices_.back(), pad.vendorId, pad.productId);
         gameInput_.SetSupportedInput(devices_.back(), SupportedInput(pad));
         gameInput_.SetRumbleMotors(devices_.back(), pad.motors);
+        if (pad.kind == ControllerKind::Gamepad) {
+            // Its labels' style, and an Elite pad's layout when it has paddles.
+            GameInputGamepadInfo info = pad.labels != nullptr ? *pad.labels : GameInputGamepadInfo{};
+            if (pad.paddles) info.supportedLayout = kFakeEliteLayout;
+            gameInput_.SetGamepadInfo(devices_.back(), pad.labels != nullptr ? &info : nullptr);
+        }
         // A generic controller's axes start centred, as GameInput gives a stick at rest.
         FakeControllerState& controls = states_[at].controller;
         controls.axisCount = pad.axes;
@@ -155,7 +161,13 @@ void ScenarioPlayer::Apply(const Step& step) {
                        PadState& state = states_[buttons.pad];
                        switch (scenario_.pads[buttons.pad].kind) {
                        case ControllerKind::Gamepad:
-                           return SetButtons(state.gamepad.buttons, buttons.buttons, buttons.pressed);
+                           SetButtons(state.gamepad.buttons, buttons.buttons, buttons.pressed);
+                           if (buttons.systemButtons != GameInputSystemButtonNone) {
+                               // The home button is the guide, told by its own callback.
+                               SetButtons(state.systemButtons, buttons.systemButtons, buttons.pressed);
+                               gameInput_.SetSystemButtons(devices_[buttons.pad], state.systemButtons);
+                           }
+                           return;
                        case ControllerKind::RacingWheel:
                            return SetButtons(state.racingWheel.buttons, buttons.buttons, buttons.pressed);
                        case ControllerKind::FlightStick:

@@ -85,12 +85,31 @@ export interface VibrationActuator {
 export type ControllerKind = "gamepad" | "racing-wheel" | "flight-stick" | "arcade-stick" | "controller";
 
 /**
+ * The family a gamepad's labels name: "xbox" when its bottom face button
+ * (0) is labelled "A" and the right one (1) "B", "playstation" when the
+ * bottom one is "Cross", "nintendo" when it is "B" and the right one "A",
+ * "" otherwise (no labels, other labels, other kinds of controller).
+ */
+export type FaceStyle = "xbox" | "playstation" | "nintendo" | "";
+
+/**
  * The companion's own members of a pad, beside the W3C Gamepad's (hence the
  * prefix): the browser's own pads have none of them.
  */
 export interface ZarvelGamepadMembers {
   /** The kind of controller. */
   readonly zarvelKind: ControllerKind;
+  /**
+   * What is printed on each button, one text per button (as long as
+   * `buttons`), read by the module when the pad connects: "A", "Cross",
+   * "LB", "L1", "View", "Options", "Up", "P1", ... "" where it is not
+   * known: a button without a label field (the triggers, the home button),
+   * a button the companion adds, a module from before labels, and every
+   * button of a controller that is no gamepad. Frozen.
+   */
+  readonly zarvelLabels: readonly string[];
+  /** The family the labels of the two lower face buttons name. */
+  readonly zarvelFaceStyle: FaceStyle;
 }
 
 declare global {
@@ -129,10 +148,11 @@ export interface StandardGamepadSnapshot extends GamepadSnapshotMembers {
   /** Left X, left Y, right X, right Y; Y points down. */
   readonly axes: readonly number[];
   /**
-   * The 17 of the standard mapping. The home button (16) is never pressed:
-   * GameInput reports it only through a separate system-button callback,
-   * which the module does not use. Sony's and Nintendo's pads have an 18th,
-   * never pressed, as in Chrome.
+   * The 17 of the standard mapping, the home button (16) pressed while the
+   * guide button is down (never, with a module from before the home button,
+   * which reports 16 and the companion adds it). A pad with paddles has them
+   * as 17 to 20 (P1 to P4, an Elite pad's order); Sony's and Nintendo's pads
+   * without paddles have an 18th, never pressed, as in Chrome.
    */
   readonly buttons: readonly GamepadButtonSnapshot[];
 }
@@ -156,6 +176,9 @@ export interface ControllerSnapshot extends GamepadSnapshotMembers {
    * kind's layout; nothing added.
    */
   readonly buttons: readonly GamepadButtonSnapshot[];
+  /** Only gamepads have labels: here "" for every button. */
+  readonly zarvelLabels: readonly string[];
+  readonly zarvelFaceStyle: "";
 }
 
 /**

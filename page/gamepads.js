@@ -9,16 +9,21 @@
 // navigator.getGamepads() and listening for gamepadconnected. Racing wheels,
 // flight sticks, arcade sticks and other controllers come as the browser
 // gives a controller it has no standard mapping for (mapping "", its own
-// axes and buttons), their kind in zarvelKind.
+// axes and buttons), their kind in zarvelKind; a gamepad's button labels
+// come in zarvelLabels.
 //
 // No dependencies, no build step: import it as an ES module.
 
 const COMPONENT = "zarvel-gameinput";
-// A report carries the 16 buttons of a GameInput gamepad reading. The
-// standard mapping has a 17th, the home button, which GameInput reports only
-// through a separate system-button callback that the module does not use,
-// so the companion adds it, never pressed.
+// A report's gamepad carries the 16 buttons of a GameInput gamepad reading;
+// a module that reads the guide button adds the standard mapping's 17th,
+// the home button, and a pad with paddles has them after it, as buttons 17
+// to 20 (the browser's order for an Elite pad). A module from before the
+// home button sends 16, and the companion adds the home button, never
+// pressed.
 const REPORTED_BUTTONS = 16;
+const WITH_HOME = 17;
+const WITH_PADDLES = 21;
 const AXIS_COUNT = 4;
 // The kinds of controller an extended report names, and how many axes and
 // buttons a report gives each: fixed layouts, and for any other controller
@@ -27,11 +32,11 @@ const AXIS_COUNT = 4;
 const GAMEPAD = "gamepad";
 // A copy of the module's layouts (gameinput/report_layouts.h), on purpose: the page is JavaScript.
 const LAYOUTS = {
-  [GAMEPAD]: { axes: AXIS_COUNT, buttons: REPORTED_BUTTONS, exact: true },
-  "racing-wheel": { axes: 5, buttons: 14, exact: true },
-  "flight-stick": { axes: 5, buttons: 10, exact: true },
-  "arcade-stick": { axes: 0, buttons: 14, exact: true },
-  controller: { axes: 16, buttons: 32, exact: false },
+  [GAMEPAD]: { axes: AXIS_COUNT, buttons: [REPORTED_BUTTONS, WITH_HOME, WITH_PADDLES], exact: true },
+  "racing-wheel": { axes: 5, buttons: [14], exact: true },
+  "flight-stick": { axes: 5, buttons: [10], exact: true },
+  "arcade-stick": { axes: 0, buttons: [14], exact: true },
+  controller: { axes: 16, buttons: [32], exact: false },
 };
 // Button snapshots are immutable, so the two states nearly every button is
 // in are shared, and a button that did not change keeps its object: a
@@ -40,11 +45,21 @@ const RELEASED = Object.freeze({ pressed: false, touched: false, value: 0 });
 const HELD = Object.freeze({ pressed: true, touched: true, value: 1 });
 // Chrome gives Sony's pads an 18th button (the touchpad) and Nintendo's one
 // (capture), and engines that pick a layout by vendor read the sticks after
-// it, so these pads get it too, never pressed: GameInput has neither.
+// it, so these pads get it too, never pressed: GameInput has neither. A pad
+// with paddles has its own buttons there, so it gets none.
 const EXTRA_BUTTON_VENDORS = new Set([0x054c, 0x057e]);
 const HOME_ONLY = Object.freeze([RELEASED]);
 const HOME_AND_EXTRA = Object.freeze([RELEASED, RELEASED]);
+const EXTRA_ONLY = HOME_ONLY;
 const NO_BUTTONS = Object.freeze([]);
+// What the labels of a gamepad's two lower face buttons (0, the bottom one,
+// and 1, the right one) say about the pad's family, so that a game can pick
+// its set of prompt icons.
+const FACE_STYLES = [
+  ["A", "B", "xbox"],
+  ["Cross", undefined, "playstation"],
+  ["B", "A", "nintendo"],
+];
 const EFFECT_TYPES = ["dual-rumble", "trigger-rumble"];
 const isEffectType = (e) => EFFECT_TYPES.includes(e);
 const EVENT_TYPES = ["gamepadconnected", "gamepaddisconnected"];
@@ -103,10 +118,17 @@ function isPad(raw) {
   const layout = LAYOUTS[kindOf(raw)];
   const { axes, buttons, vibrationEffects } = raw;
   if (!Array.isArray(axes) || !Array.isArray(buttons)) return false;
-  if (layout.exact ? axes.length !== layout.axes || buttons.length !== layout.buttons : axes.length > layout.axes || buttons.length > layout.buttons) {
+  if (layout.exact ? axes.length !== layout.axes || !layout.buttons.includes(buttons.length) : axes.length > layout.axes || buttons.length > layout.buttons[0]) {
     return false;
   }
   for (let i = 0; i < axes.length; i++) if (typeof axes[i] !== "number") return false;
+  // A gamepad's labels, one text per reported button; a module from before
+  // them sends none. Other kinds have none: what they might carry is not read.
+  if (raw.labels !== undefined && layout === LAYOUTS[GAMEPAD]) {
+    const { labels } = raw;
+    if (!Array.isArray(labels) || labels.length !== buttons.length) return false;
+    for (let i = 0; i < labels.length; i++) if (typeof labels[i] !== "string") return false;
+  }
   // Reports from before vibration carry no list at all: the same as none.
   if (vibrationEffects !== undefined) {
     if (!Array.isArray(vibrationEffects)) return false;
@@ -125,13 +147,38 @@ function buttonSnapshot(pressed, value, before) {
   return Object.freeze({ pressed, touched: pressed || value !== 0, value });
 }
 
-// The buttons a pad shows after those its report gives. The one place that
-// decides it: a gamepad has the standard mapping's home button (and Sony's
-// and Nintendo's pads the 18th Chrome gives them); every other kind shows
-// only its own, as Chrome shows a controller it has no mapping for.
-function addedButtons(kind, vendorId) {
-  if (kind !== GAMEPAD) return NO_BUTTONS;
-  return EXTRA_BUTTON_VENDORS.has(vendorId) ? HOME_AND_EXTRA : HOME_ONLY;
+// The buttons a pad shows after the `reported` ones. The one place that
+// decides it: a gamepad has the standard mapping's home button (added when
+// the report has none) and Sony's and Nintendo's pads the 18th Chrome gives
+// them (unless paddles take its place); every other kind shows only its
+// own, as Chrome shows a controller it has no mapping for.
+function addedButtons(kind, vendorId, reported) {
+  if (kind !== GAMEPAD || reported >= WITH_PADDLES) return NO_BUTTONS;
+  const extra = EXTRA_BUTTON_VENDORS.has(vendorId);
+  if (reported >= WITH_HOME) return extra ? EXTRA_ONLY : NO_BUTTONS;
+  return extra ? HOME_AND_EXTRA : HOME_ONLY;
+}
+
+// Labels of as many buttons, all unknown: shared, one frozen array a length.
+const blankLabels = [];
+function noLabels(count) {
+  return (blankLabels[count] ??= Object.freeze(Array(count).fill("")));
+}
+
+// A gamepad's labels as the pad shows them: the report's, then "" for each
+// button the companion adds.
+function padLabels(reported, count) {
+  if (reported === undefined) return noLabels(count);
+  const labels = reported.slice();
+  while (labels.length < count) labels.push("");
+  return Object.freeze(labels);
+}
+
+function faceStyle(labels) {
+  for (const [bottom, right, style] of FACE_STYLES) {
+    if (labels[0] === bottom && (right === undefined || labels[1] === right)) return style;
+  }
+  return "";
 }
 
 // The reported buttons as button snapshots, reusing those of `old` that did
@@ -151,6 +198,7 @@ function readButtons(raw, old, added) {
 }
 
 const NO_EFFECTS = Object.freeze([]);
+const NO_LABELS = noLabels(0);
 
 // Parses the "data" text of an input-update. Returns the checked pad
 // objects with their buttons read (`buttonsBefore(index)` gives a pad's
@@ -170,7 +218,7 @@ function parseReport(text, buttonsBefore) {
   const buttons = [];
   for (let k = 0; k < pads.length; k++) {
     const raw = pads[k];
-    const read = isPad(raw) ? readButtons(raw.buttons, buttonsBefore(raw.index), addedButtons(kindOf(raw), raw.vendorId)) : null;
+    const read = isPad(raw) ? readButtons(raw.buttons, buttonsBefore(raw.index), addedButtons(kindOf(raw), raw.vendorId, raw.buttons.length)) : null;
     if (read === null) return { error: "a gamepad entry is malformed" };
     // Two entries for one index would leave it unclear which one to keep.
     for (let j = 0; j < k; j++) {
@@ -187,6 +235,8 @@ function sameList(a, b) {
   return true;
 }
 
+const sameLabels = (a, b) => a === b || (a !== undefined && b !== undefined && sameList(a, b));
+
 // Whether a snapshot already shows these axes and the `reported` buttons
 // (read by readButtons, so an unchanged button is the very same object).
 // The buttons a gamepad has after them depend on the vendor, which applyPad
@@ -202,21 +252,23 @@ function sameInputs(snapshot, axes, buttons, reported) {
   return true;
 }
 
-// A frozen object shaped like the W3C Gamepad, with the kind of controller
-// under a name of our own (zarvelKind), which no browser's Gamepad has.
-// Frozen, so that a reference the game keeps always shows the state it was
-// handed.
-function makeSnapshot(index, id, kind, axes, buttons, actuator, timestamp) {
+// A frozen object shaped like the W3C Gamepad, with what no browser's
+// Gamepad has under names of our own (zarvel...): the kind of controller and
+// the buttons' labels, from the pad's entry. Frozen, so that a reference the
+// game keeps always shows the state it was handed.
+function makeSnapshot(index, entry, axes, buttons, timestamp) {
   return Object.freeze({
-    id,
+    id: entry.id,
     index,
     connected: true,
     timestamp,
-    mapping: kind === GAMEPAD ? "standard" : "",
+    mapping: entry.kind === GAMEPAD ? "standard" : "",
     axes: Object.freeze(axes),
     buttons: Object.freeze(buttons),
-    vibrationActuator: actuator,
-    zarvelKind: kind,
+    vibrationActuator: entry.actuator,
+    zarvelKind: entry.kind,
+    zarvelLabels: entry.labels,
+    zarvelFaceStyle: entry.faceStyle,
   });
 }
 
@@ -425,7 +477,20 @@ export function connectGamepads(transport, options = {}) {
     const arrived = entry === null;
     let changed = arrived;
     if (arrived) {
-      entry = { name: null, vendorId: undefined, productId: undefined, kind: null, id: "", effects: null, actuator: null, link: { live: true }, snapshot: null };
+      entry = {
+        name: null,
+        vendorId: undefined,
+        productId: undefined,
+        kind: null,
+        id: "",
+        effects: null,
+        actuator: null,
+        reportedLabels: undefined,
+        labels: NO_LABELS,
+        faceStyle: "",
+        link: { live: true },
+        snapshot: null,
+      };
       entries[index] = entry;
     }
     if (arrived || entry.name !== raw.id || entry.vendorId !== raw.vendorId || entry.productId !== raw.productId || entry.kind !== kind) {
@@ -441,8 +506,17 @@ export function connectGamepads(transport, options = {}) {
       entry.actuator = effects.length === 0 ? null : makeActuator(transport, index, effects, entry.link);
       changed = true;
     }
+    // Labels are the module's for gamepads only, read once at connection;
+    // every report repeats them, so the pad keeps its array while they stay.
+    const reportedLabels = kind === GAMEPAD ? raw.labels : undefined;
+    if (entry.labels.length !== buttons.length || !sameLabels(entry.reportedLabels, reportedLabels)) {
+      entry.reportedLabels = reportedLabels;
+      entry.labels = kind === GAMEPAD ? padLabels(reportedLabels, buttons.length) : noLabels(buttons.length);
+      entry.faceStyle = faceStyle(entry.labels);
+      changed = true;
+    }
     if (!changed && sameInputs(entry.snapshot, raw.axes, buttons, raw.buttons.length)) return null;
-    entry.snapshot = makeSnapshot(index, entry.id, kind, raw.axes, buttons, entry.actuator, timestamp);
+    entry.snapshot = makeSnapshot(index, entry, raw.axes, buttons, timestamp);
     while (slots.length < index) slots.push(null);
     slots[index] = entry.snapshot;
     return arrived ? entry.snapshot : null;

@@ -69,6 +69,13 @@ function addLog(text, cls) {
 
 const ms = (t) => (t === null || t === undefined ? "" : `${(t / 1000).toFixed(3)} s`);
 
+// The GameInput runtime the module loaded, as the live check prints it.
+function runtimeText(line) {
+  const shown = `runtime ${line.path ?? "?"}`;
+  if (line.standIn === true) return `${shown}, the project's GameInput stand-in`;
+  return typeof line.version === "string" ? `${shown}, file version ${line.version}` : `${shown}, without a version resource`;
+}
+
 const EFFECT_REQUESTS = new Set(["play-effect", "reset-effects"]);
 // A reply's parameters as the host simulator prints them: isOk=true result="complete".
 const replyText = (params) => (params ?? []).map((p) => `${p.name}=${JSON.stringify(p.value)}`).join(" ");
@@ -88,7 +95,16 @@ function label(parent, x, y, text) {
   return t;
 }
 
-// Buttons drawn as shapes: [position, shape, attributes, label].
+// Where a button's label goes: inside it, or above a small one.
+function labelPlace(shape, attrs) {
+  if (shape === "circle") return attrs.r >= 12 ? [attrs.cx, attrs.cy, false] : [attrs.cx, attrs.cy - attrs.r - 7, true];
+  return [attrs.x + attrs.width / 2, attrs.y + attrs.height / 2, false];
+}
+
+// Buttons drawn as shapes: [position, shape, attributes, name when the pad
+// has no label for it]. The pad's own labels (zarvelLabels) are drawn in
+// their place: Sony's icons as their symbols, the d-pad as arrows; a label
+// that does not fit in its button goes above it.
 const BUTTON_SHAPES = [
   [0, "circle", { cx: 285, cy: 146, r: 12 }, "A"],
   [1, "circle", { cx: 311, cy: 120, r: 12 }, "B"],
@@ -98,14 +114,23 @@ const BUTTON_SHAPES = [
   [5, "rect", { x: 250, y: 30, width: 80, height: 20, rx: 8 }, "RB"],
   [8, "circle", { cx: 180, cy: 98, r: 8 }, ""],
   [9, "circle", { cx: 220, cy: 98, r: 8 }, ""],
-  // Home: GameInput reports it only through a system-button callback the
-  // module does not use, so it is drawn but never lit.
+  // Home: pressed while the guide button is down (a module from before
+  // that sends none, and the companion's is never pressed).
   [16, "circle", { cx: 200, cy: 134, r: 9 }, ""],
   [12, "rect", { x: 152, y: 139, width: 16, height: 18, rx: 3 }, ""],
   [13, "rect", { x: 152, y: 173, width: 16, height: 18, rx: 3 }, ""],
   [14, "rect", { x: 134, y: 157, width: 18, height: 16, rx: 3 }, ""],
   [15, "rect", { x: 168, y: 157, width: 18, height: 16, rx: 3 }, ""],
 ];
+// An Elite pad's paddles (buttons 17 to 20), under the pad, drawn only for
+// a pad that has them.
+const PADDLES = [17, 18, 19, 20].map((pos, k) => [pos, "rect", { x: 118 + k * 42, y: 222, width: 38, height: 14, rx: 5 }, `P${k + 1}`]);
+const WITH_PADDLES = 21;
+// How a label is drawn on its button.
+const LABEL_GLYPHS = { Cross: "✕", Circle: "○", Square: "□", Triangle: "△", Up: "▲", Down: "▼", Left: "◀", Right: "▶" };
+const labelText = (label, fallback) => LABEL_GLYPHS[label] ?? (label || fallback);
+// The triggers have no label field: their name is the family's.
+const TRIGGER_NAMES = { playstation: ["L2", "R2"], nintendo: ["ZL", "ZR"] };
 const TRIGGERS = [
   [6, 20, "LT"],
   [7, 354, "RT"],
@@ -153,27 +178,32 @@ function drawCard(view, pad) {
   view.rumbleLine.textContent = motors ? rumbleText(motors) : "";
 }
 
-function buildPad(index) {
+function buildPad(index, pad) {
   const { root, name } = buildCard(index, "gamepad");
 
   const svg = el("svg", { viewBox: "0 0 400 240", role: "img" });
   root.appendChild(svg);
   el("rect", { class: "body", x: 60, y: 58, width: 280, height: 160, rx: 70 }, svg);
 
-  const buttons = new Array(17);
-  for (const [pos, shape, attrs, text] of BUTTON_SHAPES) {
+  const paddles = pad.buttons.length >= WITH_PADDLES;
+  const shapes = paddles ? [...BUTTON_SHAPES, ...PADDLES] : BUTTON_SHAPES;
+  const buttons = [];
+  const texts = [];
+  for (const [pos, shape, attrs, fallback] of shapes) {
     buttons[pos] = el(shape, { ...attrs, class: `btn face-${pos}`, "data-button": pos }, svg);
-    if (text) {
-      const x = shape === "circle" ? attrs.cx : attrs.x + attrs.width / 2;
-      const y = shape === "circle" ? attrs.cy : attrs.y + attrs.height / 2;
-      label(svg, x, y, text);
-    }
+    const [x, y, above] = labelPlace(shape, attrs);
+    texts[pos] = label(svg, x, y, "");
+    if (above) texts[pos].classList.add("above");
+    texts[pos].dataset.labelFor = String(pos);
+    texts[pos].dataset.fallback = fallback;
   }
   const bars = {};
   for (const [pos, x, text] of TRIGGERS) {
     el("rect", { class: "well", x, y: BAR_TOP - 2, width: 26, height: BAR_HEIGHT + 4, rx: 4 }, svg);
     bars[pos] = el("rect", { class: "bar", x: x + 2, y: BAR_TOP + BAR_HEIGHT, width: 22, height: 0, "data-button": pos }, svg);
-    label(svg, x + 13, BAR_TOP + BAR_HEIGHT + 14, text);
+    texts[pos] = label(svg, x + 13, BAR_TOP + BAR_HEIGHT + 14, text);
+    texts[pos].dataset.labelFor = String(pos);
+    texts[pos].dataset.fallback = text;
   }
   const dots = {};
   for (const [pos, , , cx, cy, r] of STICKS) {
@@ -185,7 +215,18 @@ function buildPad(index) {
   axesText.style.cssText = "color: var(--dim); font: 12px ui-monospace, monospace";
   root.appendChild(axesText);
   const rumbleLine = addRumbleLine(root);
-  return { kind: "gamepad", root, name, buttons, bars, dots, axesText, rumbleLine };
+  return { kind: "gamepad", root, name, buttons, texts, paddles, bars, dots, axesText, rumbleLine, labels: null };
+}
+
+// Writes the pad's labels on its buttons, once for each set of labels.
+function drawLabels(view, pad) {
+  if (view.labels === pad.zarvelLabels) return;
+  view.labels = pad.zarvelLabels;
+  const triggers = TRIGGER_NAMES[pad.zarvelFaceStyle];
+  view.texts.forEach((text, pos) => {
+    const fallback = triggers && (pos === 6 || pos === 7) ? triggers[pos - 6] : text.dataset.fallback;
+    text.textContent = labelText(pad.zarvelLabels[pos] ?? "", fallback);
+  });
 }
 
 // ---- drawing a controller that is no gamepad ------------------------------
@@ -197,6 +238,7 @@ function buildPad(index) {
 // centred (9/7), which only a hat reads.
 const CENTRED = "centred"; // -1..1 from the middle
 const PEDAL = "pedal"; // 0..1 from the left
+const LEVER = "lever"; // -1..1 from the left
 const HAT = "hat";
 const CONTROLLER_LAYOUTS = {
   "racing-wheel": {
@@ -206,7 +248,7 @@ const CONTROLLER_LAYOUTS = {
   },
   "flight-stick": {
     title: "flight stick",
-    axes: [["roll", CENTRED], ["pitch", CENTRED], ["yaw", CENTRED], ["throttle", PEDAL], ["hat", HAT]],
+    axes: [["roll", CENTRED], ["pitch", CENTRED], ["yaw", CENTRED], ["throttle", LEVER], ["hat", HAT]],
     buttons: ["primary fire", "secondary fire", "A", "B", "X", "Y", "left shoulder", "right shoulder", "view", "menu"],
   },
   "arcade-stick": {
@@ -308,8 +350,9 @@ function drawController(view, pad) {
       axis.cells ??= compass(axis.track);
       axis.cells.forEach((c, k) => (c.dataset.lit = String(k === cell)));
       axis.valueCell.textContent = direction;
-    } else if (axis.motion === PEDAL) {
-      axis.fill.style.cssText = `left: 0; width: ${(clamp(v, 0, 1) * 100).toFixed(1)}%`;
+    } else if (axis.motion === PEDAL || axis.motion === LEVER) {
+      const full = axis.motion === PEDAL ? clamp(v, 0, 1) : (clamp(v, -1, 1) + 1) / 2;
+      axis.fill.style.cssText = `left: 0; width: ${(full * 100).toFixed(1)}%`;
       axis.valueCell.textContent = v.toFixed(2);
     } else {
       const x = clamp(v, -1, 1);
@@ -322,9 +365,8 @@ function drawController(view, pad) {
 
 function drawPad(view, pad) {
   drawCard(view, pad);
-  for (const [pos] of BUTTON_SHAPES) {
-    view.buttons[pos].setAttribute("data-pressed", String(pad.buttons[pos].pressed));
-  }
+  drawLabels(view, pad);
+  view.buttons.forEach((button, pos) => button.setAttribute("data-pressed", String(pad.buttons[pos].pressed)));
   for (const [pos] of TRIGGERS) {
     const v = Math.max(0, Math.min(1, pad.buttons[pos].value));
     const bar = view.bars[pos];
@@ -349,7 +391,8 @@ function drawPad(view, pad) {
 const views = new Map();
 // Whether a card drawn for one pad can draw this one.
 const fits = (view, pad) =>
-  view.kind === pad.zarvelKind && (view.kind === "gamepad" || (view.axes.length === pad.axes.length && view.buttons.length === pad.buttons.length));
+  view.kind === pad.zarvelKind &&
+  (view.kind === "gamepad" ? view.paddles === pad.buttons.length >= WITH_PADDLES : view.axes.length === pad.axes.length && view.buttons.length === pad.buttons.length);
 let gamepads = null;
 let replay = null;
 
@@ -372,7 +415,7 @@ function render() {
       view = undefined;
     }
     if (!view) {
-      view = kind === "gamepad" ? buildPad(pad.index) : buildController(pad.index, kind, pad);
+      view = kind === "gamepad" ? buildPad(pad.index, pad) : buildController(pad.index, kind, pad);
       views.set(pad.index, view);
     }
     if (kind === "gamepad") drawPad(view, pad);
@@ -388,6 +431,8 @@ function render() {
     axes: [...p.axes],
     pressed: p.buttons.map((b) => b.pressed),
     values: p.buttons.map((b) => b.value),
+    labels: [...p.zarvelLabels],
+    faceStyle: p.zarvelFaceStyle,
     effects: p.vibrationActuator ? [...p.vibrationActuator.effects] : [],
     rumble: rumbles.get(p.index) ?? null,
   }));
@@ -451,6 +496,7 @@ async function startReplay(params) {
     onLine(line) {
       const at = ms(line.t).padStart(9);
       if (line.kind === "log") addLog(`${at}  ${line.text}`, line.level >= 2 ? "error" : "");
+      if (line.kind === "runtime") addLog(`${at}  ${runtimeText(line)}`);
       if (line.kind === "rumble") setRumble(line);
       if (line.kind === "page-sends" && EFFECT_REQUESTS.has(line.id)) {
         effectRequests.add(line.asyncId);

@@ -3,6 +3,7 @@
 #include "device.h"
 #include "runtime.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace standin {
@@ -130,6 +131,29 @@ void Runtime::SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, 
         found->states.axesWritten = axes;
         found->states.buttonsWritten = buttons;
         found->states.switchesWritten = switches;
+    }
+}
+
+void Runtime::SetGamepadInfo(FakeDevice device, const GameInputGamepadInfo* info) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->SetGamepadInfo(info);
+    }
+}
+
+void Runtime::SetSupportedSystemButtons(FakeDevice device, GameInputSystemButtons buttons) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->SetSupportedSystemButtons(buttons);
+    }
+}
+
+void Runtime::SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) {
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr) return;
+    // A device cannot press a button it lacks, nor tell of one while it is away.
+    const GameInputSystemButtons previous = found->systemButtons;
+    found->systemButtons = buttons & found->SupportedSystemButtons();
+    if (std::find(connected_.begin(), connected_.end(), found) != connected_.end()) {
+        NotifySystemButtons(found, found->systemButtons, previous);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "device.h"
 
+#include "fake_gamepad_info.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,12 +14,39 @@ FakeDeviceObject::FakeDeviceObject(Account& account, FakeDevice handle, const st
     std::memcpy(info_.deviceId.value, id, sizeof info_.deviceId.value);
     info_.supportedRumbleMotors = GameInputRumbleLowFrequency | GameInputRumbleHighFrequency |
                                   GameInputRumbleLeftTrigger | GameInputRumbleRightTrigger;
-    info_.supportedInput = GameInputKindGamepad;
+    SetSupportedInput(GameInputKindGamepad);
     SetUsbIds(kFakeVendorId, kFakeProductId);
     SetDisplayName(displayName);
     for (bool& answers : states.answers) {
         answers = true;
     }
+}
+
+void FakeDeviceObject::SetSupportedInput(GameInputKind kinds) {
+    info_.supportedInput = kinds;
+    KindDefaults();
+}
+
+void FakeDeviceObject::KindDefaults() {
+    const bool gamepad = (info_.supportedInput & GameInputKindGamepad) != 0;
+    if (!gamepadInfoSet_) {
+        gamepadInfo_ = kFakeXboxGamepadInfo;
+        info_.gamepadInfo = gamepad ? &gamepadInfo_ : nullptr;
+    }
+    if (!systemButtonsSet_) {
+        info_.supportedSystemButtons = gamepad ? GameInputSystemButtonGuide : GameInputSystemButtonNone;
+    }
+}
+
+void FakeDeviceObject::SetGamepadInfo(const GameInputGamepadInfo* info) {
+    gamepadInfoSet_ = true;
+    if (info != nullptr) gamepadInfo_ = *info;
+    info_.gamepadInfo = info != nullptr ? &gamepadInfo_ : nullptr;
+}
+
+void FakeDeviceObject::SetSupportedSystemButtons(GameInputSystemButtons buttons) {
+    systemButtonsSet_ = true;
+    info_.supportedSystemButtons = buttons;
 }
 
 void FakeDeviceObject::SetUsbIds(std::uint16_t vendorId, std::uint16_t productId) {

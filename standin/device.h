@@ -28,8 +28,12 @@ public:
     void SetRumbleMotors(std::uint32_t motors) { info_.supportedRumbleMotors = motors; }
     void SetUsbIds(std::uint16_t vendorId, std::uint16_t productId);
     void SetDisplayName(const char* displayName);
-    void SetSupportedInput(GameInputKind kinds) { info_.supportedInput = kinds; }
+    void SetSupportedInput(GameInputKind kinds);
     GameInputKind SupportedInput() const { return info_.supportedInput; }
+    // Until set, a gamepad's defaults, or none for another kind (as its kind is now).
+    void SetGamepadInfo(const GameInputGamepadInfo* info);
+    void SetSupportedSystemButtons(GameInputSystemButtons buttons);
+    GameInputSystemButtons SupportedSystemButtons() const { return info_.supportedSystemButtons; }
 
     GameInputResult GetDeviceInfo(const GameInputDeviceInfo** info) override;
     void DeviceSlot4() override { Unexpected(4); }
@@ -55,6 +59,7 @@ public:
     GameInputResult readingResult = 0;
     GameInputResult nextReadingResult = 0;
     GameInputRumbleParams rumble{};
+    GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // held down now
     // Its readings, oldest first; none before its first connection.
     std::vector<FakeReadingObject*> history;
     // Readings that left the history while calls were not recorded, whose
@@ -62,10 +67,16 @@ public:
     std::vector<FakeReadingObject*> retired;
 
 private:
+    // The gamepad info and system buttons of a device that was given none, by its kind.
+    void KindDefaults();
+
     FakeDevice handle_;
     GameInputDeviceInfo info_;
     std::string name_;
     bool hasName_ = false;
+    GameInputGamepadInfo gamepadInfo_{};
+    bool gamepadInfoSet_ = false;
+    bool systemButtonsSet_ = false;
 };
 
 }  // namespace standin

@@ -30,9 +30,10 @@ enum class FakeOperation : std::int32_t {
     GetRacingWheelState,  // likewise, for the other typed states
     GetFlightStickState,
     GetArcadeStickState,
-    GetNextReading,  // added last, so that the values above keep theirs
+    RegisterSystemButtonCallback,  // added last, so that the values above keep theirs
+    GetNextReading,                // likewise, after it
 };
-inline constexpr int kFakeOperationCount = 10;
+inline constexpr int kFakeOperationCount = 11;
 
 // A generic controller's controls, as its readings give them: axes from 0
 // to 1 (0.5 centred), buttons a byte each (0 or 1), switch positions (0
@@ -156,7 +157,24 @@ public:
     virtual void SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, std::uint32_t buttons,
                                             std::uint32_t switches) = 0;
 
-    // Added last as well: the readings' history, as the runtime keeps it.
+    // Added last too: the home button, the paddles and the labels.
+    // The device's gamepad info (its layout and labels), copied; null for
+    // none: its record's pointer is then null. Until set, a device that
+    // supports GameInputKindGamepad has kFakeXboxGamepadInfo
+    // (fake_gamepad_info.h), any other none.
+    virtual void SetGamepadInfo(FakeDevice device, const GameInputGamepadInfo* info) = 0;
+    // The GameInputSystemButtons of the device's record
+    // (supportedSystemButtons). Until set, the guide for a device that
+    // supports GameInputKindGamepad, none for any other.
+    virtual void SetSupportedSystemButtons(FakeDevice device, GameInputSystemButtons buttons) = 0;
+    // The system buttons held down now, of those the device supports. While
+    // it is connected, every active system-button registration for it (or
+    // for every device) whose filter has a button that changed hears of it
+    // at the next Dispatch, in one queue with the device callbacks, in the
+    // order things happened.
+    virtual void SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) = 0;
+
+    // Added after those: the readings' history, as the runtime keeps it.
     // Each device has its readings in order, singletons: the first when it
     // is first connected, then one at every change of a state of any kind or
     // of its kinds (setting what it already has is no change) and one at

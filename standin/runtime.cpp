@@ -74,7 +74,17 @@ public:
         });
         return TheRuntime().Register(inputKind, context, callbackFunc, callbackToken);
     }
-    void GameInputSlot9() override { Unexpected(9); }
+    GameInputResult RegisterSystemButtonCallback(IGameInputDevice* device, GameInputSystemButtons buttonFilter,
+                                                 void* context, GameInputSystemButtonCallback callbackFunc,
+                                                 GameInputCallbackToken* callbackToken) override {
+        auto* fakeDevice = static_cast<FakeDeviceObject*>(device);
+        TheRuntime().Use(account_, [&] {
+            return "RegisterSystemButtonCallback(" + (device == nullptr ? std::string("null") : fakeDevice->Label()) +
+                   ", " + Hex32(buttonFilter) + ", " + (context == nullptr ? "null" : "context") + ", " +
+                   (callbackFunc == nullptr ? "null" : "callback") + ")";
+        });
+        return TheRuntime().RegisterSystemButtons(fakeDevice, buttonFilter, context, callbackFunc, callbackToken);
+    }
     void GameInputSlot10() override { Unexpected(10); }
     void GameInputSlot11() override { Unexpected(11); }
     bool UnregisterCallback(GameInputCallbackToken callbackToken) override {
@@ -165,19 +175,35 @@ GameInputResult Runtime::Register(GameInputKind kinds, void* context, GameInputD
     return 0;
 }
 
+GameInputResult Runtime::RegisterSystemButtons(FakeDeviceObject* device, GameInputSystemButtons filter, void* context,
+                                               GameInputSystemButtonCallback callback, GameInputCallbackToken* token) {
+    const GameInputResult result = Result(FakeOperation::RegisterSystemButtonCallback);
+    if (result < 0) {
+        return result;
+    }
+    // Tokens are counted with the device callbacks': one sequence for the runtime.
+    const GameInputCallbackToken issued = nextToken_++;
+    *token = issued;
+    systemButtonRegistrations_.push_back({issued, device, filter, context, callback, true});
+    return 0;
+}
+
 bool Runtime::Matches(const Registration& registration, const FakeDeviceObject& device) {
     return (registration.kinds & device.SupportedInput()) != 0;
 }
 
 bool Runtime::Unregister(GameInputCallbackToken token) {
-    for (Registration& registration : registrations_) {
-        if (registration.token == token && registration.active) {
-            registration.active = false;
-            std::erase_if(pending_, [&](const Pending& p) { return p.token == token; });
-            return true;
+    const auto unregister = [&](auto& registrations) {
+        for (auto& registration : registrations) {
+            if (registration.token == token && registration.active) {
+                registration.active = false;
+                std::erase_if(pending_, [&](const Pending& p) { return p.token == token; });
+                return true;
+            }
         }
-    }
-    return false;
+        return false;
+    };
+    return unregister(registrations_) || unregister(systemButtonRegistrations_);
 }
 
 void Runtime::CallBack(GameInputDeviceCallback callback, GameInputCallbackToken token, void* context,
@@ -186,6 +212,14 @@ void Runtime::CallBack(GameInputDeviceCallback callback, GameInputCallbackToken 
     Account& account = device->account();
     ++account.lent;
     callback(token, context, device, 0, current, previous);
+    --account.lent;
+}
+
+void Runtime::CallBack(const SystemButtonRegistration& registration, const Pending& event) {
+    Record("systemButtonCallback(" + event.device->Label() + ", " + Hex32(event.current) + ")");
+    Account& account = event.device->account();
+    ++account.lent;
+    registration.callback(registration.token, registration.context, event.device, 0, event.current, event.previous);
     --account.lent;
 }
 
@@ -290,6 +324,16 @@ void Runtime::Notify(FakeDeviceObject* device, GameInputDeviceStatus current, Ga
     }
 }
 
+void Runtime::NotifySystemButtons(FakeDeviceObject* device, GameInputSystemButtons current,
+                                  GameInputSystemButtons previous) {
+    for (const SystemButtonRegistration& registration : systemButtonRegistrations_) {
+        const bool forDevice = registration.device == nullptr || registration.device == device;
+        if (registration.active && forDevice && ((current ^ previous) & registration.filter) != 0) {
+            pending_.push_back({registration.token, device, current, previous, true});
+        }
+    }
+}
+
 void Runtime::DispatchPending() {
     if (pending_.empty()) {
         return;  // an empty deque still allocates: a quiet poll must not
@@ -300,6 +344,12 @@ void Runtime::DispatchPending() {
     while (!due.empty()) {
         const Pending event = due.front();
         due.pop_front();
+        if (event.systemButtons) {
+            for (const SystemButtonRegistration& registration : systemButtonRegistrations_) {
+                if (registration.token == event.token && registration.active) CallBack(registration, event);
+            }
+            continue;
+        }
         for (const Registration& registration : registrations_) {
             if (registration.token == event.token && registration.active) {
                 CallBack(registration.callback, registration.token, registration.context, event.device,
@@ -323,6 +373,7 @@ void Runtime::Reset() {
     firstDevice_ = devices_.size();
     connected_.clear();
     registrations_.clear();
+    systemButtonRegistrations_.clear();
     pending_.clear();
     calls_.clear();
     faults_.clear();

@@ -78,6 +78,8 @@ public:
     GameInputResult CreateDispatcher(IGameInputDispatcher** dispatcher);
     GameInputResult Register(GameInputKind kinds, void* context, GameInputDeviceCallback callback,
                              GameInputCallbackToken* token);
+    GameInputResult RegisterSystemButtons(FakeDeviceObject* device, GameInputSystemButtons filter, void* context,
+                                          GameInputSystemButtonCallback callback, GameInputCallbackToken* token);
     bool Unregister(GameInputCallbackToken token);
     GameInputResult CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading);
     GameInputResult NextReading(IGameInputReading* reference, GameInputKind kind, FakeDeviceObject* device,
@@ -121,6 +123,9 @@ public:
     void SetControllerState(FakeDevice device, const FakeControllerState& state) override;
     void SetControllerValuesWritten(FakeDevice device, std::uint32_t axes, std::uint32_t buttons,
                                     std::uint32_t switches) override;
+    void SetGamepadInfo(FakeDevice device, const GameInputGamepadInfo* info) override;
+    void SetSupportedSystemButtons(FakeDevice device, GameInputSystemButtons buttons) override;
+    void SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) override;
     void SetClock(FakeClock clock) override { clock_ = clock; }
     void Report(FakeDevice device) override;
     void SetStates(FakeDevice device, const FakeKindStates& states) override;
@@ -133,11 +138,22 @@ private:
         GameInputDeviceCallback callback;
         bool active;
     };
+    struct SystemButtonRegistration {
+        GameInputCallbackToken token;
+        FakeDeviceObject* device;  // null: every device
+        GameInputSystemButtons filter;
+        void* context;
+        GameInputSystemButtonCallback callback;
+        bool active;
+    };
+    // A callback waiting for Dispatch: a device's status, or its system
+    // buttons, now and before.
     struct Pending {
         GameInputCallbackToken token;
         FakeDeviceObject* device;
-        GameInputDeviceStatus current;
-        GameInputDeviceStatus previous;
+        std::uint32_t current;
+        std::uint32_t previous;
+        bool systemButtons = false;
     };
 
     std::string& NextLabel(const char* kind, int& counter);
@@ -149,6 +165,9 @@ private:
     // Records the callback and lends it the device while it runs.
     void CallBack(GameInputDeviceCallback callback, GameInputCallbackToken token, void* context,
                   FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous);
+    void CallBack(const SystemButtonRegistration& registration, const Pending& event);
+    void NotifySystemButtons(FakeDeviceObject* device, GameInputSystemButtons current,
+                             GameInputSystemButtons previous);
     // The result a reading operation is scripted to give, for every device
     // and then for this one; a fault when the module holds no reference to it.
     GameInputResult ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,
@@ -167,6 +186,7 @@ private:
     std::vector<std::unique_ptr<IGameInputUnknown, void (*)(IGameInputUnknown*)>> others_;
     std::vector<FakeDeviceObject*> connected_;
     std::vector<Registration> registrations_;
+    std::vector<SystemButtonRegistration> systemButtonRegistrations_;
     std::deque<Pending> pending_;
     std::vector<std::string> calls_;
     std::vector<std::string> faults_;

@@ -67,6 +67,10 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
                                                     GameInputBlockingEnumeration, nullptr, nullptr, &token);
               }),
               8);
+    EXPECT_EQ(SlotOf([&] {
+                  gameInput->RegisterSystemButtonCallback(nullptr, GameInputSystemButtonGuide, nullptr, nullptr, &token);
+              }),
+              9);
     EXPECT_EQ(SlotOf([&] { gameInput->UnregisterCallback(token); }), 12);
     EXPECT_EQ(SlotOf([&] { gameInput->CreateDispatcher(&created); }), 13);
     EXPECT_EQ(SlotOf([&] { dispatcher->Dispatch(1000); }), 3);

@@ -35,8 +35,9 @@ std::string Pad(const std::string& axes, const std::string& buttons, const std::
         .append(R"(","productId":2834,"vendorId":1118,"vibrationEffects":[)").append(effects).append("]}");
 }
 
+// A gamepad at rest beside them: with its home button and the stand-in's labels.
 std::string RestingGamepad(const std::string& id, int index) {
-    return Pad("[0.0,-0.0,0.0,-0.0]", Buttons(std::string(16, '0')), id, index, "gamepad", "standard");
+    return RestingPad(id, index, ExtendedGamepadMembers(kFakeVendorId, kFakeProductId));
 }
 
 FakeControllerState Controller(std::vector<float> axes, std::vector<std::uint8_t> buttons,
@@ -440,7 +441,8 @@ TEST_F(ControllerTest, ExtendedReportsRegisterForEveryControllerAndShowEachBesid
                                          label + ".AddRef",
                                          "HostLog(0, \"" + ConnectedLine(index++, device.name, device.fill) + "\")"});
     }
-    expected.insert(expected.end(), {"HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+    expected.insert(expected.end(), {"gameInput1.RegisterSystemButtonCallback(null, 0x00000001, context, callback)",
+                                     "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
                                      "SendPageMessage(\"\", 1, [isOk:Boolean=1], 1)"});
     EXPECT_EQ(Traffic(), expected);
     EXPECT_EQ(Reports(), Lines{Report(Pad("[0.0,0.0,0.0,0.0,0.0]", Buttons(std::string(14, '0')), "Wheel", 0,

@@ -14,11 +14,12 @@ constexpr const char* kReleased = R"({"pressed":false,"value":0.0})";
 constexpr const char* kPressed = R"({"pressed":true,"value":1.0})";
 
 // The expected object text, with every button released unless given; `ids`
-// is what an extended object has between "index" and "vibrationEffects".
+// is what an extended object has between "index" and "vibrationEffects", and
+// an extended one has `count` buttons, the home button (and paddles) after the sixteen.
 std::string Pad(const std::string& axes, const std::map<int, std::string>& buttons, const std::string& id, int index,
-                const std::string& ids = "") {
+                const std::string& ids = "", int count = 17) {
     std::string text = "{\"axes\":" + axes + ",\"buttons\":[";
-    for (int position = 0; position < 16; ++position) {
+    for (int position = 0; position < (ids.empty() ? 16 : count); ++position) {
         const auto given = buttons.find(position);
         text += (position ? "," : "") + (given != buttons.end() ? given->second : std::string(kReleased));
     }
@@ -40,8 +41,12 @@ std::string Encode(const DeviceEntry& entry, const GameInputGamepadState& state,
     return ToJsonText(EncodeGamepad(entry, state, form));
 }
 
+// An entry's labels when nothing was read into it: one "" per button of an
+// extended object without paddles.
+const std::string kNoLabels = R"("labels":["","","","","","","","","","","","","","","","",""],)";
+
 // The members an extended object adds for Entry's default ids.
-const std::string kDefaultIds = std::string(kGamepadKindMembers) + "\"productId\":3302,\"vendorId\":1356,";
+const std::string kDefaultIds = GamepadKindMembers(kNoLabels) + "\"productId\":3302,\"vendorId\":1356,";
 
 const char* kRest = "[0.0,-0.0,0.0,-0.0]";
 
@@ -76,9 +81,11 @@ TEST(GamepadEncodingTest, StatesGiveTheseBytes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Encode(c.entry, c.state), c.text) << c.name;
-        // The same state in an extended object: the ids and nothing else besides.
+        // The same state in an extended object: the home button, released,
+        // after the sixteen, the kind, labels and ids, and nothing else besides.
         std::string extended = c.text;
         extended.insert(extended.rfind("\"vibrationEffects\""), kDefaultIds);
+        extended.insert(extended.find("],\"id\":"), std::string(",") + kReleased);
         EXPECT_EQ(Encode(c.entry, c.state, ReportForm::Extended), extended) << c.name;
     }
 }
@@ -96,7 +103,7 @@ TEST(GamepadEncodingTest, ExtendedObjectsCarryBothIdsAsUnsignedSixteenBitInteger
     };
     for (const auto& row : rows) {
         const DeviceEntry entry = Entry("Pad", 2, row.vendorId, row.productId);
-        EXPECT_EQ(Encode(entry, {}, ReportForm::Extended), Pad(kRest, {}, "Pad", 2, kGamepadKindMembers + std::string(row.ids)))
+        EXPECT_EQ(Encode(entry, {}, ReportForm::Extended), Pad(kRest, {}, "Pad", 2, GamepadKindMembers(kNoLabels) + row.ids))
             << row.ids;
         EXPECT_EQ(Encode(entry, {}, ReportForm::Plain), Pad(kRest, {}, "Pad", 2)) << row.ids;
     }
@@ -121,6 +128,54 @@ TEST(GamepadEncodingTest, EachFlagLightsItsOwnPosition) {
     std::map<int, std::string> pressed;
     for (const auto& row : rows) pressed[row.position] = kPressed;
     EXPECT_EQ(Encode(Entry("P", 0), all), Pad(kRest, pressed, "P", 0));
+}
+
+TEST(GamepadEncodingTest, TheHomeButtonIsPressedWhileTheGuideIsDownOrItsPressIsLatched) {
+    const struct {
+        const char* name;
+        bool down;
+        bool latched;
+        bool pressed;
+    } cases[] = {
+        {"neither", false, false, false},
+        {"down", true, false, true},
+        {"pressed and released since the last report", false, true, true},
+        {"down and latched", true, true, true},
+    };
+    for (const auto& c : cases) {
+        DeviceEntry entry = Entry("Pad", 0);
+        entry.guide.down = c.down;
+        entry.guide.latched = c.latched;
+        EXPECT_EQ(Encode(entry, {}, ReportForm::Extended),
+                  Pad(kRest, {{16, c.pressed ? kPressed : kReleased}}, "Pad", 0, kDefaultIds))
+            << c.name;
+        EXPECT_EQ(Encode(entry, {}, ReportForm::Plain), Pad(kRest, {}, "Pad", 0)) << c.name << ": plain has no home button";
+    }
+}
+
+TEST(GamepadEncodingTest, APadWithPaddlesHasThemAsButtons17To20InTheElitePadsOrder) {
+    // Flags and positions written by hand on purpose: P1 right 1, P2 right 2, P3 left 1, P4 left 2.
+    const struct {
+        std::uint32_t flag;
+        int position;
+    } rows[] = {{0x10000000, 17}, {0x20000000, 18}, {0x04000000, 19}, {0x08000000, 20}};
+    DeviceEntry elite = Entry("Elite", 1);
+    elite.paddles = true;
+    elite.labels[0] = "A";
+    elite.labels[17] = "P1";
+    elite.labels[20] = "P4";
+    const std::string ids = GamepadKindMembers(R"("labels":["A","","","","","","","","","","","","","","","","","P1","","","P4"],)") +
+                            "\"productId\":3302,\"vendorId\":1356,";
+    for (const auto& row : rows) {
+        GameInputGamepadState state{};
+        state.buttons = row.flag;
+        EXPECT_EQ(Encode(elite, state, ReportForm::Extended), Pad(kRest, {{row.position, kPressed}}, "Elite", 1, ids, 21))
+            << std::hex << row.flag;
+        EXPECT_EQ(Encode(elite, state, ReportForm::Plain), Pad(kRest, {}, "Elite", 1)) << "plain: the sixteen alone";
+        // Without paddles the bits are nothing: seventeen buttons, all released.
+        EXPECT_EQ(Encode(Entry("Pad", 1), state, ReportForm::Extended), Pad(kRest, {}, "Pad", 1, kDefaultIds))
+            << std::hex << row.flag;
+    }
 }
 
 TEST(GamepadEncodingTest, EncodeButtonTestsTheFlagAgainstTheWord) {

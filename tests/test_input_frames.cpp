@@ -15,11 +15,12 @@ constexpr char kRest[] = "[0.0,-0.0,0.0,-0.0]";
 constexpr char kReleased[] = R"({"pressed":false,"value":0.0})";
 constexpr char kPressed[] = R"({"pressed":true,"value":1.0})";
 
-// A gamepad's 16 buttons, A (position 0) pressed or not.
-std::string GamepadButtons(bool aPressed) {
+// A gamepad's 17 buttons, A (position 0) pressed or not, and the home
+// button (16) as given.
+std::string GamepadButtons(bool aPressed, bool homePressed = false) {
     std::string text = "[";
     text.append(aPressed ? kPressed : kReleased);
-    for (int i = 1; i < 16; ++i) text.append(",").append(kReleased);
+    for (int i = 1; i < 17; ++i) text.append(",").append(i == 16 && homePressed ? kPressed : kReleased);
     return text + "]";
 }
 
@@ -30,18 +31,20 @@ std::string Buttons(const std::string& pressed) {
     return text + "]";
 }
 
-// An extended object of the stand-in's ids and four motors.
+// An extended object of the stand-in's ids and four motors; a gamepad's
+// with the stand-in's labels.
 std::string ExtendedPad(const std::string& axes, const std::string& buttons, const std::string& id, int index,
                         const std::string& kind = "gamepad", const std::string& mapping = "standard") {
     return "{\"axes\":" + axes + ",\"buttons\":" + buttons + ",\"id\":\"" + id + "\",\"index\":" +
-           std::to_string(index) + ",\"kind\":\"" + kind + "\",\"mapping\":\"" + mapping +
+           std::to_string(index) + ",\"kind\":\"" + kind + "\"," + (kind == "gamepad" ? kXboxLabelsMember : "") +
+           "\"mapping\":\"" + mapping +
            R"(","productId":2834,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]})";
 }
 
 // Gamepad A of index 0 in a frame report.
 std::string PadA(bool aPressed, const std::string& frames, bool lost, std::uint64_t timestamp,
-                 const std::string& axes = kRest) {
-    return WithFrames(ExtendedPad(axes, GamepadButtons(aPressed), "A", 0), frames, lost, timestamp);
+                 const std::string& axes = kRest, bool homePressed = false) {
+    return WithFrames(ExtendedPad(axes, GamepadButtons(aPressed, homePressed), "A", 0), frames, lost, timestamp);
 }
 
 GameInputGamepadState PressingA(bool pressed) {
@@ -247,7 +250,7 @@ TEST_F(FramesTest, EveryKindsFramesAreInItsOwnLayout) {
     const std::string joyButtons = Buttons("000");
     // B pressed, the right trigger at 0.75.
     std::string gamepadButtons = "[" + std::string(kReleased) + "," + kPressed;
-    for (int i = 2; i < 16; ++i) gamepadButtons.append(",").append(i == 7 ? R"({"pressed":true,"value":0.75})" : kReleased);
+    for (int i = 2; i < 17; ++i) gamepadButtons.append(",").append(i == 7 ? R"({"pressed":true,"value":0.75})" : kReleased);
     gamepadButtons += "]";
     EXPECT_EQ(LastReport(),
               FrameReport(withFrame(ExtendedPad(wheelAxes, wheelButtons, "Wheel", 0, "racing-wheel", ""), wheelAxes,

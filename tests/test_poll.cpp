@@ -47,7 +47,7 @@ TEST_F(PollTest, TheWorkedExampleArrivesByteForByte) {
     EXPECT_EQ(host->calls[1].asyncId(), -1.0);
 }
 
-TEST_F(PollTest, TheWorkedExampleInExtendedFormAddsTheKindAndTheUsbIdsOnly) {
+TEST_F(PollTest, TheWorkedExampleInExtendedFormAddsTheHomeButtonTheKindTheLabelsAndTheUsbIdsOnly) {
     const FakeDevice pad = AddPad("P", 0x01, "Pad");
     fake->SetUsbIds(pad, 0x045e, 0x0b12);
     fake->Connect(pad);
@@ -56,7 +56,7 @@ TEST_F(PollTest, TheWorkedExampleInExtendedFormAddsTheKindAndTheUsbIdsOnly) {
     Clear();
     Poll();
     EXPECT_EQ(Reports(),
-              Lines{R"({"gamepads":[{"axes":[0.5,-0.25,0.0,-0.0],"buttons":[{"pressed":true,"value":1.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":true,"value":0.75},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0}],"id":"Pad","index":0,"kind":"gamepad","mapping":"standard","productId":2834,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]}]})"});
+              Lines{R"({"gamepads":[{"axes":[0.5,-0.25,0.0,-0.0],"buttons":[{"pressed":true,"value":1.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":true,"value":0.75},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0},{"pressed":false,"value":0.0}],"id":"Pad","index":0,"kind":"gamepad","labels":["A","B","X","Y","LB","RB","","","View","Menu","LS","RS","Up","Down","Left","Right",""],"mapping":"standard","productId":2834,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]}]})"});
 }
 
 TEST_F(PollTest, TheFormLastsUntilTheNextInitAndPollParametersDoNotChangeIt) {

@@ -60,6 +60,11 @@ enum GameInputGamepadButtons : std::uint32_t {
     GameInputGamepadRightShoulder = 0x00000800,
     GameInputGamepadLeftThumbstick = 0x00001000,
     GameInputGamepadRightThumbstick = 0x00002000,
+    // An Elite pad's paddles; a pad has those its gamepad info's layout lists.
+    GameInputGamepadPaddleLeft1 = 0x04000000,
+    GameInputGamepadPaddleLeft2 = 0x08000000,
+    GameInputGamepadPaddleRight1 = 0x10000000,
+    GameInputGamepadPaddleRight2 = 0x20000000,
 };
 
 enum GameInputArcadeStickButtons : std::uint32_t {
@@ -135,6 +140,79 @@ enum GameInputRumbleMotors : std::uint32_t {
     GameInputRumbleRightTrigger = 0x00000008,
 };
 
+// The buttons that come through the system-button callback, not a reading.
+using GameInputSystemButtons = std::uint32_t;
+inline constexpr GameInputSystemButtons GameInputSystemButtonNone = 0x00000000;
+inline constexpr GameInputSystemButtons GameInputSystemButtonGuide = 0x00000001;
+inline constexpr GameInputSystemButtons GameInputSystemButtonShare = 0x00000002;
+
+// What is printed on a button. Only the values the module names are
+// declared; every other one (the icons and letters between them) is a label
+// it has no text for.
+using GameInputLabel = std::int32_t;
+inline constexpr GameInputLabel GameInputLabelUnknown = -1;
+inline constexpr GameInputLabel GameInputLabelNone = 0;
+inline constexpr GameInputLabel GameInputLabelXboxBack = 2;
+inline constexpr GameInputLabel GameInputLabelXboxStart = 3;
+inline constexpr GameInputLabel GameInputLabelXboxMenu = 4;
+inline constexpr GameInputLabel GameInputLabelXboxView = 5;
+inline constexpr GameInputLabel GameInputLabelXboxA = 7;
+inline constexpr GameInputLabel GameInputLabelXboxB = 8;
+inline constexpr GameInputLabel GameInputLabelXboxX = 9;
+inline constexpr GameInputLabel GameInputLabelXboxY = 10;
+inline constexpr GameInputLabel GameInputLabelXboxDPadUp = 11;
+inline constexpr GameInputLabel GameInputLabelXboxDPadDown = 12;
+inline constexpr GameInputLabel GameInputLabelXboxDPadLeft = 13;
+inline constexpr GameInputLabel GameInputLabelXboxDPadRight = 14;
+inline constexpr GameInputLabel GameInputLabelXboxLeftShoulder = 15;
+inline constexpr GameInputLabel GameInputLabelXboxLeftStickButton = 17;
+inline constexpr GameInputLabel GameInputLabelXboxRightShoulder = 18;
+inline constexpr GameInputLabel GameInputLabelXboxRightStickButton = 20;
+inline constexpr GameInputLabel GameInputLabelLetterA = 25;  // then B to Z, one apart
+inline constexpr GameInputLabel GameInputLabelLetterZ = 50;
+inline constexpr GameInputLabel GameInputLabelArrowUp = 61;
+inline constexpr GameInputLabel GameInputLabelArrowRight = 63;
+inline constexpr GameInputLabel GameInputLabelArrowDown = 65;
+inline constexpr GameInputLabel GameInputLabelArrowLeft = 67;
+inline constexpr GameInputLabel GameInputLabelIconCross = 78;
+inline constexpr GameInputLabel GameInputLabelIconCircle = 79;
+inline constexpr GameInputLabel GameInputLabelIconSquare = 80;
+inline constexpr GameInputLabel GameInputLabelIconTriangle = 81;
+inline constexpr GameInputLabel GameInputLabelHome = 95;
+inline constexpr GameInputLabel GameInputLabelSelect = 98;
+inline constexpr GameInputLabel GameInputLabelStart = 102;
+inline constexpr GameInputLabel GameInputLabelOptions = 103;
+inline constexpr GameInputLabel GameInputLabelShare = 104;
+inline constexpr GameInputLabel GameInputLabelL1 = 112;
+inline constexpr GameInputLabel GameInputLabelL3 = 114;
+inline constexpr GameInputLabel GameInputLabelR1 = 118;
+inline constexpr GameInputLabel GameInputLabelR3 = 120;
+static_assert(GameInputLabelLetterZ - GameInputLabelLetterA == 25);
+
+// A gamepad's buttons and what is printed on them. There is no label for
+// the guide button or the triggers.
+struct GameInputGamepadInfo {
+    std::uint32_t supportedLayout;  // GameInputGamepadButtons bits the pad has
+    GameInputLabel menuButtonLabel;
+    GameInputLabel viewButtonLabel;
+    GameInputLabel aButtonLabel;
+    GameInputLabel bButtonLabel;
+    GameInputLabel cButtonLabel;
+    GameInputLabel xButtonLabel;
+    GameInputLabel yButtonLabel;
+    GameInputLabel zButtonLabel;
+    GameInputLabel dpadUpLabel;
+    GameInputLabel dpadDownLabel;
+    GameInputLabel dpadLeftLabel;
+    GameInputLabel dpadRightLabel;
+    GameInputLabel leftShoulderButtonLabel;
+    GameInputLabel rightShoulderButtonLabel;
+    GameInputLabel leftThumbstickButtonLabel;
+    GameInputLabel rightThumbstickButtonLabel;
+    std::uint32_t extraButtonCount;
+    std::uint32_t extraAxisCount;
+};
+
 // Only the fields named here are read; the rest is opaque to the module.
 struct GameInputDeviceInfo {
     std::uint16_t vendorId;   // USB vendor id
@@ -142,11 +220,14 @@ struct GameInputDeviceInfo {
     std::uint8_t opaqueHead[22];
     AppLocalDeviceId deviceId;
     std::uint8_t opaqueMiddle[38];
-    GameInputKind supportedInput;         // kind bits
-    std::uint32_t supportedRumbleMotors;  // GameInputRumbleMotors bits
-    std::uint8_t opaqueBeforeName[24];
+    GameInputKind supportedInput;                   // kind bits
+    std::uint32_t supportedRumbleMotors;            // GameInputRumbleMotors bits
+    GameInputSystemButtons supportedSystemButtons;  // what its system-button callbacks can say
+    std::uint8_t opaqueBeforeName[20];
     const char* displayName;
-    std::uint8_t opaqueTail[120];
+    std::uint8_t opaqueBeforeGamepadInfo[56];
+    const GameInputGamepadInfo* gamepadInfo;  // null for a device GameInput knows no gamepad info of
+    std::uint8_t opaqueTail[56];
 };
 
 // Motor speeds from 0 to 1; all zeros stops the rumble.
@@ -197,8 +278,25 @@ static_assert(offsetof(GameInputDeviceInfo, productId) == 2);
 static_assert(offsetof(GameInputDeviceInfo, deviceId) == 26);
 static_assert(offsetof(GameInputDeviceInfo, supportedInput) == 96);
 static_assert(offsetof(GameInputDeviceInfo, supportedRumbleMotors) == 100);
+static_assert(offsetof(GameInputDeviceInfo, supportedSystemButtons) == 104);
 static_assert(offsetof(GameInputDeviceInfo, displayName) == 128);
+static_assert(offsetof(GameInputDeviceInfo, gamepadInfo) == 192);
 static_assert(sizeof(GameInputDeviceInfo) == 256);
+static_assert(sizeof(GameInputGamepadInfo) == 76 && alignof(GameInputGamepadInfo) == 4);
+static_assert(offsetof(GameInputGamepadInfo, menuButtonLabel) == 4);
+static_assert(offsetof(GameInputGamepadInfo, viewButtonLabel) == 8);
+static_assert(offsetof(GameInputGamepadInfo, aButtonLabel) == 12);
+static_assert(offsetof(GameInputGamepadInfo, bButtonLabel) == 16);
+static_assert(offsetof(GameInputGamepadInfo, xButtonLabel) == 24);
+static_assert(offsetof(GameInputGamepadInfo, yButtonLabel) == 28);
+static_assert(offsetof(GameInputGamepadInfo, dpadUpLabel) == 36);
+static_assert(offsetof(GameInputGamepadInfo, dpadRightLabel) == 48);
+static_assert(offsetof(GameInputGamepadInfo, leftShoulderButtonLabel) == 52);
+static_assert(offsetof(GameInputGamepadInfo, rightShoulderButtonLabel) == 56);
+static_assert(offsetof(GameInputGamepadInfo, leftThumbstickButtonLabel) == 60);
+static_assert(offsetof(GameInputGamepadInfo, rightThumbstickButtonLabel) == 64);
+static_assert(offsetof(GameInputGamepadInfo, extraButtonCount) == 68);
+static_assert(offsetof(GameInputGamepadInfo, extraAxisCount) == 72);
 static_assert(sizeof(GameInputGamepadState) == 28);
 static_assert(offsetof(GameInputGamepadState, leftTrigger) == 4);
 static_assert(offsetof(GameInputGamepadState, rightThumbstickY) == 24);
@@ -284,6 +382,11 @@ using GameInputDeviceCallback = void (*)(GameInputCallbackToken callbackToken, v
                                          GameInputDeviceStatus currentStatus,
                                          GameInputDeviceStatus previousStatus);
 
+using GameInputSystemButtonCallback = void (*)(GameInputCallbackToken callbackToken, void* context,
+                                               IGameInputDevice* device, std::uint64_t timestamp,
+                                               GameInputSystemButtons currentButtons,
+                                               GameInputSystemButtons previousButtons);
+
 class IGameInput : public IGameInputUnknown {
 public:
     // Microseconds, on the clock that readings' timestamps are on.
@@ -300,7 +403,12 @@ public:
         IGameInputDevice* device, GameInputKind inputKind, GameInputDeviceStatus statusFilter,
         GameInputEnumerationKind enumerationKind, void* context, GameInputDeviceCallback callbackFunc,
         GameInputCallbackToken* callbackToken) = 0;  // 8
-    virtual void GameInputSlot9() = 0;
+    // A null device: every device. Its callbacks run inside Dispatch, in
+    // one queue with the device callbacks.
+    virtual GameInputResult RegisterSystemButtonCallback(IGameInputDevice* device,
+                                                         GameInputSystemButtons buttonFilter, void* context,
+                                                         GameInputSystemButtonCallback callbackFunc,
+                                                         GameInputCallbackToken* callbackToken) = 0;  // 9
     virtual void GameInputSlot10() = 0;
     virtual void GameInputSlot11() = 0;
     virtual bool UnregisterCallback(GameInputCallbackToken callbackToken) = 0;     // 12

@@ -3,10 +3,11 @@
 # output, byte for byte, with the file GOLDEN; shows the difference when they
 # differ. With --plain, GOLDEN is a recording with extended reports (frame
 # reports among them) and the output must be that recording without them: no
-# parameters on "init", no frames, times or "now", no kind, mapping or USB ids
-# in the pads and no effects they can play, and no controller of another kind
-# than gamepad (plain reports never register one): neither its pad objects
-# nor its connection lines.
+# parameters on "init", no frames, times or "now", no kind, labels, mapping
+# or USB ids in the pads, no buttons after a gamepad's sixteen (its home
+# button and paddles) and no effects they can play, and no controller of
+# another kind than gamepad (plain reports never register one): neither its
+# pad objects nor its connection lines.
 set -u
 plain=0
 if [[ $1 == --plain ]]; then
@@ -35,7 +36,8 @@ if ((plain)); then
   ((${#lines[@]})) || lines=(-e "$(printf '\1')")  # none: a line that no recording has
   grep -vF "${lines[@]}" "$expected.extended" |
     sed -E -e "s/,$other//g" -e "s/$other,//g" -e "s/$other//g" |
-    sed -e 's/\\"kind\\":\\"gamepad\\",\\"mapping\\":\\"standard\\",//g' \
+    sed -E 's/(\\"buttons\\":\[(\{[^}]*\},){15}\{[^}]*\})(,\{[^}]*\})*\]/\1]/g' |
+    sed -e 's/\\"kind\\":\\"gamepad\\",\\"labels\\":\[[^]]*\],\\"mapping\\":\\"standard\\",//g' \
     -e 's/\\"productId\\":[0-9]*,\\"vendorId\\":[0-9]*,//g' \
     -e 's/\\"vibrationEffects\\":\[[^]]*\]/\\"vibrationEffects\\":[]/g' \
     -e 's/^\({"asyncId":1\.0,"id":"init","kind":"page-sends",\)"params":\[true\(,true\)\{0,1\}\],/\1/' >"$expected"

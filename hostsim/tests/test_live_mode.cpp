@@ -114,13 +114,16 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
                               "   0.000 log  info  [GameInput] Device index 0 connected: 'Pad' (" + kId + ")\n"
                               "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
                               "   0.000 page <- reply (async 1) isOk=true\n" + RuntimeLine() +
-                              "  16.667 pad 0 {\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + ButtonsText("1000000000000000") +
-                              ",\"id\":\"Pad\",\"index\":0,\"kind\":\"gamepad\",\"mapping\":\"standard\",\"productId\":2834,\"vendorId\":1118,"
-                              "\"vibrationEffects\":[\"dual-rumble\",\"trigger-rumble\"]}\n");
+                              "  16.667 pad 0 {\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + ButtonsText("10000000000000000") +
+                              ",\"id\":\"Pad\",\"index\":0,\"kind\":\"gamepad\",\"labels\":[\"A\",\"B\",\"X\",\"Y\",\"LB\",\"RB\",\"\",\"\","
+                              "\"View\",\"Menu\",\"LS\",\"RS\",\"Up\",\"Down\",\"Left\",\"Right\",\"\"],\"mapping\":\"standard\","
+                              "\"productId\":2834,\"vendorId\":1118,\"vibrationEffects\":[\"dual-rumble\",\"trigger-rumble\"]}\n");
     EXPECT_EQ(err_.str(), "hostsim: GameInput started; press buttons and move the sticks\n");
-    // Three polls, each reading the pad once, then Shutdown let go of GameInput.
+    // Three polls, each reading the pad once, then Shutdown let go of
+    // GameInput: its device callback, then its system-button one.
     EXPECT_EQ(CallsOf({kReadingCall, kUnregisterCall}),
-              (std::vector<std::string>{kReadingOfA, kReadingOfA, kReadingOfA, "gameInput1.UnregisterCallback(1)"}));
+              (std::vector<std::string>{kReadingOfA, kReadingOfA, kReadingOfA, "gameInput1.UnregisterCallback(1)",
+                                        "gameInput1.UnregisterCallback(2)"}));
     EXPECT_EQ(std::string(gameInput_.HeldReferences()), "A=1") << "only the registry's pad, kept until unloading";
 }
 

@@ -132,6 +132,38 @@ const NamedButton kStandardButtons[] = {
 
 INSTANTIATE_TEST_SUITE_P(Standard, ReadableButton, ::testing::ValuesIn(kStandardButtons));
 
+// In extended reports, the home button and an Elite pad's paddles by their
+// names, and the labels in the pad's first report; written by hand on purpose.
+TEST_F(ReadableOutput, ShowsTheHomeButtonThePaddlesAndTheLabelsOfAWholePad) {
+    const std::string output = Readable(std::string("0 connect A ") + kIdA +
+                                            " \"Pad\" usb 054c:0ce6 paddles labels sony\n"
+                                            "100 press A home\n"
+                                            "200 release A home\n"
+                                            "300 press A p1 p2\n"
+                                            "400 release A p1 p2\n"
+                                            "400 press A p3 p4\n"
+                                            "500 release A p3 p4\n"
+                                            "600 end\n",
+                                        false);
+    EXPECT_EQ(output.substr(output.find("  50.000 pad 0 ")),
+              "  50.000 pad 0 {\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + ButtonsText(std::string(21, '0')) +
+                  R"(,"id":"Pad","index":0,"kind":"gamepad","labels":["Cross","Circle","Square","Triangle","L1","R1",)"
+                  R"("","","Share","Options","L3","R3","Up","Down","Left","Right","","P1","P2","P3","P4"],)"
+                  R"("mapping":"standard","productId":3302,"vendorId":1356,"vibrationEffects":["dual-rumble",)"
+                  R"("trigger-rumble"]})"
+                  "\n"
+                  " 100.000 pad 0 home down\n"
+                  " 200.000 pad 0 home up\n"
+                  " 300.000 pad 0 P1 down\n"
+                  " 300.000 pad 0 P2 down\n"
+                  " 400.000 pad 0 P1 up\n"
+                  " 400.000 pad 0 P2 up\n"
+                  " 400.000 pad 0 P3 down\n"
+                  " 400.000 pad 0 P4 down\n"
+                  " 500.000 pad 0 P3 up\n"
+                  " 500.000 pad 0 P4 up\n");
+}
+
 // Each button of the other kinds' layouts, by its name in the scenario and
 // in the output. A generic controller of the standard layout's counts is
 // still read by its kind: numbered buttons, no LT or RT.

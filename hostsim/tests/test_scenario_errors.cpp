@@ -40,10 +40,13 @@ struct BadLine {
 void PrintTo(const BadLine& bad, std::ostream* os) { *os << bad.what; }
 
 constexpr char kConnectUsage[] =
-    "wrong arguments; the step is: connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [motors MOTOR...]] (the "
-    "ID, 64 hexadecimal digits, the name, the USB ids, the kind and the motors at the pad's first connection only; "
-    "KIND gamepad, racing-wheel, flight-stick, arcade-stick or controller AXES BUTTONS SWITCHES; MOTOR low high "
-    "left-trigger right-trigger none)";
+    "wrong arguments; the step is: connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [paddles] [labels STYLE] "
+    "[motors MOTOR...]] (the ID, 64 hexadecimal digits, the name, the USB ids, the kind, a gamepad's paddles and "
+    "labels and the motors at the pad's first connection only; KIND gamepad, racing-wheel, flight-stick, "
+    "arcade-stick or controller AXES BUTTONS SWITCHES; STYLE xbox sony nintendo none; MOTOR low high left-trigger "
+    "right-trigger none)";
+constexpr char kConnectAgain[] =
+    "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind, paddles, labels or motors";
 
 // Pad A is connected at line 1 of every case.
 std::string WithPadA(const std::string& rest) { return std::string("0 connect A ") + kIdA + " \"Pad\"\n" + rest; }
@@ -89,7 +92,24 @@ const BadLine kBadLines[] = {
     {"unknown pad", WithPadA("100 press Q a\n200 end\n"), 2,
      "unknown pad 'Q' (a pad is named by its first connect step)"},
     {"unknown button", WithPadA("100 press A a start\n200 end\n"), 2,
-     "unknown button 'start' (a b x y lb rb view menu ls rs up down left right)"},
+     "unknown button 'start' (a b x y lb rb view menu ls rs up down left right home p1 p2 p3 p4)"},
+    {"paddle of a pad without paddles", WithPadA("100 press A home p1\n200 end\n"), 2,
+     "pad 'A' has no paddles (its first connect step gives them: paddles)"},
+    {"paddles of a racing wheel", WithPadA(std::string("100 connect B ") + kIdB + " kind racing-wheel paddles\n200 end\n"),
+     2, "only a gamepad has paddles and labels; pad 'B' is a racing wheel"},
+    {"labels of a generic controller",
+     WithPadA(std::string("100 connect B ") + kIdB + " kind controller 1 2 0 labels sony\n200 end\n"), 2,
+     "only a gamepad has paddles and labels; pad 'B' is a generic controller"},
+    {"unknown labels", WithPadA(std::string("100 connect B ") + kIdB + " \"Pad B\" labels sega motors low\n200 end\n"), 2,
+     "unknown labels 'sega' (xbox sony nintendo none)"},
+    {"labels without a style", WithPadA(std::string("100 connect B ") + kIdB + " paddles labels\n200 end\n"), 2,
+     "labels needs the style printed on the pad (xbox sony nintendo none)"},
+    {"paddles without a gamepad info", WithPadA(std::string("100 connect B ") + kIdB + " paddles labels none\n200 end\n"),
+     2, "paddles are in a gamepad info, which a pad of 'labels none' does not have"},
+    {"labels before the paddles", WithPadA(std::string("100 connect B ") + kIdB + " labels sony paddles\n200 end\n"), 2,
+     kConnectUsage},
+    {"labels at a later connection", WithPadA("100 disconnect A\n150 connect A labels sony\n200 end\n"), 3,
+     kConnectAgain},
     {"malformed number", WithPadA("100 stick A left 0.5 O.5\n200 end\n"), 2, "malformed number 'O.5' for a stick's Y"},
     {"number out of range", WithPadA("100 trigger A right 1.5 over 20\n200 end\n"), 2,
      "a trigger's value 1.5 is outside 0 to 1"},
@@ -111,14 +131,17 @@ const BadLine kBadLines[] = {
      2,
      kConnectUsage},
     {"USB ids at a later connection", WithPadA("100 disconnect A\n150 connect A usb 045e:0b12\n200 end\n"), 3,
-     "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind or motors"},
+     kConnectAgain},
     {"connected twice", WithPadA("100 connect A\n200 end\n"), 2, "pad 'A' is already connected"},
     {"disconnected twice", WithPadA("100 disconnect A\n150 disconnect A\n200 end\n"), 3, "pad 'A' is not connected"},
     {"status with the connected flag", WithPadA("100 disconnect A 0x11\n200 end\n"), 2,
      "a disconnection's status cannot hold the connected flag 0x1"},
     {"unknown operation", WithPadA("100 fail GetState 0x80004005 A\n200 end\n"), 2,
-     "unknown operation 'GetState' (GameInputInitialize CreateDispatcher RegisterDeviceCallback GetDeviceInfo "
-     "GetCurrentReading GetGamepadState GetRacingWheelState GetFlightStickState GetArcadeStickState GetNextReading)"},
+     "unknown operation 'GetState' (GameInputInitialize CreateDispatcher RegisterDeviceCallback "
+     "RegisterSystemButtonCallback GetDeviceInfo GetCurrentReading GetGamepadState GetRacingWheelState "
+     "GetFlightStickState GetArcadeStickState GetNextReading)"},
+    {"the system-button registration with a pad", WithPadA("100 fail RegisterSystemButtonCallback -1 A\n200 end\n"), 2,
+     "RegisterSystemButtonCallback is not a device's operation; name no pad"},
     {"result code that succeeds", WithPadA("100 fail CreateDispatcher 0x00000001\n200 end\n"), 2,
      "result code 0x00000001 is a success; a failure is negative (0x80000000 and up)"},
     {"malformed result code", WithPadA("100 fail CreateDispatcher 0x800040051\n200 end\n"), 2,
@@ -141,7 +164,7 @@ const BadLine kBadLines[] = {
     {"generic controller of nothing", WithPadA(std::string("100 connect B ") + kIdB + " kind controller 0 0 0\n200 end\n"),
      2, "a generic controller needs an axis, a button or a switch"},
     {"kind at a later connection", WithPadA("100 disconnect A\n150 connect A kind gamepad\n200 end\n"), 3,
-     "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind or motors"},
+     kConnectAgain},
     {"unknown motor", WithPadA(std::string("100 connect B ") + kIdB + " kind racing-wheel motors low bass\n200 end\n"),
      2, "unknown motor 'bass' (low high left-trigger right-trigger none)"},
     {"motor in quotes", WithPadA(std::string("100 connect B ") + kIdB + " motors \"low\"\n200 end\n"), 2,
@@ -155,7 +178,7 @@ const BadLine kBadLines[] = {
     {"motors before the kind", WithPadA(std::string("100 connect B ") + kIdB + " motors low kind racing-wheel\n200 end\n"),
      2, "unknown motor 'kind' (low high left-trigger right-trigger none)"},
     {"motors at a later connection", WithPadA("100 disconnect A\n150 connect A motors none\n200 end\n"), 3,
-     "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind or motors"},
+     kConnectAgain},
     {"racing wheel's unknown button", WithEveryKind("100 press W lb\n200 end\n"), 6,
      "unknown button 'lb' (a b x y previous-gear next-gear view menu ls rs up down left right)"},
     {"flight stick's unknown button", WithEveryKind("100 press F start\n200 end\n"), 6,

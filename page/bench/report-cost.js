@@ -30,7 +30,8 @@ export async function check(texts) {
         pad.axes.length === raw.axes.length &&
         pad.axes.every((a, i) => Object.is(a, raw.axes[i])) &&
         raw.buttons.every((b, i) => pad.buttons[i].pressed === b.pressed && pad.buttons[i].value === b.value) &&
-        pad.buttons.length === raw.buttons.length + (raw.kind === "gamepad" ? 1 : 0) &&
+        pad.buttons.length === raw.buttons.length &&
+        (raw.labels ?? []).every((l, i) => pad.zarvelLabels[i] === l) &&
         pad.zarvelKind === raw.kind &&
         (pad.vibrationActuator?.effects.length ?? 0) === raw.vibrationEffects.length;
       if (!same) throw new Error(`pad ${raw.index} does not show its report`);

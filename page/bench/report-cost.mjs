@@ -1,8 +1,8 @@
 // The page benchmark: the companion's handling of one report (parsing,
 // checking and the new frozen snapshots, everything a game's frame pays)
-// against JSON.parse of the same text alone, for 1, 4 and 16 gamepads and
-// for 4 controllers of mixed kinds whose state changes every report, in
-// headless Chromium. Prints the table, writes
+// against JSON.parse of the same text alone, for 1, 4 and 16 gamepads (an
+// Elite pad among them) and for 4 controllers of mixed kinds whose state
+// changes every report, in headless Chromium. Prints the table, writes
 // it to bench/results/page-results.md and exits 1 when the target is missed.
 //   node page/bench/report-cost.mjs
 import { writeFileSync, mkdirSync } from "node:fs";
@@ -30,18 +30,28 @@ const analog = (v) => Math.fround(Math.round(Math.max(-1, Math.min(1, v)) * 3276
 // The hat axis of a switch in position 0 (centred) to 8 (up-left).
 const hat = (position) => (position === 0 ? 9 / 7 : -1 + (2 * (position - 1)) / 7);
 
+// A gamepad's labels as the module reports them: an Xbox pad's 17, and an
+// Elite pad's paddles after them.
+const XBOX_LABELS = ["A", "B", "X", "Y", "LB", "RB", "", "", "View", "Menu", "LS", "RS", "Up", "Down", "Left", "Right", ""];
+const ELITE_LABELS = [...XBOX_LABELS, "P1", "P2", "P3", "P4"];
+// Which gamepad of a report is an Elite pad, with paddles.
+const ELITE = 1;
+
 // Pads of each kind at step s, `p` their place in the report; every one
-// changes every step.
+// changes every step. Gamepads as the module reports them since the home
+// button: 17 buttons (21 with paddles) and their labels.
 const KINDS = {
   gamepad(s, p, buttons) {
     const a = ((s + 8 * p) / STEPS) * 2 * Math.PI;
     const trigger = analog(s / (STEPS - 1));
     buttons[6] = { pressed: trigger >= 0.5, value: d(trigger) };
     buttons[7] = { pressed: false, value: d(0) };
+    const labels = p === ELITE ? ELITE_LABELS : XBOX_LABELS;
     return {
       axes: [d(analog(Math.cos(a))), d(analog(-Math.sin(a))), d(analog(0.5 * Math.sin(a))), d(-0)],
-      buttons,
+      buttons: labels.map((_, i) => buttons[i % buttons.length]),
       id: `Zarvel Pad ${p}`,
+      labels,
       productId: 0x0b12 + p,
       vendorId: 0x045e,
       vibrationEffects: ["dual-rumble", "trigger-rumble"],

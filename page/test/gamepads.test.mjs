@@ -3,8 +3,8 @@
 import { describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { useHarnessPage } from "./helpers/harness-page.mjs";
-import { RECORDING, addedButtons, isGamepad, kindOf, landmarks, mapReports, pageId, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
-import { HAT, entry, reportOf, scriptOf } from "./helpers/controllers.mjs";
+import { RECORDING, addedButtons, faceStyleOf, isGamepad, kindOf, landmarks, mapReports, pageId, pageLabels, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
+import { HAT, LABELS, entry, reportOf, scriptOf } from "./helpers/controllers.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
@@ -31,6 +31,8 @@ function asGamepad(entry) {
     ],
     vibrationActuator: effects.length === 0 ? null : { effects, type: "dual-rumble" },
     zarvelKind: kindOf(entry),
+    zarvelLabels: pageLabels(entry),
+    zarvelFaceStyle: faceStyleOf(pageLabels(entry)),
   };
 }
 
@@ -198,7 +200,7 @@ describe("report shape", () => {
     buttons[6] = { pressed: true, touched: true, value: 0.75 };
     assert.deepEqual(got, [
       null,
-      { id: "Pad", index: 1, connected: true, timestamp: 42, mapping: "standard", axes: [0.5, -0.25, 0, -0], buttons, vibrationActuator: null, zarvelKind: "gamepad" },
+      { id: "Pad", index: 1, connected: true, timestamp: 42, mapping: "standard", axes: [0.5, -0.25, 0, -0], buttons, vibrationActuator: null, zarvelKind: "gamepad", zarvelLabels: Array(17).fill(""), zarvelFaceStyle: "" },
       ...Array(browserSlots - 2).fill(null),
     ]);
     assert.ok(Object.is(got[1].axes[3], -0), "negative zero survives");
@@ -237,7 +239,9 @@ describe("report shape", () => {
     { pressed: false, value: -0.2, touched: true },
   ];
   it("marks a button touched when it is pressed or has a value", async () => {
-    const report = [{ ...script.polls[marks.both].report[0] }];
+    // As a module from before the home button sends it: 16 buttons, no labels.
+    const { labels, ...early } = script.polls[marks.both].report[0];
+    const report = [early];
     report[0].buttons = Array.from({ length: 16 }, (_, i) => TOUCHED[i % TOUCHED.length]).map(({ pressed, value }) => ({ pressed, value }));
     const data = reportText(report);
     const pad = await run(async (data) => {
@@ -252,12 +256,13 @@ describe("report shape", () => {
   });
 });
 
-// One report holding a gamepad of the recording at index 0, changed by
+// One report holding a gamepad of the recording at index 0, as a module
+// from before the home button sends it (16 buttons, no labels), changed by
 // `pad` (its ids and kind only when `pad` has them), and the pad the page
 // makes of it.
 async function padFrom(pad) {
-  const { vendorId, productId, kind, mapping, ...base } = script.polls[marks.both].report.find(isGamepad);
-  const data = reportText([{ ...base, index: 0, ...pad }]);
+  const { vendorId, productId, kind, mapping, labels, ...base } = script.polls[marks.both].report.find(isGamepad);
+  const data = reportText([{ ...base, buttons: base.buttons.slice(0, 16), index: 0, ...pad }]);
   return run(async (data) => {
     const h = await window.harness.start({ initReply: { isOk: true }, polls: [{ t: 1, messages: [{ id: "input-update", params: { data } }] }] });
     return h.step()[0];
@@ -288,11 +293,12 @@ describe("ids and buttons", () => {
   }
 
   // Modules of before: "init" answered, plain reports (gamepads only,
-  // without ids or kinds), with an empty effects list or (before vibration)
-  // without one.
+  // without ids, kinds, labels or frames, GameInput's 16 buttons), with an empty
+  // effects list or (before vibration) without one.
+  const plain = ({ vendorId, productId, kind, mapping, labels, vibrationEffects, timestamp, frames, framesLost, ...entry }) => ({ ...entry, buttons: entry.buttons.slice(0, 16) });
   const OLDER_MODULES = [
-    { name: "ignores the extended-report request", change: ({ vendorId, productId, kind, mapping, ...entry }) => ({ ...entry, vibrationEffects: [] }) },
-    { name: "predates vibration", change: ({ vendorId, productId, kind, mapping, vibrationEffects, ...entry }) => entry },
+    { name: "ignores the extended-report request", change: (entry) => ({ ...plain(entry), vibrationEffects: [] }) },
+    { name: "predates vibration", change: plain },
   ];
   for (const { name, change } of OLDER_MODULES) {
     it(`works with a module that ${name}`, async () => {
@@ -311,6 +317,82 @@ describe("ids and buttons", () => {
       assert.ok(got.frames.flat().every((g) => g === null || (g.vibrationActuator === null && g.buttons.length === 17 && g.zarvelKind === "gamepad")), "gamepads of 17 buttons without a vendor");
     });
   }
+});
+
+describe("the whole pad: the home button, paddles and labels", () => {
+  const stepOnce = (raws) =>
+    run(async (script) => {
+      const h = await window.harness.start(script);
+      return script.polls.map(() => {
+        const pad = h.step()[0];
+        return { pressed: pad.buttons.map((b) => b.pressed), labels: pad.zarvelLabels, style: pad.zarvelFaceStyle, frozen: Object.isFrozen(pad.zarvelLabels) };
+      });
+    }, scriptOf(raws.map((raw) => ({ report: [raw] }))));
+
+  // A gamepad reporting `reported` buttons, all held, labelled by their
+  // index, and what the page shows: how many buttons, the added ones never
+  // pressed and labelled "". Written out by hand.
+  const COUNTS = [
+    { name: "16, a module from before the home button: the home button added", reported: 16, vendorId: 0x045e, buttons: 17 },
+    { name: "16 of Sony's: the home button and the 18th added", reported: 16, vendorId: 0x054c, buttons: 18 },
+    { name: "17, with the module's home button: nothing added", reported: 17, vendorId: 0x045e, buttons: 17 },
+    { name: "17 of Sony's: the 18th added", reported: 17, vendorId: 0x054c, buttons: 18 },
+    { name: "17 of Nintendo's: the 18th added", reported: 17, vendorId: 0x057e, buttons: 18 },
+    { name: "21, an Elite pad's paddles as 17 to 20: nothing added", reported: 21, vendorId: 0x045e, buttons: 21 },
+    { name: "21 of Sony's: the paddles, and no 18th", reported: 21, vendorId: 0x054c, buttons: 21 },
+  ];
+  for (const { name, reported, vendorId, buttons } of COUNTS) {
+    it(`shows a gamepad's report of ${name}`, async () => {
+      const labels = Array.from({ length: reported }, (_, i) => `L${i}`);
+      const all = Array.from({ length: reported }, (_, i) => i);
+      const [got] = await stepOnce([entry({ kind: "gamepad", index: 0, vendorId, productId: 1, buttons: reported, held: all, labels })]);
+      const added = buttons - reported;
+      assert.deepEqual(got.pressed, [...Array(reported).fill(true), ...Array(added).fill(false)]);
+      assert.deepEqual(got.labels, [...labels, ...Array(added).fill("")]);
+      assert.equal(got.frozen, true);
+    });
+  }
+
+  // The labels each family's pads report, and the style the page names.
+  const STYLES = [
+    { name: "an Xbox pad's", labels: LABELS.xbox, style: "xbox" },
+    { name: "an Elite pad's", labels: LABELS.elite, style: "xbox" },
+    { name: "a pad with Sony's icons", labels: LABELS.playstation, vendorId: 0x054c, style: "playstation", added: 1 },
+    { name: "a pad with Nintendo's letters", labels: LABELS.nintendo, vendorId: 0x057e, style: "nintendo", added: 1 },
+    { name: "Cross beside any other", labels: ["Cross", "B", ...LABELS.xbox.slice(2)], style: "playstation" },
+    { name: "A beside A", labels: ["A", "A", ...LABELS.xbox.slice(2)], style: "" },
+    { name: "B beside B", labels: ["B", "B", ...LABELS.xbox.slice(2)], style: "" },
+    { name: "A and B on other buttons", labels: ["X", "Y", "A", "B", ...LABELS.xbox.slice(4)], style: "" },
+    { name: "Circle at the bottom", labels: ["Circle", "Cross", ...LABELS.xbox.slice(2)], style: "" },
+    { name: "none, a pad without gamepadInfo", labels: Array(17).fill(""), style: "" },
+  ];
+  for (const { name, labels, vendorId = 0x045e, style, added = 0 } of STYLES) {
+    it(`gives zarvelLabels and zarvelFaceStyle for ${name} labels`, async () => {
+      const [got] = await stepOnce([entry({ kind: "gamepad", index: 0, vendorId, productId: 1, buttons: labels.length, labels })]);
+      assert.deepEqual(got.labels, [...labels, ...Array(added).fill("")]);
+      assert.equal(got.style, style);
+    });
+  }
+
+  it("gives a pad of a module from before labels none: all \"\", no style", async () => {
+    const [got] = await stepOnce([entry({ kind: "gamepad", index: 0, vendorId: 0x054c, productId: 1, buttons: 16 })]);
+    assert.deepEqual(got.labels, Array(18).fill(""));
+    assert.equal(got.style, "");
+  });
+
+  it("shows a guide press as buttons[16].pressed, poll by poll, the labels kept in one array", async () => {
+    const pad = (held) => entry({ kind: "gamepad", index: 0, id: "Zarvel Pad", vendorId: 0x045e, productId: 0x0b12, buttons: 17, held, labels: LABELS.xbox });
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script);
+      const pads = script.polls.map(() => h.step()[0]);
+      return { home: pads.map((p) => p.buttons[16]), sameLabels: pads.every((p) => p.zarvelLabels === pads[0].zarvelLabels), distinct: new Set(pads).size };
+    }, scriptOf([[], [16], [16], [], []].map((held) => ({ report: [pad(held)] }))));
+    const up = { pressed: false, touched: false, value: 0 };
+    const down = { pressed: true, touched: true, value: 1 };
+    assert.deepEqual(got.home, [up, down, down, up, up]);
+    assert.equal(got.sameLabels, true, "the labels are read once and kept");
+    assert.equal(got.distinct, 3, "a new snapshot for each change, none for a repeat");
+  });
 });
 
 describe("controllers other than gamepads", () => {
@@ -359,6 +441,13 @@ describe("controllers other than gamepads", () => {
       name: "a wheel without a name, with rumble motors",
       pad: { kind: "racing-wheel", id: "", vendorId: 0x046d, productId: 0xc24f, effects: ["dual-rumble"] },
       id: "Unknown Gamepad (Vendor: 046d Product: c24f)",
+      buttons: 14,
+    },
+    // Labels are a gamepad's: any a wheel's report carried would be left unread.
+    {
+      name: "a racing wheel whose report carries labels",
+      pad: { kind: "racing-wheel", id: "Zarvel Wheel", vendorId: 0x046d, productId: 0xc262, labels: LABELS.xbox.slice(0, 14), held: [0] },
+      id: "Zarvel Wheel (Vendor: 046d Product: c262)",
       buttons: 14,
     },
     // Sony's and Nintendo's vendor ids add buttons to a gamepad only.
@@ -411,6 +500,8 @@ describe("controllers other than gamepads", () => {
         buttons: Array.from({ length: buttons }, (_, i) => (held.has(i) ? HELD : HOME)),
         vibrationActuator: effects.length ? { effects, type: "dual-rumble" } : null,
         zarvelKind: pad.kind,
+        zarvelLabels: Array(buttons).fill(""),
+        zarvelFaceStyle: "",
       });
     });
   }
@@ -861,6 +952,14 @@ describe("malformed reports", () => {
     { name: "a controller with 17 axes", data: reportOf([entry({ kind: "controller", index: 0, axes: Array(17).fill(0), buttons: 1 })]) },
     { name: "a controller with 33 buttons", data: reportOf([entry({ kind: "controller", index: 0, axes: [], buttons: 33 })]) },
     { name: "a wheel's axis as text", data: reportText([entry({ kind: "racing-wheel", index: 0, axes: [0, 0, 0, 0, "0"] })]) },
+    // Gamepads: 16, 17 or 21 buttons; labels one text per button.
+    { name: "a gamepad of 18 buttons", data: reportOf([entry({ kind: "gamepad", index: 0, buttons: 18 })]) },
+    { name: "a gamepad of 20 buttons", data: reportOf([entry({ kind: "gamepad", index: 0, buttons: 20 })]) },
+    { name: "a gamepad of 22 buttons", data: reportOf([entry({ kind: "gamepad", index: 0, buttons: 22 })]) },
+    { name: "labels that are not a list", data: reportOf([entry({ kind: "gamepad", index: 0, buttons: 17, labels: "A" })]) },
+    { name: "a label short", data: reportOf([entry({ kind: "gamepad", index: 0, buttons: 17, labels: LABELS.xbox.slice(1) })]) },
+    { name: "a label too many", data: reportOf([entry({ kind: "gamepad", index: 0, buttons: 17, labels: [...LABELS.xbox, "P1"] })]) },
+    { name: "a label that is no text", data: reportOf([entry({ kind: "gamepad", index: 0, buttons: 17, labels: [0, ...LABELS.xbox.slice(1)] })]) },
     { name: "a controller's button that is no button", data: reportText([{ ...entry({ kind: "controller", index: 0, axes: [], buttons: 2 }), buttons: [{ pressed: false, value: 0 }, 1] }]) },
   ];
   for (const { name, data } of CASES) {

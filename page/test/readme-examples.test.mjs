@@ -14,6 +14,7 @@ import { fileURLToPath } from "node:url";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
 import { RECORDING, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
+import { LABELS, entry, reportOf } from "./helpers/controllers.mjs";
 
 const PAGE_DIR = fileURLToPath(new URL("../", import.meta.url));
 const read = (path) => readFileSync(fileURLToPath(new URL(path, new URL("../../", import.meta.url))), "utf8");
@@ -82,8 +83,8 @@ afterEach(() => {
 
 describe("README.txt's examples with the download's page files alone", () => {
   it("has the examples these tests run, the same adapter in both texts", () => {
-    for (const name of ["game.ts", "host-transport.js", "host-transport.d.ts"]) assert.ok(fromText[name], `README.txt shows ${name}`);
-    for (const name of ["host-transport.js", "host-transport.d.ts"]) assert.equal(fromPage[name], fromText[name], `page/README.md shows README.txt's ${name}`);
+    for (const name of ["game.ts", "host-transport.js", "host-transport.d.ts", "prompt.js"]) assert.ok(fromText[name], `README.txt shows ${name}`);
+    for (const name of ["host-transport.js", "host-transport.d.ts", "prompt.js"]) assert.equal(fromPage[name], fromText[name], `page/README.md shows README.txt's ${name}`);
   });
 
   // Each command README.txt gives, run where it says: nodenext beside a
@@ -212,6 +213,43 @@ describe("README.txt's examples with the download's page files alone", () => {
       assert.ok([asyncIds[0], asyncIds[2], asyncIds[3]].every((id) => id > 0));
       assert.deepEqual(got.results, { played: "preempted", reset: "complete" });
       assert.equal(got.left, null, "the event reached the companion");
+    });
+  }
+
+  // The button prompt for pads of each family, and for pads without labels:
+  // what the example writes, by hand.
+  const gamepad = (vendorId, labels) => reportOf([entry({ kind: "gamepad", index: 0, id: "Pad", vendorId, productId: 1, buttons: labels?.length ?? 16, labels })]);
+  const PROMPTS = [
+    { name: "an Xbox pad", report: gamepad(0x045e, LABELS.xbox), text: "Press A to jump", style: "xbox" },
+    { name: "a pad with Sony's icons", report: gamepad(0x054c, LABELS.playstation), text: "Press \u2715 to jump", style: "playstation" },
+    { name: "a pad with Nintendo's letters", report: gamepad(0x057e, LABELS.nintendo), text: "Press B to jump", style: "nintendo" },
+    { name: "a pad of a module from before labels", report: gamepad(0x045e, undefined), text: "Press A to jump", style: "xbox" },
+    { name: "a browser's own pad, before the module's are there", report: null, text: "Press A to jump", style: "xbox" },
+  ];
+  for (const { name, report, text, style } of PROMPTS) {
+    it(`draws README.txt's button prompt for ${name}`, async () => {
+      const page = await browser.newPage();
+      await page.goto(server.url("/blank.html"));
+      const got = await page.evaluate(
+        async ({ report, code }) => {
+          const { connectGamepads } = await import("./gamepads.js");
+          // A browser pad of its own, as this Chromium has none.
+          const own = { id: "Browser Pad", index: 0, connected: true, buttons: [], axes: [] };
+          Object.defineProperty(Navigator.prototype, "getGamepads", { value: () => [own, null, null, null], configurable: true });
+          let handler = null;
+          const conn = connectGamepads({ request: async () => ({ isOk: true }), post() {}, listen: (h) => (handler = h) }, { schedule() {} });
+          conn.install();
+          await conn.ready;
+          if (report !== null) handler("input-update", { data: report });
+          window.hint = document.createElement("div");
+          new Function(code)();
+          conn.close();
+          return { text: hint.textContent, style: hint.dataset.style };
+        },
+        { report, code: fromText["prompt.js"] },
+      );
+      await page.close();
+      assert.deepEqual(got, { text, style });
     });
   }
 });

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
 import { RECORDING_FROM_PAGE, addedButtons, isGamepad, landmarks, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
-import { HAT, entry, recordingOf } from "./helpers/controllers.mjs";
+import { HAT, LABELS, entry, recordingOf } from "./helpers/controllers.mjs";
 
 const script = toScript(readRecording());
 const marks = landmarks(script);
@@ -84,8 +84,9 @@ const readDom = (page) =>
   );
 
 // The buttons the viewer draws of a pad: a gamepad's 17 (not the 18th of
-// Sony's and Nintendo's), every one of other controllers.
-const drawnButtons = (p) => p.buttons.slice(0, isGamepad(p) ? 17 : undefined);
+// Sony's and Nintendo's) and an Elite pad's paddles, every one of other
+// controllers.
+const drawnButtons = (p) => p.buttons.slice(0, isGamepad(p) ? (p.buttons.length >= 21 ? 21 : 17) : undefined);
 
 describe(`viewer replaying ${RECORDING_FROM_PAGE}`, () => {
   it("draws the pressed state of every pad at a chosen moment", async () => {
@@ -293,7 +294,7 @@ describe("viewer drawing controllers other than gamepads", () => {
         index: 2,
         kind: "flight-stick",
         id: "Zarvel Stick (Vendor: 046d Product: c262)",
-        axes: [["roll", "centred", "0.25"], ["pitch", "centred", "-0.75"], ["yaw", "centred", "0.00"], ["throttle", "pedal", "0.50"], ["hat", "hat", "up-right"]],
+        axes: [["roll", "centred", "0.25"], ["pitch", "centred", "-0.75"], ["yaw", "centred", "0.00"], ["throttle", "lever", "0.50"], ["hat", "hat", "up-right"]],
         buttons: [["primary fire", true], ...released("secondary fire", "A", "B", "X", "Y", "left shoulder", "right shoulder", "view", "menu")],
       },
       {
@@ -330,4 +331,74 @@ describe("viewer drawing controllers other than gamepads", () => {
     assert.deepEqual(card.axes.map(([name]) => name), ["roll", "pitch", "yaw", "throttle", "hat"]);
     assert.equal(card.buttons.length, 10);
   });
+});
+
+describe("viewer drawing a gamepad's labels", () => {
+  const pad = (index, vendorId, labels, held = []) =>
+    entry({ kind: "gamepad", index, id: `Zarvel Pad ${index}`, vendorId, productId: 0x0001, buttons: labels?.length ?? 16, labels, held });
+  const RECORDING = recordingOf([
+    {
+      report: [
+        pad(0, 0x045e, LABELS.xbox, [16]),
+        pad(1, 0x054c, LABELS.playstation),
+        pad(2, 0x057e, LABELS.nintendo),
+        pad(3, 0x045e, LABELS.elite, [18]),
+        pad(4, 0x045e, undefined),
+      ],
+    },
+  ]);
+  // What each card writes on its buttons, by button, written out by hand:
+  // the labels (Sony's icons and the d-pad as symbols), the triggers by the
+  // family's names, the viewer's own names where a pad has no labels.
+  const ARROWS = { 12: "▲", 13: "▼", 14: "◀", 15: "▶" };
+  const XBOX = { 0: "A", 1: "B", 2: "X", 3: "Y", 4: "LB", 5: "RB", 6: "LT", 7: "RT", 8: "View", 9: "Menu", ...ARROWS, 16: "" };
+  const EXPECTED = [
+    XBOX,
+    { 0: "✕", 1: "○", 2: "□", 3: "△", 4: "L1", 5: "R1", 6: "L2", 7: "R2", 8: "Share", 9: "Options", ...ARROWS, 16: "" },
+    { 0: "B", 1: "A", 2: "Y", 3: "X", 4: "L", 5: "R", 6: "ZL", 7: "ZR", 8: "Select", 9: "Start", ...ARROWS, 16: "" },
+    { ...XBOX, 17: "P1", 18: "P2", 19: "P3", 20: "P4" },
+    { 0: "A", 1: "B", 2: "X", 3: "Y", 4: "LB", 5: "RB", 6: "LT", 7: "RT", 8: "", 9: "", 12: "", 13: "", 14: "", 15: "", 16: "" },
+  ];
+
+  it("writes them on the buttons, draws an Elite pad's paddles, and lights the home button", async () => {
+    const page = await openViewer({ replay: "labels.jsonl", speed: "0" }, { "labels.jsonl": RECORDING });
+    await page.evaluate(() => window.viewerReplay.advanceTo(100));
+    const got = await page.evaluate(() => ({
+      cards: [...document.querySelectorAll(".pad")].map((card) => ({
+        texts: Object.fromEntries([...card.querySelectorAll("[data-label-for]")].map((t) => [t.dataset.labelFor, t.textContent])),
+        pressed: [...card.querySelectorAll("[data-button]")].filter((b) => b.dataset.pressed === "true").map((b) => Number(b.dataset.button)),
+      })),
+      styles: window.viewerState.pads.map((p) => p.faceStyle),
+      labels: window.viewerState.pads.map((p) => p.labels.length),
+    }));
+    await page.close();
+    assert.deepEqual(got.cards.map((c) => c.texts), EXPECTED.map((e) => Object.fromEntries(Object.entries(e).map(([k, v]) => [k, v]))));
+    assert.deepEqual(got.cards.map((c) => c.pressed), [[16], [], [], [18], []], "the home button and the paddle lit while held");
+    assert.deepEqual(got.styles, ["xbox", "playstation", "nintendo", "xbox", ""]);
+    assert.deepEqual(got.labels, [17, 18, 18, 21, 17]);
+  });
+});
+
+describe("viewer showing a live check's recording", () => {
+  // The runtime records the live check writes with --json, by hand: on
+  // Windows with the file's version or without one, and natively on the
+  // stand-in.
+  const RUNTIMES = [
+    { record: { kind: "runtime", path: "C:\\Windows\\System32\\GameInput.dll", t: 0.0, version: "10.0.26100.1" }, line: "runtime C:\\Windows\\System32\\GameInput.dll, file version 10.0.26100.1" },
+    { record: { kind: "runtime", path: "C:\\Game\\GameInputRedist.dll", t: 0.0, version: null }, line: "runtime C:\\Game\\GameInputRedist.dll, without a version resource" },
+    { record: { kind: "runtime", path: "/opt/game/libGameInputRedist.so", standIn: true, t: 0.0, version: null }, line: "runtime /opt/game/libGameInputRedist.so, the project's GameInput stand-in" },
+  ];
+  for (const { record, line } of RUNTIMES) {
+    it(`logs the runtime the module loaded: ${line}`, async () => {
+      const [init, reply, ...rest] = recordingOf([{ report: [entry({ kind: "gamepad", index: 0, id: "Pad" })] }]).trimEnd().split("\n");
+      const text = [init, reply, JSON.stringify(record), ...rest].join("\n") + "\n";
+      const page = await openViewer({ replay: "live.jsonl", speed: "0" }, { "live.jsonl": text });
+      const log = await page.evaluate(async () => {
+        await window.viewerReplay.advanceTo(window.viewerReplay.end);
+        return [...document.querySelectorAll("#log div")].map((d) => d.textContent);
+      });
+      await page.close();
+      assert.equal(log[0], `  0.000 s  ${line}`);
+    });
+  }
 });

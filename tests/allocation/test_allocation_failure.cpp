@@ -7,6 +7,7 @@
 #include "standin/driven_clock.h"
 #include "failing_allocator.h"
 #include "standin/fake_gameinput_control.h"
+#include "standin/fake_gamepad_info.h"
 #include "module_loader.h"
 #include "recording_host.h"
 
@@ -139,6 +140,21 @@ struct World {
     void ConnectAll() {
         for (const FakeDevice pad : pads) fake->Connect(pad);
     }
+    // Pad A an Elite pad with Sony's labels, its guide pressed and released
+    // since the last poll, and the paddles P1 and P4 held.
+    void MakeAnElitePadWithAGuidePress() {
+        GameInputGamepadInfo elite = kFakeSonyGamepadInfo;
+        elite.supportedLayout = kFakeEliteLayout;
+        fake->SetGamepadInfo(pads[0], &elite);
+        GameInputGamepadState paddles{};
+        paddles.buttons = GameInputGamepadPaddleRight1 | GameInputGamepadPaddleLeft2;
+        fake->SetState(pads[0], paddles);
+        PressAndReleaseTheGuide();
+    }
+    void PressAndReleaseTheGuide() {
+        fake->SetSystemButtons(pads[0], GameInputSystemButtonGuide);
+        fake->SetSystemButtons(pads[0], GameInputSystemButtonNone);
+    }
     // Every pad but A another kind, with states: a racing wheel, a flight
     // stick, an arcade stick, and generic controllers with more controls
     // than a report shows.
@@ -205,6 +221,30 @@ const Scenario kScenarios[] = {
          world.Load();
          world.ConnectAll();
          world.InitExtended();
+     },
+     [](World& world) { world.Poll(); }},
+    {"extended init, registering the system-button callback",
+     [](World& world) {
+         world.Load();
+         world.fake->Connect(world.pads[0]);
+         world.fake->Connect(world.pads[1]);
+     },
+     [](World& world) { world.InitExtended(); }},
+    {"extended init whose system-button registration fails, logged",
+     [](World& world) {
+         world.Load();
+         world.fake->Connect(world.pads[0]);
+         world.fake->SetResult(FakeOperation::RegisterSystemButtonCallback, static_cast<GameInputResult>(0x80004005));
+     },
+     [](World& world) { world.InitExtended(); }},
+    {"poll of an Elite pad with labels, paddles held and a guide press to show",
+     [](World& world) {
+         world.Load();
+         world.ConnectAll();
+         world.InitExtended();
+         world.Poll();
+         world.Poll();
+         world.MakeAnElitePadWithAGuidePress();
      },
      [](World& world) { world.Poll(); }},
     {"first poll of every kind of controller in extended reports",
@@ -439,6 +479,44 @@ TEST_P(AllocationFailureTest, EveryAllocationOfAnOperationMayFail) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailureTest, ::testing::ValuesIn(kScenarios), NamedCase());
 
+
+// A guide press shown by a report the page never got is still to be shown:
+// whichever allocation of the poll fails, the next poll has the home button
+// pressed, and the one after released.
+TEST(GuideAllocationTest, AGuidePressOutlivesAPollThatFailed) {
+    const auto pressedBeforeAPoll = [](World& world) {
+        world.Load();
+        world.fake->Connect(world.pads[0]);
+        world.InitExtended();
+        world.Poll();
+        world.Poll();  // the arena has grown: a steady poll
+        world.PressAndReleaseTheGuide();
+    };
+    World reference;
+    pressedBeforeAPoll(reference);
+    allocation::Arm(0, Failure::None);
+    reference.Poll();
+    const std::size_t allocations = allocation::Disarm();
+    ASSERT_GT(allocations, 0u);
+    for (std::size_t failAt = 1; failAt <= allocations; ++failAt) {
+        SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(allocations) + " failing");
+        World world;
+        pressedBeforeAPoll(world);
+        allocation::Arm(failAt, Failure::Once);
+        world.Poll();
+        allocation::Disarm();
+        ASSERT_TRUE(allocation::Failed());
+        const std::size_t from = world.host->recorded.calls.size();
+        world.Poll();
+        world.Poll();
+        const std::string home = ",{\"pressed\":true,\"value\":1.0}]";
+        const Lines reports = Since(world, from);
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_NE(reports[0].find(home), std::string::npos) << reports[0];
+        EXPECT_EQ(reports[1].find(home), std::string::npos) << reports[1];
+        EXPECT_TRUE(NoFaults(world));
+    }
+}
 
 // Starting and ending effects need no memory at all: no shortage can leave a
 // pad rumbling or a request unanswered.

@@ -30,7 +30,7 @@
 //    1 new device: 32 id bytes and a name (as a parameter's text)
 //    2 connect: device byte       3 disconnect: device byte, 32-bit status
 //    4 poll                       5 Shutdown
-//    6 stand-in result: operation byte (% 10), 32-bit result
+//    6 stand-in result: operation byte (% 11), 32-bit result
 //    7 device result: device byte, operation byte (% 7), 32-bit result
 //    8 rename: device byte, name  9 gamepad state: device byte, 28 bytes
 //   10 SetHostHandle: 8 bytes    11 OnHostNotification
@@ -40,7 +40,7 @@
 //      choosing from kLikelyNumbers; then reset-effects when s & 0x80
 //   14 the clock moves on: a byte, in units of 4 ms
 // except that a step byte of 0xF0 or above is one of the controller steps,
-// (s & 0x0F) % 6 of them:
+// (s & 0x0F) % 9 of them:
 //    0 supportedInput: device byte, 32-bit kind bits
 //    1 racing wheel state: device byte, 28 bytes
 //    2 flight stick state: device byte, 24 bytes
@@ -48,9 +48,15 @@
 //    4 generic controller: device byte, three count bytes (axes, buttons,
 //      switches, each % 65), then a 32-bit float per axis, a byte per
 //      button and a 32-bit position per switch
-//    5 the device reports its state unchanged: device byte
+//    5 system buttons held: device byte, 32-bit GameInputSystemButtons
+//    6 gamepad info: device byte, flag byte (even: none), then when odd
+//      the 76 bytes of the record
+//    7 supportedSystemButtons: device byte, 32 bits
+//    8 the device reports its state unchanged: device byte
 // Pad objects must be of the kinds their entries are, plain reports of
-// gamepads alone.
+// gamepads alone; an extended gamepad has 17 buttons, 21 with paddles, its
+// labels one per button of the texts a label can have, and its home button
+// pressed only while its guide is down or for a press not shown yet.
 #include "standin/driven_clock.h"
 #include "gameinput/extension.h"
 #include "standin/fake_gameinput_control.h"
@@ -146,7 +152,64 @@ void CheckFrames(const nlohmann::json& report) {
     }
 }
 
-void CheckReport(const std::string& data, PadsExpected form, const WrapperExtension& extension) {
+// What is printed on a button, as a label can name it; written from the
+// contract, not taken from the module's table.
+bool IsLabelText(const std::string& text) {
+    static const char* const kTexts[] = {"",       "A",     "B",      "X",      "Y",       "Cross", "Circle",
+                                         "Square", "Triangle", "Menu", "View",   "Back",    "Start", "Select",
+                                         "Options", "Share", "Home",   "LB",     "RB",      "LS",    "RS",
+                                         "L1",     "R1",    "L3",     "R3",     "Up",      "Down",  "Left",
+                                         "Right"};
+    if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z') return true;
+    return std::find(std::begin(kTexts), std::end(kTexts), text) != std::end(kTexts);
+}
+
+// The guide buttons as the input set them, by device id text: whether one
+// is down now, and which went down since a report last showed its pad's
+// home button pressed. Devices may share an id, so both are lenient.
+struct Guides {
+    std::map<FakeDevice, std::string> idOf;
+    std::map<FakeDevice, bool> down;
+    std::map<std::string, bool> unshownPress;
+
+    void Set(FakeDevice device, GameInputSystemButtons buttons) {
+        const bool now = (buttons & GameInputSystemButtonGuide) != 0;
+        if (now && !down[device]) unshownPress[idOf[device]] = true;
+        down[device] = now;
+    }
+    bool DownNow(const std::string& id) const {
+        for (const auto& [device, isDown] : down) {
+            if (isDown && idOf.at(device) == id) return true;
+        }
+        return false;
+    }
+};
+
+// An extended gamepad's home button, paddles and labels.
+void CheckWholePad(const nlohmann::json& pad, const DeviceEntry& entry, Guides& guides) {
+    const nlohmann::json& buttons = pad["buttons"];
+    const nlohmann::json& labels = pad["labels"];
+    Check(buttons.size() == (entry.paddles ? 21u : 17u), "buttons not as the pad's paddles say: " + pad.dump());
+    for (std::size_t at = 0; at < labels.size(); ++at) {
+        const std::string text = labels[at].get<std::string>();
+        // The triggers and the home button have no label; the paddles are P1 to P4.
+        if (at >= 17) {
+            Check(text == "P" + std::to_string(at - 16), "a paddle's label: " + pad.dump());
+            continue;
+        }
+        Check(IsLabelText(text), "a label no label value names: " + pad.dump());
+        if (at == 6 || at == 7 || at == 16) Check(text.empty(), "a label where none is printed: " + pad.dump());
+    }
+    const nlohmann::json& home = buttons[16];
+    const bool pressed = home["pressed"].get<bool>();
+    Check(home["value"] == (pressed ? 1.0 : 0.0), "a home button's value: " + pad.dump());
+    if (!pressed) return;
+    Check(guides.DownNow(entry.idText) || guides.unshownPress[entry.idText],
+          "a home button pressed with its guide up and its press shown: " + pad.dump());
+    guides.unshownPress[entry.idText] = false;
+}
+
+void CheckReport(const std::string& data, PadsExpected form, const WrapperExtension& extension, Guides& guides) {
     const std::string fault = ReportShapeFault(data, form);
     Check(fault.empty(), fault);
     const nlohmann::json report = nlohmann::json::parse(data);
@@ -175,6 +238,7 @@ void CheckReport(const std::string& data, PadsExpected form, const WrapperExtens
         if (body) effects.push_back("dual-rumble");
         if (body && triggers) effects.push_back("trigger-rumble");
         Check(pad["vibrationEffects"] == effects, "effects that are not the gamepad's: " + pad.dump());
+        if (entry->kind == ControllerKind::Gamepad) CheckWholePad(pad, *entry, guides);
     }
 }
 
@@ -215,7 +279,8 @@ void CheckEffectReply(const HostCall& reply, Requests& requests, std::size_t ste
 // The messages of one step: a reply alone for "init", disconnection events
 // then one report for a poll, nothing for anything else.
 void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits,
-                   PadsExpected form, const WrapperExtension& extension, Requests& requests, std::size_t step) {
+                   PadsExpected form, const WrapperExtension& extension, Requests& requests, std::size_t step,
+                   Guides& guides) {
     std::vector<const HostCall*> messages;
     for (std::size_t i = from; i < host.calls.size(); ++i) {
         const HostCall& call = host.calls[i];
@@ -249,7 +314,7 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
     Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
               last.asyncId() == -1.0,
           "not the report: " + Describe(last));
-    CheckReport(last.params[0].text, form, extension);
+    CheckReport(last.params[0].text, form, extension, guides);
     for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
         const HostCall& event = *messages[i];
         Check(event.text == "gamepad-disconnected" && event.paramCount == 1 && event.params.size() == 1 &&
@@ -318,9 +383,10 @@ void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& exte
     }
 }
 
-// The steps that make devices other kinds and give them their states.
+// The steps that make devices other kinds, give them their states, and
+// their system buttons and gamepad info.
 template <typename Pick>
-void ControllerStep(Input& input, FakeGameInputControl& fake, Pick pick, int which) {
+void ControllerStep(Input& input, FakeGameInputControl& fake, Pick pick, int which, Guides& guides) {
     const auto device = pick();
     switch (which) {
     case 0: {
@@ -343,7 +409,26 @@ void ControllerStep(Input& input, FakeGameInputControl& fake, Pick pick, int whi
         if (device) fake.SetArcadeStickState(*device, state);
         break;
     }
-    case 5:
+    case 5: {
+        const auto buttons = input.Raw<GameInputSystemButtons>();
+        if (device) {
+            fake.SetSystemButtons(*device, buttons);
+            guides.Set(*device, buttons);
+        }
+        break;
+    }
+    case 6: {
+        const bool none = (input.Byte() & 1) == 0;
+        const GameInputGamepadInfo info = none ? GameInputGamepadInfo{} : input.Raw<GameInputGamepadInfo>();
+        if (device) fake.SetGamepadInfo(*device, none ? nullptr : &info);
+        break;
+    }
+    case 7: {
+        const auto buttons = input.Raw<GameInputSystemButtons>();
+        if (device) fake.SetSupportedSystemButtons(*device, buttons);
+        break;
+    }
+    case 8:
         if (device) fake.Report(*device);
         break;
     default: {
@@ -378,6 +463,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double nextAsyncId = 1.0e6;  // the effect steps' own, apart from the input's
     SetDrivenClock(0);
     PadsExpected form = PadsExpected::Plain;  // what the last "init" asked for
+    Guides guides;
     const auto pick = [&]() -> std::optional<FakeDevice> {
         const std::uint8_t byte = input.Byte();
         if (devices.empty()) return std::nullopt;
@@ -398,7 +484,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t asyncIdBits = 0;
         const std::uint8_t kind = input.Byte();
         switch (kind >= 0xF0 ? -1 : kind % 15) {
-        case -1: ControllerStep(input, *fake, pick, (kind & 0x0F) % 6); break;
+        case -1: ControllerStep(input, *fake, pick, (kind & 0x0F) % 9, guides); break;
         case 0: {
             static const char* const kIds[] = {"init", "poll-gamepad-state", "play-effect", "reset-effects"};
             const std::uint8_t selector = input.Byte();
@@ -426,6 +512,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (devices.size() < 8) {
                 const std::string label = "d" + std::to_string(devices.size());
                 devices.push_back(fake->AddDevice(label.c_str(), id, name ? name->c_str() : nullptr));
+                AppLocalDeviceId record;
+                std::memcpy(record.value, id, sizeof id);
+                guides.idOf[devices.back()] = DeviceIdToHex(record);
             }
             break;
         }
@@ -502,7 +591,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         default: AdvanceDrivenClock(static_cast<std::int64_t>(input.Byte()) * 4000); break;
         }
-        CheckMessages(host, from, expect, asyncIdBits, form, *extension, requests, step);
+        CheckMessages(host, from, expect, asyncIdBits, form, *extension, requests, step, guides);
         CheckAccount(*fake, *extension, form);
         CheckEffects(*fake, *extension, devices, requests, step);
         if (kind < 0xF0 && kind % 15 == 5) Check(requests.empty(), "a request unanswered after Shutdown");
@@ -510,7 +599,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++step;
     const std::size_t from = host.calls.size();
     extension->Shutdown();
-    CheckMessages(host, from, Expect::Nothing, 0, PadsExpected::Plain, *extension, requests, step);
+    CheckMessages(host, from, Expect::Nothing, 0, PadsExpected::Plain, *extension, requests, step, guides);
     Check(requests.empty(), "a request unanswered after Shutdown");
     CheckEffects(*fake, *extension, devices, requests, step);
     CheckAccount(*fake, *extension, PadsExpected::Plain);

@@ -2,6 +2,7 @@
 
 #include "expected_texts.h"
 #include "recording_host.h"
+#include "standin/fake_gamepad_info.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,65 @@ std::size_t WellFormedLength(const std::string& text, std::size_t at, std::size_
         high = 0xBF;
     }
     return length;
+}
+
+// What is printed on a button, as a report names it. The model keeps its
+// own copy of the module's labels table (gameinput/gamepad_labels.h) on
+// purpose, as of the layouts: it checks that table.
+std::string LabelText(GameInputLabel label) {
+    if (label >= 25 && label <= 50) return std::string(1, static_cast<char>('A' + (label - 25)));  // the letters
+    switch (label) {
+    case 7: return "A";
+    case 8: return "B";
+    case 9: return "X";
+    case 10: return "Y";
+    case 78: return "Cross";
+    case 79: return "Circle";
+    case 80: return "Square";
+    case 81: return "Triangle";
+    case 4: return "Menu";
+    case 5: return "View";
+    case 2: return "Back";
+    case 3: return "Start";
+    case 98: return "Select";
+    case 102: return "Start";
+    case 103: return "Options";
+    case 104: return "Share";
+    case 95: return "Home";
+    case 15: return "LB";
+    case 18: return "RB";
+    case 17: return "LS";
+    case 20: return "RS";
+    case 112: return "L1";
+    case 118: return "R1";
+    case 114: return "L3";
+    case 120: return "R3";
+    case 11: case 61: return "Up";
+    case 12: case 65: return "Down";
+    case 13: case 67: return "Left";
+    case 14: case 63: return "Right";
+    default: return "";
+    }
+}
+
+// A gamepad's 21 labels in report order: the faces, shoulders, the
+// triggers (none), view, menu, the sticks' buttons, the d-pad, home (none)
+// and the paddles; all "" without a gamepad info.
+std::vector<std::string> LabelsOf(const GameInputGamepadInfo* info) {
+    if (info == nullptr) return std::vector<std::string>(21);
+    const GameInputLabel fields[] = {info->aButtonLabel,   info->bButtonLabel,    info->xButtonLabel,
+                                     info->yButtonLabel,   info->leftShoulderButtonLabel,
+                                     info->rightShoulderButtonLabel};
+    std::vector<std::string> labels;
+    for (const GameInputLabel label : fields) labels.push_back(LabelText(label));
+    labels.insert(labels.end(), {"", ""});
+    for (const GameInputLabel label : {info->viewButtonLabel, info->menuButtonLabel, info->leftThumbstickButtonLabel,
+                                       info->rightThumbstickButtonLabel, info->dpadUpLabel, info->dpadDownLabel,
+                                       info->dpadLeftLabel, info->dpadRightLabel}) {
+        labels.push_back(LabelText(label));
+    }
+    labels.insert(labels.end(), {"", "P1", "P2", "P3", "P4"});
+    return labels;
 }
 
 }  // namespace
@@ -98,6 +158,8 @@ Model::Model(const std::vector<PoolDevice>& devices) {
         devices_.back().motors = pool.motors;
         devices_.back().kinds = pool.kinds;
         devices_.back().answers.fill(true);
+        devices_.back().gamepadInfo = pool.gamepadInfo;
+        devices_.back().supportedSystemButtons = pool.supportedSystemButtons;
         accounts_.push_back({pool.label, 0});
     }
 }
@@ -248,6 +310,8 @@ void Model::Apply(const Step& step) {
         device.kinds = step.kinds;
         if (!device.readings.empty()) MakeReading(device);
         break;
+    case Step::SystemButtons: SetSystemButtons(static_cast<std::size_t>(step.device), step.systemButtons); break;
+    case Step::SetGamepadInfo: device.gamepadInfo = step.gamepadInfo; break;
     case Step::DeviceResult:
         switch (step.operation) {
         case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
@@ -340,12 +404,55 @@ void Model::Notify(std::size_t device, GameInputDeviceStatus status) {
     }
 }
 
+// Which a device's record gives: what it was set to, else the stand-in's
+// own, which follow its kinds as they are now.
+const GameInputGamepadInfo* Model::GamepadInfoOf(const Device& device) const {
+    const GamepadInfoChoice& choice = kGamepadInfos[static_cast<std::size_t>(device.gamepadInfo)];
+    if (choice.set) return choice.info;
+    return (device.kinds & GameInputKindGamepad) != 0 ? &kFakeXboxGamepadInfo : nullptr;
+}
+
+GameInputSystemButtons Model::SupportedSystemButtons(const Device& device) const {
+    if (device.supportedSystemButtons) return *device.supportedSystemButtons;
+    return (device.kinds & GameInputKindGamepad) != 0 ? 0x1u : 0x0u;
+}
+
+// A device presses only the system buttons it has, and tells of them only
+// while connected, to the registrations for the guide when it changed.
+void Model::SetSystemButtons(std::size_t device, GameInputSystemButtons buttons) {
+    Device& pressed = devices_[device];
+    const GameInputSystemButtons previous = pressed.systemButtons;
+    pressed.systemButtons = buttons & SupportedSystemButtons(pressed);
+    if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) return;
+    if (((pressed.systemButtons ^ previous) & 0x1) == 0) return;
+    for (const std::uint64_t token : activeSystemTokens_) pending_.push_back({token, device, pressed.systemButtons, true});
+}
+
+void Model::SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons) {
+    for (Entry& entry : registry_) {
+        if (entry.device != device) continue;
+        if (entry.kind != Kind::Gamepad) return;
+        entry.guideDown = (buttons & 0x1) != 0;
+        if (entry.guideDown) entry.guideLatched = true;
+        return;
+    }
+}
+
 void Model::StopInput() {
     for (Entry& entry : registry_) DropLastReading(entry);
     if (!gameInput_) return;
     GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(deviceCallbackToken_) + ")");
     if (std::erase(activeTokens_, deviceCallbackToken_) != 0) {
         std::erase_if(pending_, [&](const Pending& p) { return p.token == deviceCallbackToken_; });
+    }
+    // The system-button callback right after, when there is one; no
+    // callback then says when a guide comes up, so none stays down.
+    if (systemButtonToken_ != 0) {
+        GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(systemButtonToken_) + ")");
+        std::erase(activeSystemTokens_, systemButtonToken_);
+        std::erase_if(pending_, [&](const Pending& p) { return p.token == systemButtonToken_; });
+        systemButtonToken_ = 0;
+        for (Entry& entry : registry_) entry.guideDown = entry.guideLatched = false;
     }
     if (dispatcher_) {
         GameInputCall(*dispatcher_ + ".Release");
@@ -399,6 +506,17 @@ void Model::Init(const Step& step) {
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
         DeviceChange(device, GameInputDeviceConnected);
     }
+    // Extended reports' home button: its callback next, for every device,
+    // the guide alone; its failure is only logged.
+    if (Extended()) {
+        GameInputCall(*gameInput_ + ".RegisterSystemButtonCallback(null, 0x00000001, context, callback)");
+        if (step.failing == InitFailure::RegisterSystemButtonCallback) {
+            Log(kError, "Failed to register system button callback (" + std::to_string(step.result) + ")");
+        } else {
+            systemButtonToken_ = nextToken_++;
+            activeSystemTokens_.push_back(systemButtonToken_);
+        }
+    }
     Log(kInfo, "Successfully initialized GameInput");
     SendReply(true, step.asyncIdBits);
 }
@@ -438,7 +556,12 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
             return;
         }
         Entry entry{device, info.idText, info.name != nullptr ? info.name : "", info.usbIds, LowestFreeIndex(), false,
-                    info.motors, {}, kind, std::nullopt};
+                    info.motors, {}, kind};
+        if (kind == Kind::Gamepad) {
+            const GameInputGamepadInfo* gamepad = GamepadInfoOf(info);
+            entry.paddles = gamepad != nullptr && (gamepad->supportedLayout & 0x3C000000) != 0;
+            entry.labels = LabelsOf(gamepad);
+        }
         GameInputCall(info.label + ".AddRef");
         ++Held(info.label);
         registry_.push_back(entry);
@@ -460,6 +583,7 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
 
 void Model::Poll() {
     std::string gamepads;
+    std::vector<Entry*> shown;  // the gamepads in the report
     // Without GameInput and its dispatcher nothing is asked of it, and the
     // page still gets its one report.
     if (InputReadable()) {
@@ -467,6 +591,15 @@ void Model::Poll() {
         std::deque<Pending> due;
         due.swap(pending_);
         for (const Pending& event : due) {
+            if (event.systemButtons) {
+                if (std::find(activeSystemTokens_.begin(), activeSystemTokens_.end(), event.token) ==
+                    activeSystemTokens_.end()) {
+                    continue;
+                }
+                GameInputCall("systemButtonCallback(" + devices_[event.device].label + ", " + Hex32(event.status) + ")");
+                SystemButtonsChange(event.device, event.status);
+                continue;
+            }
             if (std::find(activeTokens_.begin(), activeTokens_.end(), event.token) == activeTokens_.end()) continue;
             GameInputCall("callback(" + devices_[event.device].label + ", " + Hex32(event.status) + ")");
             DeviceChange(event.device, event.status);
@@ -501,6 +634,7 @@ void Model::Poll() {
                 continue;
             }
             entry.reported = true;
+            if (entry.kind == Kind::Gamepad) shown.push_back(&entry);
             gamepads.append(gamepads.empty() ? "{" : ",{").append(*controls).append(",");
             if (form_ != Form::Frames) {
                 gamepads.append(Description(entry));
@@ -514,11 +648,11 @@ void Model::Poll() {
             gamepads.append(Description(entry, device.readings[current].timestamp));
             // The current reading is kept in place of the one before.
             ++Held(label);
-            const std::optional<std::size_t> shown = entry.lastReading;
+            const std::optional<std::size_t> replaced = entry.lastReading;
             entry.lastReading = current;
-            if (shown) {
-                GameInputCall(device.readings[*shown].label + ".Release");
-                --Held(device.readings[*shown].label);
+            if (replaced) {
+                GameInputCall(device.readings[*replaced].label + ".Release");
+                --Held(device.readings[*replaced].label);
             }
         }
         if (form_ == Form::Frames) GameInputCall(*gameInput_ + ".GetCurrentTimestamp");
@@ -527,9 +661,11 @@ void Model::Poll() {
         // 0 when there was no GameInput to ask.
         SendStringEvent("input-update", "data",
                         "{\"gamepads\":[" + gamepads + "],\"now\":" + std::to_string(InputReadable() ? now_ : 0) + "}");
-        return;
+    } else {
+        SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
     }
-    SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
+    // The page has seen each latched press of the gamepads it got.
+    for (Entry* entry : shown) entry->guideLatched = false;
 }
 
 namespace {
@@ -543,7 +679,7 @@ std::string EffectsText(std::uint32_t motors) {
 
 }  // namespace
 
-std::string Model::GamepadControls(const PadState& state) const {
+std::string Model::GamepadControls(const Entry& entry, const PadState& state) const {
     // The standard gamepad layout; positions 6 and 7 are the triggers. The
     // model keeps its own copies of the layouts on purpose: they check the
     // module's tables (gameinput/report_layouts.h), so must not come from them.
@@ -555,11 +691,19 @@ std::string Model::GamepadControls(const PadState& state) const {
         if (text == "null") return text;
         return text[0] == '-' ? text.substr(1) : "-" + text;
     };
+    // Extended reports: the home button, then an Elite pad's paddles P1
+    // right 1, P2 right 2, P3 left 1, P4 left 2.
+    static constexpr std::uint32_t kPaddles[4] = {0x10000000, 0x20000000, 0x04000000, 0x08000000};
+    const int count = !Extended() ? 16 : entry.paddles ? 21 : 17;
     std::string buttons;
-    for (int position = 0; position < 16; ++position) {
+    for (int position = 0; position < count; ++position) {
         bool pressed;
         std::string value;
-        if (position == 6 || position == 7) {
+        if (position >= 16) {
+            pressed = position == 16 ? entry.guideDown || entry.guideLatched
+                                     : (state.buttons & kPaddles[position - 17]) != 0;
+            value = pressed ? "1.0" : "0.0";
+        } else if (position == 6 || position == 7) {
             const int trigger = position - 6;
             pressed = kFloats[static_cast<std::size_t>(state.floats[static_cast<std::size_t>(trigger)])].value >= 0.5f;
             value = number(trigger);
@@ -580,10 +724,18 @@ std::string Model::Description(const Entry& entry, std::optional<std::int64_t> t
         R"(,"kind":"flight-stick","mapping":"")",   R"(,"kind":"arcade-stick","mapping":"")",
         R"(,"kind":"controller","mapping":"")",
     };
+    std::string kindMembers = kKindMembers[static_cast<std::size_t>(entry.kind)];
+    if (entry.kind == Kind::Gamepad) {
+        // A gamepad's labels, one per button, between its kind and its mapping.
+        std::string labels = ",\"labels\":[";
+        for (std::size_t at = 0; at < (entry.paddles ? 21u : 17u); ++at) {
+            labels.append(at ? "," : "").append("\"" + entry.labels[at] + "\"");
+        }
+        kindMembers.insert(kindMembers.find(",\"mapping\""), labels + "]");
+    }
     const UsbIds& ids = kUsbIds[static_cast<std::size_t>(entry.usbIds)];
     return "\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
-           (Extended() ? kKindMembers[static_cast<std::size_t>(entry.kind)] + std::string(",\"productId\":") +
-                             std::to_string(ids.productId) +
+           (Extended() ? kindMembers + std::string(",\"productId\":") + std::to_string(ids.productId) +
                              (timestamp ? ",\"timestamp\":" + std::to_string(*timestamp) : std::string()) +
                              ",\"vendorId\":" + std::to_string(ids.vendorId)
                        : "") +
@@ -640,7 +792,7 @@ std::optional<std::string> Model::Controls(const Entry& entry, const Reading& re
     switch (entry.kind) {
     case Kind::Gamepad:
         if (!typed("GetGamepadState", FakeOperation::GetGamepadState, 0x00040000)) return std::nullopt;
-        return GamepadControls(state);
+        return GamepadControls(entry, state);
     case Kind::RacingWheel:
         if (!typed("GetRacingWheelState", FakeOperation::GetRacingWheelState, 0x00080000)) return std::nullopt;
         for (std::size_t at = 0; at < 5; ++at) axes.push_back(floatText(at));

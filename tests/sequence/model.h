@@ -56,6 +56,9 @@ private:
         std::uint32_t motors = 0;
         GameInputKind kinds = GameInputKindGamepad;
         Motors rumble{};  // the last state the module set
+        int gamepadInfo = 0;  // index into kGamepadInfos
+        std::optional<GameInputSystemButtons> supportedSystemButtons{};  // none set: the guide for a gamepad
+        GameInputSystemButtons systemButtons = 0;  // held down now
         // From its first connection on: one at it, then one at every change
         // of its state or kinds.
         std::vector<Reading> readings;
@@ -80,14 +83,22 @@ private:
         std::uint32_t motors = 0;
         Effect effect{};
         Kind kind = Kind::Gamepad;
+        // A gamepad's home button as its callbacks told it, and its paddles
+        // and labels as its gamepad info had them when it connected.
+        bool guideDown = false;
+        bool guideLatched = false;
+        bool paddles = false;
+        std::vector<std::string> labels{};  // 21 texts, by position
         // In frame reports, the reading the last report showed (an index into
         // its device's readings), held until the next one replaces it.
-        std::optional<std::size_t> lastReading;
+        std::optional<std::size_t> lastReading{};
     };
+    // A device callback with its status, or a system-button one with the buttons held.
     struct Pending {
         std::uint64_t token;
         std::size_t device;
-        GameInputDeviceStatus status;
+        std::uint32_t status;
+        bool systemButtons = false;
     };
     struct Account {
         std::string label;
@@ -110,6 +121,11 @@ private:
     void Poll();
     void StopInput();
     void DeviceChange(std::size_t device, GameInputDeviceStatus status);
+    void SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons);
+    void SetSystemButtons(std::size_t device, GameInputSystemButtons buttons);
+    // The gamepad info the stand-in hands out for the device now; null for none.
+    const GameInputGamepadInfo* GamepadInfoOf(const Device& device) const;
+    GameInputSystemButtons SupportedSystemButtons(const Device& device) const;
     void Notify(std::size_t device, GameInputDeviceStatus status);
     std::int32_t LowestFreeIndex() const;
     // One pad's frames in a frame report, as a JSON array, walked from its
@@ -121,7 +137,8 @@ private:
     // stand-in answers its calls, which are recorded; none when its typed
     // state call answered false, whose name is then in *failedCall.
     std::optional<std::string> Controls(const Entry& entry, const Reading& reading, std::string* failedCall);
-    std::string GamepadControls(const PadState& state) const;
+    // A gamepad's home button is the entry's, the same in every reading.
+    std::string GamepadControls(const Entry& entry, const PadState& state) const;
     // Everything after "buttons" (and a frame report's frames): in frame
     // reports with the current reading's time.
     std::string Description(const Entry& entry, std::optional<std::int64_t> timestamp = std::nullopt) const;
@@ -141,6 +158,7 @@ private:
     std::vector<std::size_t> connected_;
     std::vector<std::uint64_t> activeTokens_;
     std::map<std::uint64_t, GameInputKind> tokenKinds_;  // each registration's filter
+    std::vector<std::uint64_t> activeSystemTokens_;  // system-button registrations, all for the guide
     std::deque<Pending> pending_;
     std::uint64_t nextToken_ = 1;
     int gameInputs_ = 0;
@@ -151,6 +169,7 @@ private:
     std::optional<std::string> gameInput_;
     std::optional<std::string> dispatcher_;
     std::uint64_t deviceCallbackToken_ = 0;
+    std::uint64_t systemButtonToken_ = 0;  // 0: none registered
     std::vector<Entry> registry_;
     std::int64_t now_ = 0;  // the driven clock, microseconds
     // What the last "init" asked for, until Shutdown.

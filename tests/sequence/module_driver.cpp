@@ -34,6 +34,9 @@ ModuleDriver::ModuleDriver(WrapperExtInitFunction entry, const std::vector<PoolD
         fake_->SetRumbleMotors(handle, device.motors);
         const UsbIds& ids = kUsbIds[static_cast<std::size_t>(device.usbIds)];
         fake_->SetUsbIds(handle, ids.vendorId, ids.productId);
+        const GamepadInfoChoice& info = kGamepadInfos[static_cast<std::size_t>(device.gamepadInfo)];
+        if (info.set) fake_->SetGamepadInfo(handle, info.info);
+        if (device.supportedSystemButtons) fake_->SetSupportedSystemButtons(handle, *device.supportedSystemButtons);
         devices_.push_back(handle);
         labels_.push_back(device.label);
     }
@@ -60,7 +63,8 @@ void ModuleDriver::Apply(const Step& step) {
     switch (step.kind) {
     case Step::Init: {
         static const FakeOperation operations[] = {FakeOperation::GameInputInitialize, FakeOperation::GameInputInitialize,
-                                                   FakeOperation::CreateDispatcher, FakeOperation::RegisterDeviceCallback};
+                                                   FakeOperation::CreateDispatcher, FakeOperation::RegisterDeviceCallback,
+                                                   FakeOperation::RegisterSystemButtonCallback};
         const FakeOperation failing = operations[static_cast<std::size_t>(step.failing)];
         if (step.failing != InitFailure::None) fake_->SetResult(failing, step.result);
         send("init");
@@ -75,6 +79,10 @@ void ModuleDriver::Apply(const Step& step) {
     case Step::Rename: fake_->SetDisplayName(device, kNames[static_cast<std::size_t>(step.name)]); break;
     case Step::SetState: SetStates(device, step.state); break;
     case Step::SetKinds: fake_->SetSupportedInput(device, step.kinds); break;
+    case Step::SystemButtons: fake_->SetSystemButtons(device, step.systemButtons); break;
+    case Step::SetGamepadInfo:
+        fake_->SetGamepadInfo(device, kGamepadInfos[static_cast<std::size_t>(step.gamepadInfo)].info);
+        break;
     case Step::Report: fake_->Report(device); break;
     case Step::SetUsbIds: {
         const UsbIds& ids = kUsbIds[static_cast<std::size_t>(step.usbIds)];

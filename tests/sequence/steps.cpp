@@ -1,6 +1,7 @@
 #include "steps.h"
 
 #include "expected_texts.h"
+#include "standin/fake_gamepad_info.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,30 @@ const std::array<double, 6> kEffectIndices = {0.0, 1.0, 2.0, 3.0, 0.5, std::nume
 const std::array<const char*, 4> kEffectTypes = {"dual-rumble", "trigger-rumble", "trigger-rumble", "sine"};
 const std::array<std::uint32_t, 6> kMotors = {0xF, 0xF, 0x3, 0x1, 0x4, 0x0};
 const std::array<std::int64_t, 6> kClockSteps = {1000, 16667, 50000, 100000, 1000000, 6000000};
+// Guide and share, alone, together, or neither.
+const std::array<GameInputSystemButtons, 6> kSystemButtons = {0x1, 0x0, 0x1, 0x0, 0x2, 0x3};
+const std::array<std::optional<GameInputSystemButtons>, 5> kSupportedSystemButtons = {std::nullopt, std::nullopt, 0x1,
+                                                                                      0x0, 0x3};
+
+GameInputGamepadInfo WithLayout(GameInputGamepadInfo info, std::uint32_t layout) {
+    info.supportedLayout = layout;
+    return info;
+}
+
+// Labels of values no text names, and one paddle bit alone.
+GameInputGamepadInfo OddLabels() {
+    GameInputGamepadInfo info = WithLayout(kFakeSonyGamepadInfo, 0x03FF3FFF | 0x08000000);
+    info.aButtonLabel = -1;
+    info.bButtonLabel = 1;  // the guide's own label, never a face's text
+    info.menuButtonLabel = 96;
+    info.dpadUpLabel = std::numeric_limits<GameInputLabel>::min();
+    info.leftShoulderButtonLabel = 113;
+    info.rightThumbstickButtonLabel = 125;
+    return info;
+}
+const GameInputGamepadInfo kElite = WithLayout(kFakeXboxGamepadInfo, 0x3FFF3FFF);
+const GameInputGamepadInfo kTwoPaddles = WithLayout(kFakeNintendoGamepadInfo, 0x03FF3FFF | 0x14000000);
+const GameInputGamepadInfo kOddLabels = OddLabels();
 
 IncomingParam NumberParam(double value) {
     IncomingParam param;
@@ -158,6 +183,14 @@ std::vector<IncomingParam> RandomInitParams(Random& random, bool aboutFrames) {
     }
 }
 
+// [true], or [true, true] for frame reports.
+std::vector<IncomingParam> ExtendedInitParams(bool frames) {
+    IncomingParam param;
+    param.type = 0;  // Boolean
+    param.number = 1.0;
+    return frames ? std::vector<IncomingParam>{param, param} : std::vector<IncomingParam>{param};
+}
+
 const char* OperationName(FakeOperation operation) {
     switch (operation) {
     case FakeOperation::GameInputInitialize: return "GameInputInitialize";
@@ -169,6 +202,7 @@ const char* OperationName(FakeOperation operation) {
     case FakeOperation::GetRacingWheelState: return "GetRacingWheelState";
     case FakeOperation::GetFlightStickState: return "GetFlightStickState";
     case FakeOperation::GetArcadeStickState: return "GetArcadeStickState";
+    case FakeOperation::RegisterSystemButtonCallback: return "RegisterSystemButtonCallback";
     case FakeOperation::GetNextReading: return "GetNextReading";
     }
     return "?";
@@ -268,6 +302,17 @@ const std::array<GameInputKind, 13> kKinds = {
     GameInputKindKeyboard | GameInputKindMouse,      // no controller at all
 };
 
+const std::array<GamepadInfoChoice, 8> kGamepadInfos = {{
+    {"the stand-in's own", nullptr, false},
+    {"xbox", &kFakeXboxGamepadInfo, true},
+    {"sony", &kFakeSonyGamepadInfo, true},
+    {"nintendo", &kFakeNintendoGamepadInfo, true},
+    {"elite", &kElite, true},
+    {"two paddles", &kTwoPaddles, true},
+    {"odd labels", &kOddLabels, true},
+    {"none", nullptr, true},
+}};
+
 const std::array<UsbIds, 5> kUsbIds = {{
     {kFakeVendorId, kFakeProductId},
     {0x054c, 0x0ce6},
@@ -352,12 +397,17 @@ Sequence GenerateSequence(std::uint64_t seed) {
         device.motors = random.Pick(kMotors);
         device.usbIds = random.Below(kUsbIds.size());
         device.kinds = random.Pick(kKinds);
+        device.gamepadInfo = random.Below(kGamepadInfos.size());
+        device.supportedSystemButtons = random.Pick(kSupportedSystemButtons);
         sequence.devices.push_back(device);
     }
     // Some sequences never start input at all; half are about frames: their
-    // pads change and report between polls more often.
+    // pads change and report between polls more often; in half of them the
+    // page asks for extended reports (frame reports in those about frames)
+    // nearly always, as a page with the companion does.
     const bool inputStarts = !random.OneIn(10);
     const bool aboutFrames = random.OneIn(2);
+    const bool extendedPage = random.OneIn(2);
     const int length = 1 + random.Below(aboutFrames ? 64 : 48);
     for (int s = 0; s < length; ++s) {
         Step step;
@@ -371,6 +421,20 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.kind = random.Pick(kinds);
             step.state = RandomState(random);
             step.microseconds = random.OneIn(4) ? random.Pick(kClockSteps) : 4000;
+        } else if (random.OneIn(8)) {
+            // The guide going down or up, now and then another gamepad info.
+            step.kind = random.OneIn(6) ? Step::SetGamepadInfo : Step::SystemButtons;
+            step.systemButtons = random.Pick(kSystemButtons);
+            step.gamepadInfo = 1 + random.Below(kGamepadInfos.size() - 1);
+            // Mostly on a gamepad, if the pool has one: only a gamepad has a home button.
+            const int first = random.Below(static_cast<std::size_t>(deviceCount));
+            for (int at = 0; at < deviceCount && !random.OneIn(4); ++at) {
+                const int candidate = (first + at) % deviceCount;
+                if ((sequence.devices[static_cast<std::size_t>(candidate)].kinds & GameInputKindGamepad) != 0) {
+                    step.device = candidate;
+                    break;
+                }
+            }
         } else if (random.OneIn(4)) {
             const int effect = random.Below(8);
             step.kind = effect < 4 ? Step::PlayEffect : effect < 5 ? Step::ResetEffects : Step::Advance;
@@ -385,12 +449,16 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.status = random.Pick(kDisconnectStatuses);
         } else if (roll < 62) {
             step.kind = inputStarts ? Step::Init : Step::Poll;
-            static const std::array<InitFailure, 6> failures = {InitFailure::None, InitFailure::None, InitFailure::None,
-                                                                InitFailure::Initialize, InitFailure::CreateDispatcher,
-                                                                InitFailure::RegisterDeviceCallback};
+            static const std::array<InitFailure, 9> failures = {
+                InitFailure::None,       InitFailure::None,
+                InitFailure::None,       InitFailure::None,
+                InitFailure::None,       InitFailure::Initialize,
+                InitFailure::CreateDispatcher, InitFailure::RegisterDeviceCallback,
+                InitFailure::RegisterSystemButtonCallback};
             step.failing = aboutFrames && !random.OneIn(4) ? InitFailure::None : random.Pick(failures);
             step.result = random.Pick(kFailureCodes);
-            step.params = RandomInitParams(random, aboutFrames);
+            step.params = extendedPage && !random.OneIn(6) ? ExtendedInitParams(aboutFrames)
+                                                           : RandomInitParams(random, aboutFrames);
         } else if (roll < 66) {
             step.kind = Step::Shutdown;
         } else if (roll < 70) {
@@ -423,6 +491,13 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.kind = Step::HostNotification;
         }
         sequence.steps.push_back(step);
+        // A guide's change is mostly followed by a poll, which shows it.
+        if (step.kind == Step::SystemButtons && !random.OneIn(3)) {
+            Step poll;
+            poll.kind = Step::Poll;
+            poll.asyncIdBits = step.asyncIdBits;
+            sequence.steps.push_back(poll);
+        }
     }
     return sequence;
 }
@@ -470,7 +545,9 @@ std::string DescribeDevice(const PoolDevice& device) {
     std::snprintf(motors, sizeof motors, "0x%x", static_cast<unsigned>(device.motors));
     return device.label + ": id class " + std::to_string(device.idClass) + ", name " +
            Printable(kNames[static_cast<std::size_t>(device.name)]) + ", USB " + UsbIdsText(device.usbIds) + ", kinds " +
-           Hex32(device.kinds) + ", " + StateText(device.state) + ", motors " + motors;
+           Hex32(device.kinds) + ", " + StateText(device.state) + ", motors " + motors + ", gamepad info " +
+           kGamepadInfos[static_cast<std::size_t>(device.gamepadInfo)].name + ", system buttons " +
+           (device.supportedSystemButtons ? Hex32(*device.supportedSystemButtons) : std::string("the stand-in's own"));
 }
 
 
@@ -482,7 +559,8 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
     switch (step.kind) {
     case Step::Init: {
         static const char* const failing[] = {"", ", GameInputInitialize fails ", ", CreateDispatcher fails ",
-                                              ", RegisterDeviceCallback fails "};
+                                              ", RegisterDeviceCallback fails ",
+                                              ", RegisterSystemButtonCallback fails "};
         const auto which = static_cast<std::size_t>(step.failing);
         return "init (" + message + failing[which] + (which != 0 ? code : "") + ")";
     }
@@ -505,6 +583,11 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
         return "reset-effects (" + message + ")";
     case Step::Advance: return "clock + " + std::to_string(step.microseconds) + " us";
     case Step::SetKinds: return std::string("kinds of ").append(device).append(": ").append(Hex32(step.kinds));
+    case Step::SystemButtons:
+        return std::string("system buttons of ").append(device).append(": ").append(Hex32(step.systemButtons));
+    case Step::SetGamepadInfo:
+        return std::string("gamepad info of ").append(device).append(": ").append(
+            kGamepadInfos[static_cast<std::size_t>(step.gamepadInfo)].name);
     case Step::Report: return "report of " + device;
     }
     return "?";

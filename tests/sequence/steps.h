@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,16 @@ struct PadState {
     bool operator==(const PadState&) const = default;
 };
 
+// A gamepad info a device may be given: none set (the stand-in's own for a
+// gamepad, none for another kind), each style, an Elite pad's, a two-paddle
+// module's, labels no text names, or none at all.
+struct GamepadInfoChoice {
+    const char* name;
+    const GameInputGamepadInfo* info;  // null for none
+    bool set;                          // false: left to the stand-in
+};
+extern const std::array<GamepadInfoChoice, 8> kGamepadInfos;
+
 // One device the stand-in knows, of the kinds it supports. Devices of the
 // same id class share their id: GameInput may hand out another object for
 // the same device.
@@ -74,6 +85,9 @@ struct PoolDevice {
     std::uint32_t motors = 0xF;  // GameInputRumbleMotors bits
     int usbIds = 0;  // index into kUsbIds
     GameInputKind kinds = GameInputKindGamepad;  // supportedInput
+    int gamepadInfo = 0;  // index into kGamepadInfos
+    // The system buttons its record says it has; none set: the guide for a gamepad.
+    std::optional<GameInputSystemButtons> supportedSystemButtons;
 };
 
 // USB vendor and product ids a device can have, the stand-in's own first.
@@ -95,7 +109,7 @@ struct IncomingParam {
 // The text of a parameter as the module gets it.
 const char* ParamText(const IncomingParam& param);
 
-enum class InitFailure { None, Initialize, CreateDispatcher, RegisterDeviceCallback };
+enum class InitFailure { None, Initialize, CreateDispatcher, RegisterDeviceCallback, RegisterSystemButtonCallback };
 
 struct Step {
     enum Kind {
@@ -115,6 +129,8 @@ struct Step {
         ResetEffects,  // "reset-effects" with `params`
         Advance,       // the driven clock moves on by `microseconds`
         SetKinds,      // the device's supportedInput becomes `kinds`
+        SystemButtons,  // the device's system buttons held down become `systemButtons`
+        SetGamepadInfo,  // the device's gamepad info becomes kGamepadInfos[gamepadInfo]
         Report,        // the device reports its state unchanged: a reading once it has any
     };
     Kind kind = Poll;
@@ -132,6 +148,8 @@ struct Step {
     std::uintptr_t handle = 0;                              // HostHandle
     std::int64_t microseconds = 0;                          // Advance
     GameInputKind kinds = 0;                                // SetKinds
+    GameInputSystemButtons systemButtons = 0;               // SystemButtons
+    int gamepadInfo = 0;                                    // SetGamepadInfo
 };
 
 struct Sequence {

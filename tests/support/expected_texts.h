@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,23 +35,33 @@ inline constexpr const char* kHatAxisTexts[] = {"-1.0",
                                                 "1.0"};
 inline constexpr const char* kHatCentreText = "1.2857142857142858";
 
-// What an extended gamepad object has between "index" and "productId".
-inline constexpr char kGamepadKindMembers[] = R"("kind":"gamepad","mapping":"standard",)";
+// The "labels" member (with its comma) of the stand-in's gamepads unless a
+// test gives others: Xbox's, one per button of an extended object without
+// paddles, "" for the triggers and the home button.
+inline constexpr char kXboxLabelsMember[] =
+    R"("labels":["A","B","X","Y","LB","RB","","","View","Menu","LS","RS","Up","Down","Left","Right",""],)";
+
+// What an extended gamepad object has between "index" and "productId": its
+// kind, its labels (a "labels" member with its comma) and its mapping.
+inline std::string GamepadKindMembers(const std::string& labels = kXboxLabelsMember) {
+    return R"("kind":"gamepad",)" + labels + R"("mapping":"standard",)";
+}
 
 // A gamepad at rest in a report; `ids` is what an extended object has between
-// "index" and "vibrationEffects", and an extended one lists what the
-// stand-in's four motors can play.
+// "index" and "vibrationEffects". An extended one has the home button after
+// the sixteen (no paddles) and lists what the stand-in's four motors can play.
 inline std::string RestingPad(const std::string& id, int index, const std::string& ids = "") {
     std::string text = R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":[)";
-    for (int i = 0; i < 16; ++i) text.append(i ? "," : "").append(R"({"pressed":false,"value":0.0})");
+    const int buttons = ids.empty() ? 16 : 17;
+    for (int i = 0; i < buttons; ++i) text.append(i ? "," : "").append(R"({"pressed":false,"value":0.0})");
     return text + "],\"id\":\"" + id + "\",\"index\":" + std::to_string(index) + "," + ids +
            "\"vibrationEffects\":[" + (ids.empty() ? "" : R"("dual-rumble","trigger-rumble")") + "]}";
 }
 
 // What an extended gamepad object has between "index" and "vibrationEffects":
-// its kind and mapping, then its USB ids.
+// its kind, the stand-in's labels and its mapping, then its USB ids.
 inline std::string ExtendedGamepadMembers(int vendorId, int productId) {
-    std::string text = kGamepadKindMembers;
+    std::string text = GamepadKindMembers();
     return text.append("\"productId\":")
         .append(std::to_string(productId))
         .append(",\"vendorId\":")
@@ -106,6 +117,10 @@ inline constexpr KindShape kKindShapes[] = {
     {"flight-stick", "", 5, 10, false},       {"arcade-stick", "", 0, 14, false},
     {"controller", "", 16, 32, true},
 };
+// An extended gamepad object has the home button after its sixteen, and a
+// pad with paddles four more; and "labels", one text per button.
+inline constexpr std::size_t kExtendedGamepadButtons = 17;
+inline constexpr std::size_t kExtendedGamepadButtonsWithPaddles = 21;
 
 // At most this many frames a pad in a frame report.
 inline constexpr std::size_t kMostFrames = 64;
@@ -150,10 +165,25 @@ inline std::string ReportShapeFault(const std::string& data, PadsExpected form) 
         const auto counted = [&](const nlohmann::json& list, std::size_t count) {
             return list.is_array() && (shape->atMost ? list.size() <= count : list.size() == count);
         };
+        // An extended gamepad has 17 buttons or, with paddles, 21, and its
+        // frames as many as its current state.
+        const bool labelled = extended && shape == &kKindShapes[0];
+        const nlohmann::json& buttons = pad["buttons"];
         const auto controls = [&](const nlohmann::json& object) {
-            return counted(object["axes"], shape->axes) && counted(object["buttons"], shape->buttons);
+            const nlohmann::json& own = object["buttons"];
+            const bool buttonsInShape =
+                labelled ? own.is_array() && own.size() == buttons.size() &&
+                               (own.size() == kExtendedGamepadButtons || own.size() == kExtendedGamepadButtonsWithPaddles)
+                         : counted(own, shape->buttons);
+            return counted(object["axes"], shape->axes) && buttonsInShape;
         };
-        if (pad.size() != (frames ? 12u : extended ? 9u : 5u) || !controls(pad) || !pad["id"].is_string() ||
+        bool labelsInShape = !labelled;
+        if (labelled && pad.contains("labels") && pad["labels"].is_array() && pad["labels"].size() == buttons.size()) {
+            labelsInShape = std::all_of(pad["labels"].begin(), pad["labels"].end(),
+                                        [](const nlohmann::json& label) { return label.is_string(); });
+        }
+        const std::size_t members = (!extended ? 5u : labelled ? 10u : 9u) + (frames ? 3u : 0u);
+        if (pad.size() != members || !controls(pad) || !labelsInShape || !pad["id"].is_string() ||
             !pad["index"].is_number_integer() || !effectsInShape) {
             return std::string(frames ? "not a whole pad of a frame report: " : extended ? "not a whole extended pad: " : "not a whole plain gamepad: ") + pad.dump();
         }

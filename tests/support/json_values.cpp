@@ -9,7 +9,7 @@ std::string ToJsonText(const JsonValue& document) {
 
 JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form) {
     PadValues values;
-    ReadGamepadValues(state, values);
+    ReadGamepadValues(entry, form, state, values);
     JsonValue pad(JsonValue::value_t::object);
     EncodePad(entry, values, form, nullptr, pad);
     return pad;

@@ -21,8 +21,8 @@ HAT.centred = 9.0 / 7.0;
 
 // One pad object of an extended report. `held` lists the buttons that are
 // down (value 1); the others are up. Axes default to rest (0), the counts
-// to the kind's layout.
-export function entry({ kind, index, id = "Zarvel Controller", vendorId = 0x046d, productId = 0xc262, axes, buttons, held = [], effects = [] }) {
+// to the kind's layout; `labels`, when given, go into the entry as given.
+export function entry({ kind, index, id = "Zarvel Controller", vendorId = 0x046d, productId = 0xc262, axes, buttons, held = [], effects = [], labels }) {
   const size = LAYOUT_SIZES[kind] ?? {};
   const axisValues = axes ?? Array(size.axes ?? 0).fill(0);
   const count = buttons ?? size.buttons ?? 0;
@@ -32,12 +32,23 @@ export function entry({ kind, index, id = "Zarvel Controller", vendorId = 0x046d
     id,
     index,
     kind,
+    ...(labels === undefined ? {} : { labels }),
     mapping: kind === "gamepad" ? "standard" : "",
     productId,
     vendorId,
     vibrationEffects: effects,
   };
 }
+
+// The labels of gamepads of each family as the module reports them (one per
+// reported button, "" where GameInput has no label field: the triggers and
+// the home button), written out by hand: 17 buttons, and an Elite pad's 21.
+export const LABELS = {
+  xbox: ["A", "B", "X", "Y", "LB", "RB", "", "", "View", "Menu", "LS", "RS", "Up", "Down", "Left", "Right", ""],
+  playstation: ["Cross", "Circle", "Square", "Triangle", "L1", "R1", "", "", "Share", "Options", "L3", "R3", "Up", "Down", "Left", "Right", ""],
+  nintendo: ["B", "A", "Y", "X", "L", "R", "", "", "Select", "Start", "LS", "RS", "Up", "Down", "Left", "Right", ""],
+  elite: ["A", "B", "X", "Y", "LB", "RB", "", "", "View", "Menu", "LS", "RS", "Up", "Down", "Left", "Right", "", "P1", "P2", "P3", "P4"],
+};
 
 // The JSON text of a report of these entries, numbers of axes and button
 // values as doubles.

@@ -61,10 +61,30 @@ export const pageId = (entry) =>
     ? entry.id
     : `${entry.id} (${isGamepad(entry) ? "STANDARD GAMEPAD " : ""}Vendor: ${hex4(entry.vendorId)} Product: ${hex4(entry.productId)})`;
 
-// How many buttons the page shows after those of a report: for a gamepad
-// the home button, and for Sony's and Nintendo's one more, as Chrome has
-// them; none for other controllers.
-export const addedButtons = (entry) => (!isGamepad(entry) ? 0 : [0x054c, 0x057e].includes(entry.vendorId) ? 2 : 1);
+// How many buttons the page shows after those of a report, as Chrome has
+// them: for a gamepad the home button when the report has none (16
+// buttons), and for Sony's and Nintendo's the 18th unless the report has
+// paddles (21 buttons); none for other controllers.
+export function addedButtons(entry) {
+  const reported = entry.buttons.length;
+  if (!isGamepad(entry) || reported >= 21) return 0;
+  return (reported === 16 ? 1 : 0) + ([0x054c, 0x057e].includes(entry.vendorId) ? 1 : 0);
+}
+
+// The labels the page shows for a report entry: a gamepad's own, "" for
+// each button the page adds; "" for every button of a pad without them.
+export function pageLabels(entry) {
+  const added = Array(addedButtons(entry)).fill("");
+  return isGamepad(entry) && entry.labels ? [...entry.labels, ...added] : Array(entry.buttons.length + added.length).fill("");
+}
+
+// The family its two lower face buttons' labels name.
+export function faceStyleOf(labels) {
+  if (labels[0] === "A" && labels[1] === "B") return "xbox";
+  if (labels[0] === "Cross") return "playstation";
+  if (labels[0] === "B" && labels[1] === "A") return "nintendo";
+  return "";
+}
 
 // JSON text of a report, keeping -0 as the module writes it.
 export function reportText(report) {

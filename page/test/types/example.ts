@@ -3,6 +3,7 @@
 import {
   connectGamepads,
   type ControllerKind,
+  type FaceStyle,
   type GamepadConnectionEvent,
   type GamepadSnapshot,
   type GamepadTransport,
@@ -57,9 +58,20 @@ async function frame(): Promise<void> {
     // @ts-expect-error snapshots are read-only
     pad.axes[0] = 1;
 
+    // What is printed on the buttons, for the game's prompts.
+    const label: string = pad.zarvelLabels[0];
+    const style: FaceStyle = pad.zarvelFaceStyle;
+    console.log(label, style === "playstation" ? "icons" : "letters");
+    // @ts-expect-error the labels are read-only
+    pad.zarvelLabels[0] = "A";
+    // @ts-expect-error the styles are these three and ""
+    if (pad.zarvelFaceStyle === "sony") console.log(label);
+
     const kind: ControllerKind = pad.zarvelKind;
     if (pad.zarvelKind === "racing-wheel") {
       const unmapped: "" = pad.mapping;
+      const unstyled: "" = pad.zarvelFaceStyle;
+      console.log(unstyled);
       const [wheel, throttle, brake] = pad.axes;
       console.log(kind, unmapped, wheel, throttle, brake, pad.buttons.length);
     } else if (pad.mapping === "standard") {
@@ -83,7 +95,9 @@ gamepads.close();
 // companion's members, which the browser's own pads lack.
 connectGamepads(transport, { initTimeout: 5000 }).install();
 const first: ControllerKind | undefined = navigator.getGamepads()[0]?.zarvelKind;
-console.log(first);
+const labels: readonly string[] | undefined = navigator.getGamepads()[0]?.zarvelLabels;
+const faces: FaceStyle | undefined = navigator.getGamepads()[0]?.zarvelFaceStyle;
+console.log(first, labels, faces);
 // @ts-expect-error the browser's own pads have no kind
 const sure: ControllerKind = navigator.getGamepads()[0]!.zarvelKind;
 // @ts-expect-error the kinds are these five
