@@ -4,6 +4,7 @@
 // references the walk holds and drops. Expected texts are written by hand.
 #include "case_names.h"
 #include "module_fixture.h"
+#include "standin/fake_gamepad_info.h"
 
 #include <algorithm>
 #include <limits>
@@ -507,5 +508,91 @@ TEST_F(FramesTest, FramesSwitchedOnStartFromTheNextReport) {
     EXPECT_EQ(reports[1], FrameReport(PadA(true, "[]", false, 5000), 10000));
     EXPECT_EQ(reports[2], FrameReport(PadA(false, "[]", false, 12000), 20000));
 }
+
+// The whole pad in frame reports: a gamepad's frames carry the buttons of
+// its current state, an Elite pad's paddles too, and its object the labels.
+TEST_F(FramesTest, AnElitePadsFramesCarryItsPaddlesAndItsObjectItsLabels) {
+    a = AddPad("A", 0x0a, "A");
+    GameInputGamepadInfo elite = kFakeXboxGamepadInfo;
+    elite.supportedLayout = kFakeEliteLayout;
+    fake->SetGamepadInfo(a, &elite);
+    fake->Connect(a);
+    InitFrames();
+    At(1000);
+    Poll();
+    GameInputGamepadState paddle{};
+    paddle.buttons = GameInputGamepadPaddleRight1;  // P1, button 17
+    At(1005);
+    fake->SetState(a, paddle);
+    At(1010);
+    fake->SetState(a, {});
+    At(1016.667);
+    Poll();
+    // Written by hand: 21 buttons, P1 pressed in the frame, and the Xbox labels with the paddles'.
+    const auto buttons = [](bool p1) {
+        std::string text = "[";
+        for (int i = 0; i < 21; ++i) text.append(i ? "," : "").append(i == 17 && p1 ? kPressed : kReleased);
+        return text + "]";
+    };
+    const std::string pad =
+        "{\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + buttons(false) + ",\"frames\":[" +
+        Frame(kRest, buttons(true), 1005000) +
+        R"(],"framesLost":false,"id":"A","index":0,"kind":"gamepad","labels":["A","B","X","Y","LB","RB","","","View",)"
+        R"("Menu","LS","RS","Up","Down","Left","Right","","P1","P2","P3","P4"],"mapping":"standard","productId":2834,)"
+        R"("timestamp":1010000,"vendorId":1118,"vibrationEffects":["dual-rumble","trigger-rumble"]})";
+    EXPECT_EQ(LastReport(), FrameReport(pad, 1016667));
+}
+
+// The home button is in no reading: every frame of a report shows the guide
+// as the report's current state does (a press latched since the last report
+// included), and a guide press alone makes no frame. Between the polls at
+// 1000 and 1016.667 ms the guide does as the case says, and A is tapped at
+// 1005 and 1010 ms when `tap`; between that poll and the next at 1033.333 ms
+// A is tapped at 1020 and 1025 ms.
+struct GuideFramesCase {
+    const char* name;
+    std::vector<std::pair<double, GameInputSystemButtons>> guide;
+    bool tap;
+    bool homeFirst;   // in the first report, its frames and its current state
+    bool homeSecond;  // likewise in the second
+};
+void PrintTo(const GuideFramesCase& c, std::ostream* out) { *out << c.name; }
+
+const GuideFramesCase kGuideFramesCases[] = {
+    {"the guide up", {}, true, false, false},
+    {"the guide held over both polls", {{1003, GameInputSystemButtonGuide}}, true, true, true},
+    {"the guide pressed and released between two polls: latched for one report",
+     {{1002, GameInputSystemButtonGuide}, {1004, GameInputSystemButtonNone}}, true, true, false},
+    {"a guide press alone makes no frame", {{1005, GameInputSystemButtonGuide}}, false, true, true},
+};
+
+class GuideInFrames : public FramesTest, public ::testing::WithParamInterface<GuideFramesCase> {};
+
+TEST_P(GuideInFrames, EveryFrameShowsTheGuideAsItsReportDoes) {
+    const GuideFramesCase& c = GetParam();
+    StartWithPadA();
+    for (const auto& [ms, buttons] : c.guide) {
+        At(ms);
+        fake->SetSystemButtons(a, buttons);
+    }
+    if (c.tap) {
+        Press(1005, true);
+        Press(1010, false);
+    }
+    At(1016.667);
+    Poll();
+    Press(1020, true);
+    Press(1025, false);
+    At(1033.333);
+    Poll();
+    const std::string firstFrames = c.tap ? "[" + Frame(kRest, GamepadButtons(true, c.homeFirst), 1005000) + "]" : "[]";
+    EXPECT_EQ(Reports(),
+              (Lines{FrameReport(PadA(false, firstFrames, false, c.tap ? 1010000 : 0, kRest, c.homeFirst), 1016667),
+                     FrameReport(PadA(false, "[" + Frame(kRest, GamepadButtons(true, c.homeSecond), 1020000) + "]",
+                                      false, 1025000, kRest, c.homeSecond),
+                                 1033333)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WholePad, GuideInFrames, ::testing::ValuesIn(kGuideFramesCases), NamedCase());
 
 }  // namespace

@@ -140,12 +140,14 @@ struct World {
     void ConnectAll() {
         for (const FakeDevice pad : pads) fake->Connect(pad);
     }
-    // Pad A an Elite pad with Sony's labels, its guide pressed and released
-    // since the last poll, and the paddles P1 and P4 held.
-    void MakeAnElitePadWithAGuidePress() {
+    // Pad A an Elite pad with Sony's labels, read when it connects.
+    void MakeAnElitePad() {
         GameInputGamepadInfo elite = kFakeSonyGamepadInfo;
         elite.supportedLayout = kFakeEliteLayout;
         fake->SetGamepadInfo(pads[0], &elite);
+    }
+    // Its guide pressed and released since the last poll, and the paddles P1 and P4 held.
+    void HoldPaddlesAndPressTheGuide() {
         GameInputGamepadState paddles{};
         paddles.buttons = GameInputGamepadPaddleRight1 | GameInputGamepadPaddleLeft2;
         fake->SetState(pads[0], paddles);
@@ -240,11 +242,24 @@ const Scenario kScenarios[] = {
     {"poll of an Elite pad with labels, paddles held and a guide press to show",
      [](World& world) {
          world.Load();
+         world.MakeAnElitePad();
          world.ConnectAll();
          world.InitExtended();
          world.Poll();
          world.Poll();
-         world.MakeAnElitePadWithAGuidePress();
+         world.HoldPaddlesAndPressTheGuide();
+     },
+     [](World& world) { world.Poll(); }},
+    {"poll of frame reports of an Elite pad with frames to walk and a guide press to show",
+     [](World& world) {
+         world.Load();
+         world.MakeAnElitePad();
+         world.ConnectAll();
+         world.InitFrames();
+         world.Poll();
+         world.Poll();
+         world.Tap(1);
+         world.HoldPaddlesAndPressTheGuide();
      },
      [](World& world) { world.Poll(); }},
     {"first poll of every kind of controller in extended reports",

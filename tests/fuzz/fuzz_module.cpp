@@ -11,8 +11,9 @@
 // Frame reports add: their whole shape (every pad's frames of its kind's
 // shape, at most 64, and the times), frames in time order, none after its
 // pad's current reading or after "now", no frame that a report writes as the
-// frame before it, and a reading held only as a registry entry's last one,
-// once, and only in frame reports.
+// frame before it, a gamepad's frames with its buttons and its home button
+// as its current state shows them, and a reading held only as a registry
+// entry's last one, once, and only in frame reports.
 //
 // Effects add: exactly one reply per "play-effect" or "reset-effects" (at
 // once when invalid, and for "reset-effects" always), none to anything else,
@@ -203,6 +204,10 @@ void CheckWholePad(const nlohmann::json& pad, const DeviceEntry& entry, Guides& 
     const nlohmann::json& home = buttons[16];
     const bool pressed = home["pressed"].get<bool>();
     Check(home["value"] == (pressed ? 1.0 : 0.0), "a home button's value: " + pad.dump());
+    // No reading holds the home button: every frame of a report shows it as its pad does.
+    for (const auto& frame : pad.value("frames", nlohmann::json::array())) {
+        Check(frame["buttons"][16] == home, "a frame's home button unlike its pad's: " + pad.dump());
+    }
     if (!pressed) return;
     Check(guides.DownNow(entry.idText) || guides.unshownPress[entry.idText],
           "a home button pressed with its guide up and its press shown: " + pad.dump());
