@@ -45,6 +45,9 @@ struct ReportChanges::Layout {
     std::string_view kind;  // the report's "kind"
     std::size_t axes;
     std::vector<std::string_view> buttons;
+    // Whether readings hold each button: the home button comes from the
+    // system-button callback, so a frame shows it as its report does.
+    std::vector<bool> inReadings;
     std::vector<Analog> analogs;
     // How many of `buttons` a report may show, from the first: all, or for a
     // gamepad the sixteen of a plain report, with the home button, and with
@@ -58,7 +61,7 @@ namespace {
 // trigger is a button and also a control of its own, followed by its value.
 template <typename State>
 ReportChanges::Layout ReadableLayout(const TypedLayout<State>& typed) {
-    ReportChanges::Layout layout{InfoOf(typed.kind).name, typed.axes.size(), {}, {}, {typed.buttons.size()}};
+    ReportChanges::Layout layout{InfoOf(typed.kind).name, typed.axes.size(), {}, {}, {}, {typed.buttons.size()}};
     if (typed.kind == ControllerKind::Gamepad) {
         layout.buttonCounts = {kGamepadStateButtons, kGamepadButtonsWithHome, kGamepadButtonsWithPaddles};
     }
@@ -71,6 +74,7 @@ ReportChanges::Layout ReadableLayout(const TypedLayout<State>& typed) {
     }
     for (const ButtonRow<State>& row : typed.buttons) {
         layout.buttons.push_back(row.name);
+        layout.inReadings.push_back(row.source != ButtonSource::SystemButton);
     }
     for (const ButtonRow<State>& row : typed.buttons) {
         if (row.source == ButtonSource::Trigger) layout.analogs.push_back({row.name, Source::Trigger, row.position});
@@ -238,10 +242,11 @@ ReportChanges::Control ReportChanges::NewControl(std::string name, Source source
 }
 
 ReportChanges::Pad ReportChanges::NewPad(const Layout* layout, const std::string& shape, const Json& report) {
-    Pad pad{shape, report, {}, {}, {}};
+    Pad pad{shape, report, {}, {}, {}, {}};
     const Json& buttons = report[kButtonsKey];
     for (std::size_t at = 0; at < buttons.size(); ++at) {
         pad.buttons.push_back(layout ? std::string(layout->buttons[at]) : Numbered(kGenericLayout.buttonName, at));
+        pad.inReadings.push_back(layout == nullptr || layout->inReadings[at]);
         pad.pressed.push_back(buttons[at][kPressedKey].get<bool>());
     }
     if (layout) {
@@ -332,6 +337,7 @@ void ReportChanges::Follow(Control& control, const std::vector<double>& now, con
 void ReportChanges::Changes(Pad& state, const Json& pad, bool frame, const std::string& name,
                             std::vector<std::string>& lines) const {
     for (std::size_t button = 0; button < state.buttons.size(); ++button) {
+        if (frame && !state.inReadings[button]) continue;  // shown at the report's time
         const bool pressed = pad[kButtonsKey][button][kPressedKey].get<bool>();
         if (pressed != state.pressed[button]) {
             lines.push_back(name + " " + state.buttons[button] + (pressed ? " down" : " up"));

@@ -74,6 +74,7 @@ private:
         std::string shape;  // its kind and counts: a pad of another shape at its index is new
         nlohmann::json last;  // the previous report
         std::vector<std::string> buttons;  // the buttons' names
+        std::vector<bool> inReadings;  // for each, whether readings hold it (the home button not)
         std::vector<bool> pressed;  // each button as last shown
         std::vector<Control> controls;
     };
@@ -87,7 +88,8 @@ private:
     // its buttons, then its controls. A frame's sticks, triggers and axes are
     // followed at the reports alone, so that a motion shows as its ends and
     // turns, not as every reading on its way; its hats, as its buttons, at
-    // every change.
+    // every change; its home button, which no reading holds, at the reports
+    // alone too.
     void Changes(Pad& state, const nlohmann::json& pad, bool frame, const std::string& name,
                  std::vector<std::string>& lines) const;
 

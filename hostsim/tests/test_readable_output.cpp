@@ -500,6 +500,21 @@ TEST_F(ReadableOutput, ShowsEachFrameAtItsOwnTimeBeforeTheCurrentState) {
               " 160.000 pad 0 X down\n");
 }
 
+// No reading holds the home button: a frame shows it as its report does, so
+// it is shown at the poll's time (150), never at a frame's (105 or 110).
+TEST_F(ReadableOutput, ShowsTheHomeButtonOfAFrameReportAtThePollsTime) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                 "100 reports A 250 Hz\n"
+                                 "105 press A a\n"
+                                 "110 release A a\n"
+                                 "140 press A home\n"
+                                 "300 end\n";
+    EXPECT_EQ(Changes(RunScenario(scenario, {"--frames"})),
+              " 105.000 pad 0 A down\n"
+              " 110.000 pad 0 A up\n"
+              " 150.000 pad 0 home down\n");
+}
+
 // What frame reports carry, as JSON: the 4 ms readings of a pad that
 // reports at a rate, and steps at their own times, timestamped by them.
 TEST_F(ReadableOutput, APadThatReportsAtARateMakesAReadingAtEachOfItsTimes) {
