@@ -393,22 +393,16 @@ TEST_F(FramesTest, ShutdownDropsTheLastReadingsBeforeGameInput) {
     EXPECT_EQ(Held(), "A=1") << "the registry keeps its entry";
 }
 
-struct ReinitCase {
-    const char* name;
-    std::vector<MessageParam> params;
-};
-void PrintTo(const ReinitCase& c, std::ostream* out) { *out << c.name; }
-
-const ReinitCase kReinitCases[] = {
+const InitCase kReinitCases[] = {
     {"an init without frames", {BooleanParam(true)}},
     {"an init with frames again", {BooleanParam(true), BooleanParam(true)}},
     {"a plain init", {}},
 };
 
-class Reinit : public FramesTest, public ::testing::WithParamInterface<ReinitCase> {};
+class Reinit : public FramesTest, public ::testing::WithParamInterface<InitCase> {};
 
 TEST_P(Reinit, EveryInitStartsWithoutHistory) {
-    const ReinitCase& c = GetParam();
+    const InitCase& c = GetParam();
     StartWithPadA();
     Press(1005, true);
     Send("init", c.params, 2.0);
@@ -426,19 +420,13 @@ TEST_P(Reinit, EveryInitStartsWithoutHistory) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, Reinit, ::testing::ValuesIn(kReinitCases), NamedCase());
 
-struct FormCase {
-    const char* name;
-    std::vector<MessageParam> params;
-};
-void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
-
-const FormCase kFormsWithoutFrames[] = {
+const InitCase kFormsWithoutFrames[] = {
     {"plain", {}},
     {"extended", {BooleanParam(true)}},
     {"extended, frames not asked for", {BooleanParam(true), BooleanParam(false)}},
 };
 
-class WithoutFrames : public FramesTest, public ::testing::WithParamInterface<FormCase> {};
+class WithoutFrames : public FramesTest, public ::testing::WithParamInterface<InitCase> {};
 
 TEST_P(WithoutFrames, PollsCallNoneOfTheHistorysOperations) {
     a = AddPad("A", 0x0a, "A");

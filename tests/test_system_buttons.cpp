@@ -25,19 +25,13 @@ std::string HomePad(const std::string& id, int index, bool homePressed) {
 
 // Every "init" that asks for extended reports: frame reports are extended
 // ones too.
-struct ExtendedForm {
-    const char* name;
-    std::vector<MessageParam> params;
-};
-void PrintTo(const ExtendedForm& c, std::ostream* out) { *out << c.name; }
-
-const ExtendedForm kExtendedForms[] = {
+const InitCase kExtendedForms[] = {
     {"extended", {BooleanParam(true)}},
     {"extended, frames not asked for", {BooleanParam(true), BooleanParam(false)}},
     {"frame reports", {BooleanParam(true), BooleanParam(true)}},
 };
 
-class ExtendedInits : public ModuleTest, public ::testing::WithParamInterface<ExtendedForm> {};
+class ExtendedInits : public ModuleTest, public ::testing::WithParamInterface<InitCase> {};
 
 TEST_P(ExtendedInits, RegisterTheCallbackAfterTheDeviceCallbackAndUnregisterItRightAfterIt) {
     fake->Connect(AddPad("A", 0x0a, "Pad A"));

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ inline MessageParam NumberParam(double value) { return {MessageParamType::Number
 inline MessageParam StringParam(const char* text) { return {MessageParamType::String, 0, 0.0, text}; }
 inline MessageParam BooleanParam(bool value) { return {MessageParamType::Boolean, 0, value ? 1.0 : 0.0, nullptr}; }
 using Params = std::vector<MessageParam>;
+
+// An "init"'s parameters with a name, as a case of a parameterised test.
+struct InitCase {
+    const char* name;
+    Params params;
+};
+inline void PrintTo(const InitCase& c, std::ostream* out) { *out << c.name; }
 
 class ModuleTest : public ::testing::Test {
 protected:
