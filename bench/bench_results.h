@@ -14,11 +14,13 @@
 // Which cost a benchmark measures.
 enum class CostKind { Poll, LibraryDump, DirectWriter };
 
-// The scene a benchmark measures: N gamepads in plain reports, or the four
-// controllers of mixed kinds in extended ones.
+// The scene a benchmark measures: N gamepads in plain reports, the four
+// controllers of mixed kinds in extended ones, or N gamepads in frame
+// reports with four frames each per poll.
 struct Scene {
     std::size_t pads = 0;
     bool mixed = false;
+    bool frames = false;
     auto operator<=>(const Scene&) const = default;
 };
 
@@ -47,8 +49,8 @@ private:
     std::size_t repetitions_ = 1;
 };
 
-// The table in markdown, for these gamepad counts and the mixed scene, with
-// the targets; *met tells whether all of them were met.
+// The table in markdown, for these gamepad counts, the mixed scene and the
+// scene of frames, with the targets; *met tells whether all of them were met.
 std::string ResultsTable(const ResultCollector& results, const std::vector<std::size_t>& padCounts, bool* met);
 
 // One line per gamepad count: pads, then nanoseconds of poll, library dump and direct writer.

@@ -53,6 +53,11 @@ constexpr auto kReleasedButton = Joined("{\"", kPressedKey, "\":false,\"", kValu
 constexpr auto kPressedTrigger = Joined("{\"", kPressedKey, "\":true,\"", kValueKey, "\":");
 constexpr auto kReleasedTrigger = Joined("{\"", kPressedKey, "\":false,\"", kValueKey, "\":");
 constexpr auto kIdMember = Joined("],\"", kIdKey, "\":");
+constexpr auto kFramesStart = Joined("],\"", kFramesKey, "\":[");
+constexpr auto kFrameTime = Joined("],\"", kTimestampKey, "\":");
+constexpr auto kFramesEnd = Joined("],\"", kFramesLostKey, "\":false,\"", kIdKey, "\":");
+constexpr auto kTimestampMember = Joined(",\"", kTimestampKey, "\":");
+constexpr auto kNowMember = Joined("],\"", kNowKey, "\":");
 constexpr auto kIndexMember = Joined(",\"", kIndexKey, "\":");
 constexpr auto kVendorIdMember = Joined(",\"", kVendorIdKey, "\":");
 constexpr auto kNoEffects = Joined(",\"", kVibrationEffectsKey, "\":[]}");
@@ -147,11 +152,12 @@ std::size_t ButtonsShown(const PadInput& pad, std::size_t rows) {
     return pad.paddles ? kGamepadButtonsWithPaddles : kGamepadButtonsWithHome;
 }
 
-char* PutUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 11, value).ptr; }
+char* PutUnsigned(char* out, std::uint64_t value) { return std::to_chars(out, out + 21, value).ptr; }
 
-// "id" and "index", in extended reports kind, mapping and the USB ids, then the effects.
+// "id" and "index", in extended reports kind, mapping and the USB ids (and
+// in frame reports the reading's time between them), then the effects. Its
+// key comes after the controls' ']', and a frame report's frames.
 char* PutDescription(char* out, const PadInput& pad) {
-    out = Put(out, kIdMember);
     out = PutString(out, pad.name);
     out = Put(out, kIndexMember);
     out = std::to_chars(out, out + 11, pad.index).ptr;
@@ -176,17 +182,22 @@ char* PutDescription(char* out, const PadInput& pad) {
     }
     out = Put(out, kind.mapping);
     out = PutUnsigned(out, pad.productId);
+    if (pad.framed) {
+        out = Put(out, kTimestampMember);
+        out = PutUnsigned(out, pad.timestamp);
+    }
     out = Put(out, kVendorIdMember);
     out = PutUnsigned(out, pad.vendorId);
     return pad.rumbles ? Put(out, kAllEffects) : Put(out, kNoEffects);
 }
 
-// A kind with a state of its own, by the rows of its layout. The loops are
-// unrolled, so that each row's source is a constant, as in a writer spelt
-// out by hand: this is the floor.
+// A kind with a state of its own, by the rows of its layout: "axes" and
+// "buttons" up to the buttons' closing bracket. The loops are unrolled, so
+// that each row's source is a constant, as in a writer spelt out by hand:
+// this is the floor.
 template <typename State, std::size_t Axes, std::size_t Buttons>
-char* PutTyped(char* out, const PadInput& pad, const State& state, const AxisRow<State> (&axes)[Axes],
-               const ButtonRow<State> (&buttons)[Buttons]) {
+char* PutControls(char* out, const PadInput& pad, const State& state, const AxisRow<State> (&axes)[Axes],
+                  const ButtonRow<State> (&buttons)[Buttons]) {
     out = Put(out, kAxesStart);
 #pragma GCC unroll 16
     for (std::size_t at = 0; at < Axes; ++at) {
@@ -207,7 +218,31 @@ char* PutTyped(char* out, const PadInput& pad, const State& state, const AxisRow
         }
         out = PutButton(out, buttons[at], state, pad.systemButtons);
     }
-    return PutDescription(out, pad);
+    return out;
+}
+
+template <typename State, std::size_t Axes, std::size_t Buttons>
+char* PutTyped(char* out, const PadInput& pad, const State& state, const AxisRow<State> (&axes)[Axes],
+               const ButtonRow<State> (&buttons)[Buttons]) {
+    out = PutControls(out, pad, state, axes, buttons);
+    return PutDescription(Put(out, kIdMember), pad);
+}
+
+// A gamepad of a frame report: its frames, each as its state is written
+// (its home button as the poll shows it), between its buttons and its name.
+char* PutFramedGamepad(char* out, const PadInput& pad) {
+    out = PutControls(out, pad, pad.state, kGamepadAxes, kGamepadButtons);
+    out = Put(out, kFramesStart);
+    for (std::size_t at = 0; at < kFramesPerPoll; ++at) {
+        if (at != 0) {
+            *out++ = ',';
+        }
+        out = PutControls(out, pad, pad.frames[at], kGamepadAxes, kGamepadButtons);
+        out = Put(out, kFrameTime);
+        out = PutUnsigned(out, pad.frameTimes[at]);
+        *out++ = '}';
+    }
+    return PutDescription(Put(out, kFramesEnd), pad);
 }
 
 // A generic controller: its axes as 2v - 1, then its switches as hats, and its buttons.
@@ -230,12 +265,13 @@ char* PutController(char* out, const PadInput& pad) {
         }
         out = PutDigital(out, c.buttons[at] != 0);
     }
-    return PutDescription(out, pad);
+    return PutDescription(Put(out, kIdMember), pad);
 }
 
 char* PutPad(char* out, const PadInput& pad) {
     switch (pad.kind) {
-    case ControllerKind::Gamepad: return PutTyped(out, pad, pad.state, kGamepadAxes, kGamepadButtons);
+    case ControllerKind::Gamepad:
+        return pad.framed ? PutFramedGamepad(out, pad) : PutTyped(out, pad, pad.state, kGamepadAxes, kGamepadButtons);
     case ControllerKind::RacingWheel: return PutTyped(out, pad, pad.wheel, kRacingWheelAxes, kRacingWheelButtons);
     case ControllerKind::FlightStick: return PutTyped(out, pad, pad.stick, kFlightStickAxes, kFlightStickButtons);
     case ControllerKind::Controller: return PutController(out, pad);
@@ -247,13 +283,14 @@ char* PutPad(char* out, const PadInput& pad) {
 }  // namespace
 
 std::size_t ReportCapacity(std::size_t pads) {
-    // Per pad: 20 numbers of at most 24 bytes, 21 buttons of at most 30
-    // bytes besides them, a name of at most 6 * 32 bytes, the keys of an
-    // extended object with its ids and effects, and 21 labels of at most 11.
-    return 64 + pads * (20 * 24 + 21 * 30 + 6 * 32 + 256 + 21 * 11);
+    // Per pad: its state and each of its frames, 20 numbers of at most 24
+    // bytes and 21 buttons of at most 30 bytes besides them, with their keys
+    // and times, a name of at most 6 * 32 bytes, the keys of an extended
+    // object with its ids, time and effects, and 21 labels of at most 11.
+    return 64 + pads * ((kFramesPerPoll + 1) * (20 * 24 + 21 * 30 + 64) + 6 * 32 + 256 + 21 * 11);
 }
 
-char* WriteReport(char* out, const PadInput* pads, std::size_t count) {
+char* WriteReport(char* out, const PadInput* pads, std::size_t count, std::optional<std::uint64_t> now) {
     out = Put(out, kReportStart);
     for (std::size_t at = 0; at < count; ++at) {
         if (at != 0) {
@@ -261,5 +298,10 @@ char* WriteReport(char* out, const PadInput* pads, std::size_t count) {
         }
         out = PutPad(out, pads[at]);
     }
-    return Put(out, "]}");
+    if (!now) {
+        return Put(out, "]}");
+    }
+    out = PutUnsigned(Put(out, kNowMember), *now);
+    *out++ = '}';
+    return out;
 }

@@ -7,8 +7,12 @@
 
 #include <cstddef>
 
-// Room for the report of `pads` pads of a scene, whose names are at most 32 bytes.
+#include <cstdint>
+#include <optional>
+
+// Room for the report of `pads` pads of a scene, whose names are at most 32
+// bytes, with their frames.
 std::size_t ReportCapacity(std::size_t pads);
 
-// Writes the report at `out` and returns its end.
-char* WriteReport(char* out, const PadInput* pads, std::size_t count);
+// Writes the report at `out` and returns its end; a frame report with `now`.
+char* WriteReport(char* out, const PadInput* pads, std::size_t count, std::optional<std::uint64_t> now = std::nullopt);

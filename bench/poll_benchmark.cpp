@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,21 @@ std::string Dump(const nlohmann::json& document) {
 void Enter(PollScene& scene, Scene which) {
     if (which.mixed) {
         scene.ConnectMixed();
+    } else if (which.frames) {
+        scene.ConnectFrames();
     } else {
         scene.Connect(which.pads);
     }
 }
 
 std::string SceneText(Scene which) {
-    return std::to_string(which.pads) + (which.mixed ? " controllers of mixed kinds" : " gamepads");
+    return std::to_string(which.pads) + (which.mixed ? " controllers of mixed kinds" : " gamepads") +
+           (which.frames ? " in frame reports" : "");
+}
+
+// GameInput's clock at a step's poll, which a frame report carries.
+std::optional<std::uint64_t> NowOf(Scene which, std::size_t step) {
+    return which.frames ? std::optional<std::uint64_t>(PollScene::NowAt(step)) : std::nullopt;
 }
 
 // Every step's report from the module, against the direct writer's bytes
@@ -67,7 +76,8 @@ bool CheckFloors(PollScene& scene, Scene which, Floors* floors, std::string* err
         scene.Poll();
         const std::string& text = scene.host.lastData;
         floors->inputs.push_back(scene.Inputs(step));
-        const char* end = WriteReport(buffer.data(), floors->inputs.back().data(), floors->inputs.back().size());
+        const char* end =
+            WriteReport(buffer.data(), floors->inputs.back().data(), floors->inputs.back().size(), NowOf(which, step));
         const std::string written(static_cast<const char*>(buffer.data()), end);
         if (written != text) {
             std::size_t at = 0;
@@ -103,6 +113,9 @@ void CountPerPoll(benchmark::State& state, std::uint64_t allocationsBefore, std:
     state.counters["data_bytes"] = Counter(static_cast<double>(bytes), Counter::kAvgIterations);
 }
 
+// Only the poll is timed: the stand-in's making of the step's readings is the
+// devices' work (twenty readings a poll in the scene of frames), not the
+// module's; reading them in the poll is.
 void PollBenchmark(benchmark::State& state, PollScene* scene, Scene which) {
     Enter(*scene, which);
     std::size_t step = 0;
@@ -110,7 +123,10 @@ void PollBenchmark(benchmark::State& state, PollScene* scene, Scene which) {
     const std::uint64_t before = counted_heap::Allocations();
     for (auto _ : state) {
         scene->SetStep(step++);
+        const auto start = std::chrono::steady_clock::now();
         scene->Poll();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         bytes += scene->host.lastDataLength;
     }
     CountPerPoll(state, before, bytes);
@@ -141,14 +157,15 @@ void LibraryDumpBenchmark(benchmark::State& state, const Floors* floors) {
     state.counters["data_bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
-void DirectWriterBenchmark(benchmark::State& state, const Floors* floors, std::size_t pads) {
-    std::vector<char> buffer(ReportCapacity(pads));
+void DirectWriterBenchmark(benchmark::State& state, const Floors* floors, Scene which) {
+    std::vector<char> buffer(ReportCapacity(which.pads));
     std::size_t step = 0;
     std::uint64_t bytes = 0;
     const std::uint64_t before = counted_heap::Allocations();
     for (auto _ : state) {
-        const std::vector<PadInput>& inputs = floors->inputs[step++ % PollScene::kSteps];
-        char* end = WriteReport(buffer.data(), inputs.data(), inputs.size());
+        const std::vector<PadInput>& inputs = floors->inputs[step % PollScene::kSteps];
+        char* end = WriteReport(buffer.data(), inputs.data(), inputs.size(), NowOf(which, step));
+        ++step;
         benchmark::DoNotOptimize(end);
         benchmark::ClobberMemory();
         bytes += static_cast<std::uint64_t>(end - buffer.data());
@@ -188,10 +205,12 @@ int main(int argc, char** argv) {
     if (scene.allocationsAtStart == 0) {
         return Fail("the allocation counter does not see the module's allocations");
     }
-    // Each gamepad count in plain reports, then four controllers of mixed kinds in extended ones.
+    // Each gamepad count in plain reports, then four controllers of mixed
+    // kinds in extended ones, then four gamepads of four frames each.
     std::vector<Scene> scenes;
     for (const std::size_t pads : kPadCounts) scenes.push_back({pads, false});
     scenes.push_back({4, true});
+    scenes.push_back({4, false, true});
     static std::map<Scene, Floors> floors;
     for (const Scene& which : scenes) {
         if (!CheckFloors(scene, which, &floors[which], &error)) {
@@ -201,16 +220,19 @@ int main(int argc, char** argv) {
 
     ResultCollector results;
     for (const Scene& which : scenes) {
-        const std::string suffix = std::string("/").append(which.mixed ? "mixed" : "").append(std::to_string(which.pads));
+        const std::string suffix = std::string("/")
+                                       .append(which.mixed ? "mixed" : which.frames ? "frames" : "")
+                                       .append(std::to_string(which.pads));
         results.Expect(std::string("poll").append(suffix), CostKind::Poll, which);
         results.Expect(std::string("library_dump").append(suffix), CostKind::LibraryDump, which);
         results.Expect(std::string("direct_writer").append(suffix), CostKind::DirectWriter, which);
-        benchmark::RegisterBenchmark(std::string("poll").append(suffix).c_str(), PollBenchmark, &scene, which);
+        benchmark::RegisterBenchmark(std::string("poll").append(suffix).c_str(), PollBenchmark, &scene, which)
+            ->UseManualTime();
         benchmark::RegisterBenchmark(std::string("library_dump").append(suffix).c_str(), LibraryDumpBenchmark,
                                      &floors[which])
             ->UseManualTime();
         benchmark::RegisterBenchmark(std::string("direct_writer").append(suffix).c_str(), DirectWriterBenchmark,
-                                     &floors[which], which.pads);
+                                     &floors[which], which);
     }
     benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();

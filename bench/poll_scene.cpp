@@ -78,6 +78,13 @@ PadInput Extended(const char* name, std::int32_t index, ControllerKind kind, std
     return input;
 }
 
+// GameInput's clock for the frame scene: a day after the machine started,
+// as a runtime's microseconds are; each step moves it on by a 60 Hz poll.
+constexpr std::uint64_t kClockStart = 86400000000;
+constexpr std::uint64_t kPollMicroseconds = 16667;
+std::int64_t clockNow = 0;
+std::int64_t SceneClock() { return clockNow; }
+
 FakeControllerState ToFake(const ControllerControls& controls) {
     FakeControllerState state;
     state.axisCount = ControllerControls::kAxes;
@@ -122,6 +129,7 @@ bool PollScene::Start(std::string* error) {
     fake = GetFakeGameInputControl();
     fake->Reset();
     fake->SetRecording(false);
+    fake->SetClock(SceneClock);
     for (std::size_t pad = 0; pad < kMaxPads; ++pad) {
         std::uint8_t id[32];
         std::memset(id, static_cast<int>(pad + 1), sizeof id);
@@ -181,24 +189,29 @@ bool PollScene::Start(std::string* error) {
     return true;
 }
 
-void PollScene::Connect(std::size_t pads) { Reconnect(false, pads); }
+void PollScene::Connect(std::size_t pads) { Reconnect(Form::Plain, pads); }
 
-void PollScene::ConnectMixed() { Reconnect(true, kMixed); }
+void PollScene::ConnectMixed() { Reconnect(Form::Mixed, kMixed); }
 
-void PollScene::Reconnect(bool mixed, std::size_t pads) {
+void PollScene::ConnectFrames() { Reconnect(Form::Frames, kMixed); }
+
+void PollScene::Reconnect(Form form, std::size_t pads) {
+    const bool mixed = form == Form::Mixed;
     for (std::size_t pad = 0; pad < pads_; ++pad) {
-        fake->Disconnect(mixed_ ? mixedDevices_[pad] : devices_[pad], 0);
+        fake->Disconnect(form_ == Form::Mixed ? mixedDevices_[pad] : devices_[pad], 0);
     }
     Poll();  // heard by the registration that heard of them
-    if (mixed != mixed_) {
-        const MessageParam askExtended{MessageParamType::Boolean, 0, 1.0, nullptr};
-        extension_->HandlePageMessage(IdOf(PageMessage::Init), mixed ? 1 : 0, mixed ? &askExtended : nullptr, 1.0);
+    if (form != form_) {
+        // Plain: none; extended: [true]; frames: [true, true].
+        const MessageParam ask[] = {{MessageParamType::Boolean, 0, 1.0, nullptr}, {MessageParamType::Boolean, 0, 1.0, nullptr}};
+        const std::uint64_t count = form == Form::Plain ? 0 : form == Form::Mixed ? 1 : 2;
+        extension_->HandlePageMessage(IdOf(PageMessage::Init), count, count == 0 ? nullptr : ask, 1.0);
     }
     for (std::size_t pad = 0; pad < pads; ++pad) {
         fake->Connect(mixed ? mixedDevices_[pad] : devices_[pad]);
     }
     pads_ = pads;
-    mixed_ = mixed;
+    form_ = form;
     Poll();
     for (std::size_t step = 0; step < kSteps; ++step) {
         SetStep(step);
@@ -216,9 +229,32 @@ void PollScene::SetMixedStep(std::size_t step) {
     fake->SetControllerState(mixedDevices_[3], controllerStates_[step % kSteps]);
 }
 
+std::size_t PollScene::FrameState(std::size_t step, std::size_t k) {
+    return (step % kSteps * (kFramesPerPoll + 1) + k) % kSteps;
+}
+
+std::uint64_t PollScene::FrameTime(std::size_t step, std::size_t k) {
+    return kClockStart + step % kSteps * kPollMicroseconds + 1000 + k * 3000;
+}
+
+std::uint64_t PollScene::NowAt(std::size_t step) { return kClockStart + step % kSteps * kPollMicroseconds + 16000; }
+
+void PollScene::SetFramesStep(std::size_t step) {
+    for (std::size_t k = 0; k <= kFramesPerPoll; ++k) {
+        clockNow = static_cast<std::int64_t>(FrameTime(step, k));
+        for (std::size_t pad = 0; pad < pads_; ++pad) {
+            fake->SetState(devices_[pad], states_[FrameState(step, k)][pad]);
+        }
+    }
+    clockNow = static_cast<std::int64_t>(NowAt(step));
+}
+
 void PollScene::SetStep(std::size_t step) {
-    if (mixed_) {
+    if (form_ == Form::Mixed) {
         return SetMixedStep(step);
+    }
+    if (form_ == Form::Frames) {
+        return SetFramesStep(step);
     }
     for (std::size_t pad = 0; pad < pads_; ++pad) {
         fake->SetState(devices_[pad], states_[step % kSteps][pad]);
@@ -226,7 +262,7 @@ void PollScene::SetStep(std::size_t step) {
 }
 
 std::vector<PadInput> PollScene::Inputs(std::size_t step) const {
-    if (mixed_) {
+    if (form_ == Form::Mixed) {
         const std::array<PadInput, kMixed>& mixed = mixedStates_[step % kSteps];
         return std::vector<PadInput>(mixed.begin(), mixed.end());
     }
@@ -236,6 +272,22 @@ std::vector<PadInput> PollScene::Inputs(std::size_t step) const {
         input.name = names_[pad].c_str();
         input.index = static_cast<std::int32_t>(pad);
         input.state = states_[step % kSteps][pad];
+        if (form_ == Form::Frames) {
+            input.extended = true;
+            input.vendorId = kFakeVendorId;
+            input.productId = kFakeProductId;
+            input.rumbles = true;
+            // The stand-in's labels for a gamepad, but the first pad is the mixed scene's Elite pad.
+            input.paddles = pad == 0 && mixedTemplate_[0].paddles;
+            input.labels = pad == 0 ? mixedTemplate_[0].labels : LabelsOf(&kFakeXboxGamepadInfo);
+            input.framed = true;
+            for (std::size_t k = 0; k < kFramesPerPoll; ++k) {
+                input.frames[k] = states_[FrameState(step, k)][pad];
+                input.frameTimes[k] = FrameTime(step, k);
+            }
+            input.state = states_[FrameState(step, kFramesPerPoll)][pad];
+            input.timestamp = FrameTime(step, kFramesPerPoll);
+        }
         inputs.push_back(input);
     }
     return inputs;

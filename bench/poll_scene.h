@@ -1,7 +1,8 @@
 // The module loaded as a host loads it, on the GameInput stand-in, with up
-// to sixteen gamepads in plain reports, or four controllers of mixed kinds
-// in extended ones, whose states come from a fixed cycle: poll k of a run
-// reads step k of the cycle, so the floors can be given the same states.
+// to sixteen gamepads in plain reports, four controllers of mixed kinds in
+// extended ones, or four gamepads in frame reports that each change four
+// times between two polls, whose states come from a fixed cycle: poll k of a
+// run reads step k of the cycle, so the floors can be given the same states.
 #pragma once
 
 #include "gameinput/controller_kind.h"
@@ -42,9 +43,13 @@ struct ControllerControls {
     std::uint8_t buttons[kButtons];
 };
 
+// Frames a pad of the frame scene has in each report.
+inline constexpr std::size_t kFramesPerPoll = 4;
+
 // What the report says of one pad: its name, index, kind and the state of
 // its kind; in extended reports also its USB ids and what its motors play,
-// and a gamepad's paddles, labels and system buttons.
+// and a gamepad's paddles, labels and system buttons; in frame reports its
+// frames and its current reading's time.
 struct PadInput {
     const char* name;
     std::int32_t index;
@@ -60,6 +65,10 @@ struct PadInput {
     GameInputRacingWheelState wheel{};
     GameInputFlightStickState stick{};
     ControllerControls controls{};
+    bool framed = false;
+    std::array<GameInputGamepadState, kFramesPerPoll> frames{};
+    std::array<std::uint64_t, kFramesPerPoll> frameTimes{};
+    std::uint64_t timestamp = 0;
 };
 
 class PollScene {
@@ -76,8 +85,8 @@ public:
     // Instead, an Elite pad with labels, a racing wheel, a flight stick and
     // a generic controller, in extended reports.
     void ConnectMixed();
-    std::size_t Pads() const { return pads_; }
-    bool Mixed() const { return mixed_; }
+    // Instead, the first four gamepads in frame reports.
+    void ConnectFrames();
 
     // The stand-in's devices take the states of the given step, for the next poll.
     void SetStep(std::size_t step);
@@ -85,6 +94,8 @@ public:
 
     // The same states as the module is given at that step.
     std::vector<PadInput> Inputs(std::size_t step) const;
+    // GameInput's clock at the poll of that step, in frame reports.
+    static std::uint64_t NowAt(std::size_t step);
 
     BenchHost host;
     FakeGameInputControl* fake = nullptr;
@@ -93,9 +104,15 @@ public:
 
 private:
     static constexpr std::size_t kMixed = 4;
+    enum class Form { Plain, Mixed, Frames };
     // Takes the module to the given form with exactly these devices connected.
-    void Reconnect(bool mixed, std::size_t pads);
+    void Reconnect(Form form, std::size_t pads);
     void SetMixedStep(std::size_t step);
+    // Each pad's frames of the step, then its current state, each a reading of its own time.
+    void SetFramesStep(std::size_t step);
+    // The k-th reading of a step: its state's place in the cycle, and its time.
+    static std::size_t FrameState(std::size_t step, std::size_t k);
+    static std::uint64_t FrameTime(std::size_t step, std::size_t k);
 
     IExtension* extension_ = nullptr;
     std::array<FakeDevice, kMaxPads> devices_{};
@@ -106,5 +123,5 @@ private:
     std::array<std::array<PadInput, kMixed>, kSteps> mixedStates_{};
     std::array<FakeControllerState, kSteps> controllerStates_{};
     std::size_t pads_ = 0;
-    bool mixed_ = false;
+    Form form_ = Form::Plain;
 };

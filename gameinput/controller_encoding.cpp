@@ -1,17 +1,17 @@
 #include "controller_encoding.h"
 
-#include "report_keys.h"
-
 #include <algorithm>
 
 namespace {
 
-static_assert(std::size(kRacingWheelAxes) <= kMaxControllerAxes && std::size(kRacingWheelButtons) <= kMaxControllerButtons &&
-              std::size(kFlightStickAxes) <= kMaxControllerAxes && std::size(kFlightStickButtons) <= kMaxControllerButtons &&
-              std::size(kArcadeStickButtons) <= kMaxControllerButtons);
+static_assert(std::size(kRacingWheelAxes) <= kMaxPadAxes && std::size(kRacingWheelButtons) <= kMaxPadButtons &&
+              std::size(kFlightStickAxes) <= kMaxPadAxes && std::size(kFlightStickButtons) <= kMaxPadButtons &&
+              std::size(kArcadeStickButtons) <= kMaxPadButtons);
+
+PadButton Digital(bool pressed) { return {pressed, pressed ? 1.0 : 0.0}; }
 
 template <typename State>
-bool ReadTyped(IGameInputReading& reading, const TypedLayout<State>& layout, ControllerValues& values) {
+bool ReadTyped(IGameInputReading& reading, const TypedLayout<State>& layout, PadValues& values) {
     State state{};
     if (!(reading.*layout.read)(&state)) {
         return false;
@@ -22,7 +22,7 @@ bool ReadTyped(IGameInputReading& reading, const TypedLayout<State>& layout, Con
     }
     values.buttonCount = 0;
     for (const ButtonRow<State>& row : layout.buttons) {
-        values.buttons[values.buttonCount++] = ButtonPressed(row, state);
+        values.buttons[values.buttonCount++] = Digital(ButtonPressed(row, state));
     }
     return true;
 }
@@ -38,10 +38,10 @@ std::uint32_t ReadUpTo(std::uint32_t room, Value* out, Count count, Read read) {
     return wanted == 0 ? 0 : std::min(read(wanted, out), wanted);
 }
 
-void ReadGeneric(IGameInputReading& reading, ControllerValues& values) {
-    constexpr auto kAxisRoom = static_cast<std::uint32_t>(kMaxControllerAxes);
-    constexpr auto kButtonRoom = static_cast<std::uint32_t>(kMaxControllerButtons);
-    float axes[kMaxControllerAxes];
+void ReadGeneric(IGameInputReading& reading, PadValues& values) {
+    constexpr auto kAxisRoom = static_cast<std::uint32_t>(kMaxPadAxes);
+    constexpr auto kButtonRoom = static_cast<std::uint32_t>(kMaxPadButtons);
+    float axes[kMaxPadAxes];
     const std::uint32_t axisCount = ReadUpTo(
         kAxisRoom, axes, [&] { return reading.GetControllerAxisCount(); },
         [&](std::uint32_t count, float* out) { return reading.GetControllerAxisState(count, out); });
@@ -50,7 +50,7 @@ void ReadGeneric(IGameInputReading& reading, ControllerValues& values) {
         values.axes[values.axisCount++] = ControllerAxis(axes[at]);
     }
     // Switches after the axes, in the room the axes left.
-    GameInputSwitchPosition switches[kMaxControllerAxes];
+    GameInputSwitchPosition switches[kMaxPadAxes];
     const std::uint32_t switchCount = ReadUpTo(
         kAxisRoom - axisCount, switches, [&] { return reading.GetControllerSwitchCount(); },
         [&](std::uint32_t count, GameInputSwitchPosition* out) { return reading.GetControllerSwitchState(count, out); });
@@ -59,7 +59,7 @@ void ReadGeneric(IGameInputReading& reading, ControllerValues& values) {
     }
     // Read as bytes: the runtime writes bools, and a byte other than 0 or 1
     // must not be taken for a bool.
-    std::uint8_t buttons[kMaxControllerButtons];
+    std::uint8_t buttons[kMaxPadButtons];
     const std::uint32_t buttonCount = ReadUpTo(
         kButtonRoom, buttons, [&] { return reading.GetControllerButtonCount(); },
         [&](std::uint32_t count, std::uint8_t* out) {
@@ -67,40 +67,25 @@ void ReadGeneric(IGameInputReading& reading, ControllerValues& values) {
         });
     values.buttonCount = 0;
     for (std::uint32_t at = 0; at < buttonCount; ++at) {
-        values.buttons[values.buttonCount++] = buttons[at] != 0;
+        values.buttons[values.buttonCount++] = Digital(buttons[at] != 0);
     }
 }
 
 }  // namespace
 
 bool ReadTypedController(IGameInputReading& reading, const TypedLayout<RacingWheelState>& layout,
-                         ControllerValues& values) {
+                         PadValues& values) {
     return ReadTyped(reading, layout, values);
 }
 
 bool ReadTypedController(IGameInputReading& reading, const TypedLayout<FlightStickState>& layout,
-                         ControllerValues& values) {
+                         PadValues& values) {
     return ReadTyped(reading, layout, values);
 }
 
 bool ReadTypedController(IGameInputReading& reading, const TypedLayout<ArcadeStickState>& layout,
-                         ControllerValues& values) {
+                         PadValues& values) {
     return ReadTyped(reading, layout, values);
 }
 
-void ReadGenericController(IGameInputReading& reading, ControllerValues& values) { ReadGeneric(reading, values); }
-
-void EncodeController(const DeviceEntry& entry, const ControllerValues& values, ReportForm form, JsonValue& pad) {
-    JsonMembers& members = pad.get_ref<JsonMembers&>();
-    JsonElements& axes = AddArray(members, kAxesKey);
-    axes.reserve(values.axisCount);
-    for (std::size_t at = 0; at < values.axisCount; ++at) {
-        axes.emplace_back(values.axes[at]);
-    }
-    JsonElements& buttons = AddArray(members, kButtonsKey);
-    buttons.reserve(values.buttonCount);
-    for (std::size_t at = 0; at < values.buttonCount; ++at) {
-        AddButton(buttons, values.buttons[at], values.buttons[at] ? 1.0 : 0.0);
-    }
-    AddPadDescription(entry, form, members);
-}
+void ReadGenericController(IGameInputReading& reading, PadValues& values) { ReadGeneric(reading, values); }

@@ -2,6 +2,7 @@
 
 #include "extension.h"
 #include "log.h"
+#include "references.h"
 
 #include <algorithm>
 #include <optional>
@@ -97,6 +98,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         SendEvent(IdOf(PageMessage::GamepadDisconnected),
                   {{kIndexParameter, MessageValue::Number(static_cast<double>(registered->index))}});
     }
+    ReleaseMember(registered->lastReading);  // before the device it is of
     IGameInputDevice* held = registered->device;
     devices.erase(registered);
     held->Release();

@@ -28,6 +28,10 @@ struct DeviceEntry {
     GuideButton guide;
     bool paddles = false;
     GamepadLabels labels{};
+    // In frame reports, one reference to the reading the last report showed,
+    // where the next poll's walk through GameInput's history starts; null
+    // otherwise. Dropped before the device's reference and GameInput's.
+    IGameInputReading* lastReading = nullptr;
 };
 
 // 64 lowercase hexadecimal digits, high nibble first.

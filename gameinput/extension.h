@@ -3,14 +3,17 @@
 #pragma once
 
 #include "device_registry.h"
+#include "input_frames.h"
 #include "json_arena.h"
 #include "message_bridge.h"
 #include "pad_object.h"
+#include "report_form.h"
 #include "vibration_effects.h"
 #include "platform/gameinput_interface.h"
 #include "platform/host_interface.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -56,7 +59,9 @@ private:
     void DispatchPageMessage(const char* messageId, std::uint64_t paramCount, const MessageParam* params,
                              double asyncId);
     // One pad's turn in a poll: its reading of its own kind, then its object
-    // at the end of `pads`, or its line when it cannot be read.
+    // at the end of `pads`, or its line when it cannot be read. In frame
+    // reports also its frames since the last report, and its current reading
+    // then becomes its lastReading.
     void ReadPad(DeviceEntry& entry, JsonValue::array_t& pads);
     // A poll reads the registered pads, and an effect may play on them,
     // exactly while the GameInput object and its dispatcher are held: after
@@ -87,4 +92,5 @@ private:
     std::vector<DeviceEntry> devices;
     ReportForm reportForm = ReportForm::Plain;  // as the last "init" asked, until Shutdown
     JsonArena jsonArena;  // the reports' memory, kept from poll to poll
+    std::unique_ptr<InputFrames> inputFrames;  // made by the first poll of frame reports, then kept
 };

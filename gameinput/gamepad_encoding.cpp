@@ -1,24 +1,20 @@
 #include "gamepad_encoding.h"
 
-#include "report_keys.h"
-#include "report_layouts.h"
-
 #include <span>
 
-void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form, JsonValue& pad) {
-    JsonMembers& members = pad.get_ref<JsonMembers&>();
-    JsonElements& axes = AddArray(members, kAxesKey);
-    axes.reserve(std::size(kGamepadAxes));
+static_assert(std::size(kGamepadAxes) <= kMaxPadAxes && std::size(kGamepadButtons) <= kMaxPadButtons);
+
+void ReadGamepadValues(const DeviceEntry& entry, ReportForm form, const GameInputGamepadState& state,
+                       PadValues& values) {
+    values.axisCount = 0;
     for (const AxisRow<GamepadState>& row : kGamepadAxes) {
-        axes.emplace_back(AxisValue(row, state));
+        values.axes[values.axisCount++] = AxisValue(row, state);
     }
-    // The home button's state is the system-button callback's, not the reading's.
-    const GameInputSystemButtons system = entry.guide.Pressed() ? GameInputSystemButtonGuide : GameInputSystemButtonNone;
-    JsonElements& buttons = AddArray(members, kButtonsKey);
+    const GameInputSystemButtons system =
+        entry.guide.Pressed() ? GameInputSystemButtonGuide : GameInputSystemButtonNone;
     const std::size_t shown = GamepadButtonsShown(form, entry.paddles);
-    buttons.reserve(shown);
+    values.buttonCount = 0;
     for (const ButtonRow<GamepadState>& row : std::span(kGamepadButtons).first(shown)) {
-        AddButton(buttons, ButtonPressed(row, state, system), ButtonValue(row, state, system));
+        values.buttons[values.buttonCount++] = {ButtonPressed(row, state, system), ButtonValue(row, state, system)};
     }
-    AddPadDescription(entry, form, members);
 }

@@ -1,13 +1,14 @@
-// One gamepad's state as its object in the report, in the standard gamepad
+// One gamepad's state as its pad object's values, in the standard gamepad
 // layout (kGamepadLayout): four axes with Y pointing down, sixteen buttons,
 // in extended reports the home button and an Elite pad's paddles after them.
 #pragma once
 
 #include "device_registry.h"
-#include "json_text.h"
-#include "pad_object.h"
+#include "pad_values.h"
 #include "platform/gameinput_interface.h"
+#include "report_form.h"
 
-// Fills `pad`, an empty object, where it lies: nothing is built twice, and a
-// failure halfway leaves a partial object for its owner to drop.
-void EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form, JsonValue& pad);
+// The home button is the entry's, as the system-button callback told it:
+// readings never hold it, so every reading of a poll shows it alike.
+void ReadGamepadValues(const DeviceEntry& entry, ReportForm form, const GameInputGamepadState& state,
+                       PadValues& values);

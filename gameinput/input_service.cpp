@@ -2,32 +2,23 @@
 #include "extension.h"
 #include "log.h"
 #include "platform/gameinput_runtime.h"
+#include "references.h"
 
 #include <string>
 
-namespace {
-
-// Drops a held reference: the member is cleared before the release, so it
-// never names an object that may be gone.
-template <typename Interface>
-void ReleaseMember(Interface*& member) {
-    Interface* held = member;
-    member = nullptr;
-    held->Release();
-}
-
-}  // namespace
-
 void WrapperExtension::StopInput() {
     EndAllEffects();  // no pad rumbles on after GameInput is let go
+    // Every start begins without history: no reading of this GameInput
+    // object is ever handed to a later one.
+    for (DeviceEntry& entry : devices) {
+        ReleaseMember(entry.lastReading);
+    }
     if (gameInput == nullptr) {
         return;
     }
     gameInput->UnregisterCallback(deviceCallbackToken);  // nothing to do if it fails
     UnregisterSystemButtons();
-    if (dispatcher != nullptr) {
-        ReleaseMember(dispatcher);
-    }
+    ReleaseMember(dispatcher);
     ReleaseMember(gameInput);
 }
 
@@ -51,15 +42,15 @@ void WrapperExtension::StartInput(double asyncId) {
     // before this returns. GameInput calls back only for devices of the
     // kinds asked for: every controller for extended reports, gamepads alone
     // for plain ones.
-    const GameInputKind kinds = reportForm == ReportForm::Extended ? kExtendedRegistrationKinds : GameInputKindGamepad;
+    const GameInputKind kinds = IsExtended(reportForm) ? kExtendedRegistrationKinds : GameInputKindGamepad;
     result = gameInput->RegisterDeviceCallback(nullptr, kinds, GameInputDeviceConnected,
                                                GameInputBlockingEnumeration, this, OnDeviceCallback,
                                                &deviceCallbackToken);
     if (result < 0) {
         return fail("Failed to register device callback", result);
     }
-    if (reportForm != ReportForm::Plain) {
-        RegisterSystemButtons();  // the home button is the extended reports' own
+    if (IsExtended(reportForm)) {
+        RegisterSystemButtons();  // the home button is the extended reports' own (frame reports' too)
     }
     Log("Successfully initialized GameInput", LogLevel::Info);
     SendReply({{kIsOkParameter, MessageValue::Boolean(true)}}, asyncId);

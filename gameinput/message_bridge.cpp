@@ -34,10 +34,23 @@ std::vector<NamedMessageParam> BuildParamArray(const ParamMap& params) {
     return records;
 }
 
-bool AsksForExtendedReports(std::uint64_t paramCount, const MessageParam* params) {
-    // Anything else, false or another type or more than one, keeps the plain form.
-    return paramCount == 1 && params != nullptr && params[0].type == MessageParamType::Boolean &&
-           params[0].number == 1.0;
+namespace {
+
+bool IsBoolean(const MessageParam& param, bool value) {
+    return param.type == MessageParamType::Boolean && param.number == (value ? 1.0 : 0.0);
+}
+
+}  // namespace
+
+ReportForm RequestedReportForm(std::uint64_t paramCount, const MessageParam* params) {
+    // Anything else, false or another type or more than two, keeps the plain form.
+    if (params == nullptr || paramCount == 0 || paramCount > 2 || !IsBoolean(params[0], true)) {
+        return ReportForm::Plain;
+    }
+    if (paramCount == 1 || IsBoolean(params[1], false)) {
+        return ReportForm::Extended;
+    }
+    return IsBoolean(params[1], true) ? ReportForm::Frames : ReportForm::Plain;
 }
 
 namespace {
@@ -75,7 +88,7 @@ void WrapperExtension::DispatchPageMessage(const char* messageId, std::uint64_t 
         // Each handler reads the parameters it takes; polls never read theirs.
         switch (known.message) {
         case PageMessage::Init:
-            reportForm = AsksForExtendedReports(paramCount, params) ? ReportForm::Extended : ReportForm::Plain;
+            reportForm = RequestedReportForm(paramCount, params);
             return StartInput(asyncId);
         case PageMessage::PollGamepadState:
             return PollGamepadState();

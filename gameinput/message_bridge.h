@@ -5,6 +5,7 @@
 
 #include "page_messages.h"
 #include "platform/host_interface.h"
+#include "report_form.h"
 
 #include <initializer_list>
 #include <map>
@@ -50,10 +51,11 @@ private:
     Entries entries_;
 };
 
-// Whether the parameters of an "init" ask for extended reports: exactly one
-// parameter, a Boolean true. Reads the first record only, and only when it
-// is the one record there is.
-bool AsksForExtendedReports(std::uint64_t paramCount, const MessageParam* params);
+// The report form the parameters of an "init" ask for, by exact Boolean
+// records (a Boolean holding 1.0 is true, 0.0 false): [true] and
+// [true, false] extended reports, [true, true] frame reports, anything else
+// plain ones. Reads no record beyond the second, and none when there are more.
+ReportForm RequestedReportForm(std::uint64_t paramCount, const MessageParam* params);
 
 // One record per entry, in the map's order, pointing into the map's names and
 // texts: valid only while the map is unchanged. Replies to effect requests

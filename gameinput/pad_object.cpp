@@ -15,6 +15,20 @@ namespace {
 
 JsonString Text(std::string_view text) { return JsonString(text.data(), text.size()); }
 
+// "axes" and "buttons".
+void AddControls(const PadValues& values, JsonMembers& members) {
+    JsonElements& axes = AddArray(members, kAxesKey);
+    axes.reserve(values.axisCount);
+    for (std::size_t at = 0; at < values.axisCount; ++at) {
+        axes.emplace_back(values.axes[at]);
+    }
+    JsonElements& buttons = AddArray(members, kButtonsKey);
+    buttons.reserve(values.buttonCount);
+    for (std::size_t at = 0; at < values.buttonCount; ++at) {
+        AddButton(buttons, values.buttons[at].pressed, values.buttons[at].value);
+    }
+}
+
 // One text per button of the gamepad's object, in its order.
 void AddLabels(const DeviceEntry& entry, ReportForm form, JsonMembers& members) {
     JsonElements& labels = AddArray(members, kLabelsKey);
@@ -25,12 +39,26 @@ void AddLabels(const DeviceEntry& entry, ReportForm form, JsonMembers& members) 
     }
 }
 
-}  // namespace
+// "frames", oldest first, each {"axes":…,"buttons":…,"timestamp":…}, then "framesLost".
+void AddFrames(const PadFrames& frames, JsonMembers& members) {
+    JsonElements& list = AddArray(members, kFramesKey);
+    list.reserve(frames.frames.Count());
+    for (std::size_t at = 0; at < frames.frames.Count(); ++at) {
+        const InputFrame& frame = frames.frames[at];
+        JsonMembers& object = list.emplace_back(JsonValue::value_t::object).get_ref<JsonMembers&>();
+        AddControls(frame.values, object);
+        AddMember(object, kTimestampKey, frame.timestamp);
+    }
+    AddMember(members, kFramesLostKey, frames.lost);
+}
 
-void AddPadDescription(const DeviceEntry& entry, ReportForm form, JsonMembers& members) {
+// Everything after the state: "id" and "index", in extended reports "kind",
+// a gamepad's "labels", "mapping" and "productId", in frame reports
+// "timestamp", then in extended reports "vendorId", and "vibrationEffects".
+void AddPadDescription(const DeviceEntry& entry, ReportForm form, const PadFrames* frames, JsonMembers& members) {
     AddMember(members, kIdKey, Text(entry.displayName));
     AddMember(members, kIndexKey, static_cast<std::int64_t>(entry.index));
-    if (form == ReportForm::Extended) {
+    if (IsExtended(form)) {
         const ControllerKindInfo& kind = InfoOf(entry.kind);
         AddMember(members, kKindKey, Text(kind.name));
         if (entry.kind == ControllerKind::Gamepad) {
@@ -38,15 +66,30 @@ void AddPadDescription(const DeviceEntry& entry, ReportForm form, JsonMembers& m
         }
         AddMember(members, kMappingKey, Text(kind.mapping));
         AddMember(members, kProductIdKey, static_cast<std::uint64_t>(entry.productId));
+        if (frames != nullptr) {
+            AddMember(members, kTimestampKey, frames->timestamp);
+        }
         AddMember(members, kVendorIdKey, static_cast<std::uint64_t>(entry.vendorId));
     }
     // Always empty in plain reports; extended ones list what the pad's motors can play.
     JsonElements& effects = AddArray(members, kVibrationEffectsKey);
-    if (form == ReportForm::Extended) {
+    if (IsExtended(form)) {
         for (const EffectTypeName& effect : kEffectTypes) {
             if (CanPlay(entry.rumbleMotors, effect.type)) {
                 effects.emplace_back(Text(effect.name));
             }
         }
     }
+}
+
+}  // namespace
+
+void EncodePad(const DeviceEntry& entry, const PadValues& values, ReportForm form, const PadFrames* frames,
+               JsonValue& pad) {
+    JsonMembers& members = pad.get_ref<JsonMembers&>();
+    AddControls(values, members);
+    if (frames != nullptr) {
+        AddFrames(*frames, members);
+    }
+    AddPadDescription(entry, form, frames, members);
 }

@@ -12,7 +12,7 @@
 
 enum class PageMessage {
     // From the page, each with an async id.
-    Init,              // optional Boolean true: extended reports; replied "isOk"
+    Init,              // optional Booleans: [true] extended reports, [true, true] frame reports; replied "isOk"
     PollGamepadState,  // no reply: "input-update" answers it
     PlayEffect,        // replied "isOk" and "result" when the effect ends
     ResetEffects,      // replied "isOk" and "result"

@@ -8,17 +8,25 @@
 #include <string_view>
 
 inline constexpr char kGamepadsKey[] = "gamepads";
+// In frame reports: GameInput's clock when the poll read its pads, on which
+// every timestamp of the report is.
+inline constexpr char kNowKey[] = "now";
 
 // A pad object's members, in key order: the order the library writes them
-// in, and the order pad_object.h adds them in.
+// in, and the order pad_object.h adds them in. Frame reports add "frames",
+// "framesLost" and "timestamp"; each frame has "axes", "buttons" and
+// "timestamp".
 inline constexpr char kAxesKey[] = "axes";
 inline constexpr char kButtonsKey[] = "buttons";
+inline constexpr char kFramesKey[] = "frames";
+inline constexpr char kFramesLostKey[] = "framesLost";
 inline constexpr char kIdKey[] = "id";
 inline constexpr char kIndexKey[] = "index";
 inline constexpr char kKindKey[] = "kind";
 inline constexpr char kLabelsKey[] = "labels";  // a gamepad's only
 inline constexpr char kMappingKey[] = "mapping";
 inline constexpr char kProductIdKey[] = "productId";
+inline constexpr char kTimestampKey[] = "timestamp";
 inline constexpr char kVendorIdKey[] = "vendorId";
 inline constexpr char kVibrationEffectsKey[] = "vibrationEffects";
 
@@ -37,6 +45,9 @@ constexpr bool InKeyOrder(std::initializer_list<std::string_view> keys) {
 }
 }  // namespace report_keys
 
-static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kIdKey, kIndexKey, kKindKey, kLabelsKey, kMappingKey,
-                                       kProductIdKey, kVendorIdKey, kVibrationEffectsKey}));
+static_assert(report_keys::InKeyOrder({kGamepadsKey, kNowKey}));
+static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kFramesKey, kFramesLostKey, kIdKey, kIndexKey, kKindKey,
+                                       kLabelsKey, kMappingKey, kProductIdKey, kTimestampKey, kVendorIdKey,
+                                       kVibrationEffectsKey}));
+static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kTimestampKey}));
 static_assert(report_keys::InKeyOrder({kPressedKey, kValueKey}));

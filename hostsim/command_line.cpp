@@ -5,8 +5,8 @@
 namespace {
 
 const char kSimulatorUsage[] =
-    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports] [SCENARIO_FILE]\n"
-    "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports]\n"
+    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports | --frames] [SCENARIO_FILE]\n"
+    "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports | --frames]\n"
     "  Runs the module as the host application does and prints what the page receives.\n"
     "  SCENARIO_FILE  timed steps of game controllers (default: scenarios/default.scenario beside the program)\n"
     "  --live         no scenario: the module finds the machine's own GameInput runtime\n"
@@ -15,17 +15,19 @@ const char kSimulatorUsage[] =
     "  --fast         do not wait between polls (the output is the same)\n"
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
     "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
+    "  --frames       ask for frame reports: every input frame between two polls, each shown at its own time\n"
     "  Exit status: 0 done, 1 module not loadable, 2 bad command line or scenario,\n"
     "  3 (--live) \"init\" answered false.\n";
 
 const char kLiveCheckUsage[] =
-    "usage: zarvel-gameinput-check [--seconds N] [--rate POLLS_PER_SECOND] [--json] [--plain-reports]\n"
+    "usage: zarvel-gameinput-check [--seconds N] [--rate POLLS_PER_SECOND] [--json] [--plain-reports | --frames]\n"
     "  Loads zarvel-gameinput.dll from this program's folder as the host application does,\n"
     "  starts GameInput and shows the game controllers: press buttons, move sticks; Ctrl+C ends.\n"
     "  --seconds N    poll for N seconds (default: until Ctrl+C)\n"
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
     "  --json         one JSON object a line instead of the readable form\n"
     "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
+    "  --frames       ask for frame reports: a line for every reading between two polls, changed or not\n"
     "  Exit status: 0 GameInput started, 1 the DLL could not be loaded, 2 bad command line,\n"
     "  3 GameInput could not be started (the log line before says why, the lines after what to do).\n";
 
@@ -69,6 +71,8 @@ Options ParseCommandLine(const std::vector<std::string>& arguments, Program prog
             options.fast = true;
         } else if (argument == "--plain-reports") {
             options.plainReports = true;
+        } else if (argument == "--frames") {
+            options.frames = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--rate") {
@@ -85,6 +89,9 @@ Options ParseCommandLine(const std::vector<std::string>& arguments, Program prog
     }
     if (options.live && (options.fast || options.scenarioPath)) {
         throw UsageError("--live plays no scenario: no scenario file, no --fast");
+    }
+    if (options.plainReports && options.frames) {
+        throw UsageError("--plain-reports and --frames ask for two forms of report: one of them");
     }
     if (!options.live && options.seconds) {
         throw UsageError("--seconds is for --live; a scenario ends at its end step");

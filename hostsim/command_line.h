@@ -16,6 +16,7 @@ struct Options {
     bool fast = false;      // no sleeping between polls; the output is the same
     double rate = 60.0;     // polls per second
     bool plainReports = false;  // "init" without the parameter that asks for extended reports
+    bool frames = false;        // "init" asks for frame reports: extended ones with input frames
     std::optional<double> seconds;            // live: how long to poll; until Ctrl+C when absent
     std::optional<std::string> scenarioPath;  // the default scenario beside the program when absent
     bool help = false;

@@ -79,11 +79,13 @@ const Record* EventParameter(const Record& record, const char* id, const char* n
     return &params[0]["value"];
 }
 
-std::string Time(const Record& record) {
+std::string TimeText(double timeMs) {
     char time[32];
-    std::snprintf(time, sizeof time, "%8.3f ", record["t"].get<double>());
+    std::snprintf(time, sizeof time, "%8.3f ", timeMs);
     return time;
 }
+
+std::string Time(const Record& record) { return TimeText(record["t"].get<double>()); }
 
 std::string Body(const Record& record) {
     const std::string kind = Text(record["kind"]);
@@ -140,8 +142,8 @@ void RecordWriter::Write(const Record& record) {
         return;
     }
     if (const Record* data = EventParameter(record, IdOf(PageMessage::InputUpdate), kDataParameter, "String")) {
-        if (const auto lines = changes_.Lines(data->get<std::string>())) {
-            for (const std::string& line : *lines) out_ << Time(record) << line << '\n';
+        if (const auto lines = changes_.Lines(data->get<std::string>(), record["t"].get<double>())) {
+            for (const TimedLine& line : *lines) out_ << TimeText(line.timeMs) << line.text << '\n';
             return;
         }
     }

@@ -17,10 +17,9 @@ enum class OutputForm { Readable, Json };
 
 class RecordWriter {
 public:
-    // `gameInputValues`: readable lines of a generic controller's axes also
-    // give the value GameInput gave (live, where only a real device says it).
-    RecordWriter(std::ostream& out, OutputForm form, bool gameInputValues = false)
-        : out_(out), form_(form), changes_(gameInputValues) {}
+    // `live`: readable lines also show what only a real device can tell
+    // (ReportChanges).
+    RecordWriter(std::ostream& out, OutputForm form, bool live = false) : out_(out), form_(form), changes_(live) {}
 
     void Write(const Record& record);
     void Flush() { out_.flush(); }

@@ -45,6 +45,9 @@ struct ReportChanges::Layout {
     std::string_view kind;  // the report's "kind"
     std::size_t axes;
     std::vector<std::string_view> buttons;
+    // Whether readings hold each button: the home button comes from the
+    // system-button callback, so a frame shows it as its report does.
+    std::vector<bool> inReadings;
     std::vector<Analog> analogs;
     // How many of `buttons` a report may show, from the first: all, or for a
     // gamepad the sixteen of a plain report, with the home button, and with
@@ -58,7 +61,7 @@ namespace {
 // trigger is a button and also a control of its own, followed by its value.
 template <typename State>
 ReportChanges::Layout ReadableLayout(const TypedLayout<State>& typed) {
-    ReportChanges::Layout layout{InfoOf(typed.kind).name, typed.axes.size(), {}, {}, {typed.buttons.size()}};
+    ReportChanges::Layout layout{InfoOf(typed.kind).name, typed.axes.size(), {}, {}, {}, {typed.buttons.size()}};
     if (typed.kind == ControllerKind::Gamepad) {
         layout.buttonCounts = {kGamepadStateButtons, kGamepadButtonsWithHome, kGamepadButtonsWithPaddles};
     }
@@ -71,6 +74,7 @@ ReportChanges::Layout ReadableLayout(const TypedLayout<State>& typed) {
     }
     for (const ButtonRow<State>& row : typed.buttons) {
         layout.buttons.push_back(row.name);
+        layout.inReadings.push_back(row.source != ButtonSource::SystemButton);
     }
     for (const ButtonRow<State>& row : typed.buttons) {
         if (row.source == ButtonSource::Trigger) layout.analogs.push_back({row.name, Source::Trigger, row.position});
@@ -101,20 +105,47 @@ struct Shape {
     std::string key;
 };
 
-std::optional<Shape> ShapeOf(const Json& pad) {
-    if (!pad.is_object() || !pad.contains(kIndexKey) || !pad[kIndexKey].is_number()) return std::nullopt;
-    const Json& axes = pad.value(kAxesKey, Json());
-    const Json& buttons = pad.value(kButtonsKey, Json());
-    if (!axes.is_array() || !buttons.is_array()) return std::nullopt;
+// Axes all numbers, buttons all {"pressed": Boolean, "value": number}.
+bool ControlsInShape(const Json& axes, const Json& buttons) {
+    if (!axes.is_array() || !buttons.is_array()) return false;
     for (const Json& axis : axes) {
-        if (!axis.is_number()) return std::nullopt;
+        if (!axis.is_number()) return false;
     }
     for (const Json& button : buttons) {
         if (!button.is_object() || !button.value(kPressedKey, Json()).is_boolean() ||
             !button.value(kValueKey, Json()).is_number()) {
-            return std::nullopt;
+            return false;
         }
     }
+    return true;
+}
+
+// A frame report's members of a pad, when it has them: its frames, each of
+// the pad's counts with a timestamp, whether frames were lost and its time.
+bool FramesInShape(const Json& pad) {
+    const auto frames = pad.find(kFramesKey);
+    if (frames == pad.end()) return true;
+    if (!frames->is_array() || !pad.value(kFramesLostKey, Json()).is_boolean() ||
+        !pad.value(kTimestampKey, Json()).is_number()) {
+        return false;
+    }
+    for (const Json& frame : *frames) {
+        if (!frame.is_object() || !frame.value(kTimestampKey, Json()).is_number()) return false;
+        const Json& axes = frame.value(kAxesKey, Json());
+        const Json& buttons = frame.value(kButtonsKey, Json());
+        if (!ControlsInShape(axes, buttons) || axes.size() != pad[kAxesKey].size() ||
+            buttons.size() != pad[kButtonsKey].size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Shape> ShapeOf(const Json& pad) {
+    if (!pad.is_object() || !pad.contains(kIndexKey) || !pad[kIndexKey].is_number()) return std::nullopt;
+    const Json& axes = pad.value(kAxesKey, Json());
+    const Json& buttons = pad.value(kButtonsKey, Json());
+    if (!ControlsInShape(axes, buttons) || !FramesInShape(pad)) return std::nullopt;
     const std::string counts =
         std::string(" ").append(std::to_string(axes.size())).append(" ").append(std::to_string(buttons.size()));
     const auto kind = pad.find(kKindKey);
@@ -211,10 +242,11 @@ ReportChanges::Control ReportChanges::NewControl(std::string name, Source source
 }
 
 ReportChanges::Pad ReportChanges::NewPad(const Layout* layout, const std::string& shape, const Json& report) {
-    Pad pad{shape, report, {}, {}, {}};
+    Pad pad{shape, report, {}, {}, {}, {}};
     const Json& buttons = report[kButtonsKey];
     for (std::size_t at = 0; at < buttons.size(); ++at) {
         pad.buttons.push_back(layout ? std::string(layout->buttons[at]) : Numbered(kGenericLayout.buttonName, at));
+        pad.inReadings.push_back(layout == nullptr || layout->inReadings[at]);
         pad.pressed.push_back(buttons[at][kPressedKey].get<bool>());
     }
     if (layout) {
@@ -254,7 +286,7 @@ void ReportChanges::Follow(Control& control, const std::vector<double>& now, con
     }
     const auto show = [&](const std::vector<double>& values) {
         lines.push_back(name + Shown(values) +
-                        (control.gameInputAxis && gameInputValues_ ? std::string(" (GameInput").append(GameInputValue(values[0])).append(")")
+                        (control.gameInputAxis && live_ ? std::string(" (GameInput").append(GameInputValue(values[0])).append(")")
                                                                    : std::string()));
         control.shown = values;
     };
@@ -302,60 +334,107 @@ void ReportChanges::Follow(Control& control, const std::vector<double>& now, con
     control.last = now;
 }
 
-std::optional<std::vector<std::string>> ReportChanges::Lines(const std::string& report) {
+void ReportChanges::Changes(Pad& state, const Json& pad, bool frame, const std::string& name,
+                            std::vector<std::string>& lines) const {
+    for (std::size_t button = 0; button < state.buttons.size(); ++button) {
+        if (frame && !state.inReadings[button]) continue;  // shown at the report's time
+        const bool pressed = pad[kButtonsKey][button][kPressedKey].get<bool>();
+        if (pressed != state.pressed[button]) {
+            lines.push_back(name + " " + state.buttons[button] + (pressed ? " down" : " up"));
+            state.pressed[button] = pressed;
+        }
+    }
+    for (Control& control : state.controls) {
+        if (frame && control.source != Source::Hat) continue;
+        Follow(control, Values(pad, control.source, control.first), name, lines);
+    }
+}
+
+namespace {
+
+// Members that change with every reading, shown by their frames' lines instead.
+bool OfFrames(const std::string& member) {
+    return member == kFramesKey || member == kFramesLostKey || member == kTimestampKey;
+}
+
+}  // namespace
+
+std::optional<std::vector<TimedLine>> ReportChanges::Lines(const std::string& report, double timeMs) {
     const Json parsed = Json::parse(report, nullptr, false);
     if (!parsed.is_object() || !parsed.contains(kGamepadsKey) || !parsed[kGamepadsKey].is_array()) return std::nullopt;
+    const auto now = parsed.find(kNowKey);
+    if (now != parsed.end() && !now->is_number()) return std::nullopt;
     std::vector<Shape> shapes;
     for (const Json& pad : parsed[kGamepadsKey]) {
         std::optional<Shape> shape = ShapeOf(pad);
         if (!shape) return std::nullopt;
         shapes.push_back(std::move(*shape));
     }
+    // A reading's time on the scenario's clock, from the report's "now".
+    const auto readingMs = [&](const Json& timestamp) {
+        return now == parsed.end() ? timeMs : timeMs - (now->get<double>() - timestamp.get<double>()) / 1000.0;
+    };
 
-    std::vector<std::string> lines;
+    std::vector<TimedLine> lines;
+    const auto add = [&](double atMs, std::vector<std::string>& texts) {
+        for (std::string& text : texts) lines.push_back({atMs, std::move(text)});
+        texts.clear();
+    };
     std::map<double, Pad> seen;
     for (std::size_t at = 0; at < shapes.size(); ++at) {
         const Json& pad = parsed[kGamepadsKey][at];
         const Shape& shape = shapes[at];
         const double index = pad[kIndexKey].get<double>();
         const std::string name = PadName(index);
+        std::vector<std::string> texts;
         auto known = pads_.find(index);
         if (known == pads_.end() || known->second.shape != shape.key ||
             known->second.last.value(kIdKey, Json()) != pad.value(kIdKey, Json())) {
-            lines.push_back(name + " " + Dump(pad));
+            texts.push_back(name + " " + Dump(pad));
             seen[index] = NewPad(shape.layout, shape.key, pad);
-            if (gameInputValues_) {
+            if (live_) {
                 // Where a generic controller's axes rest, as GameInput gives them.
                 std::string given;
                 for (const Control& control : seen[index].controls) {
                     if (control.gameInputAxis) given += GameInputValue(control.shown[0]);
                 }
-                if (!given.empty()) lines.push_back(name + " GameInput axes" + given);
+                if (!given.empty()) texts.push_back(name + " GameInput axes" + given);
             }
+            add(timeMs, texts);
             continue;
         }
         Pad& state = known->second;
-        for (std::size_t button = 0; button < state.buttons.size(); ++button) {
-            const bool pressed = pad[kButtonsKey][button][kPressedKey].get<bool>();
-            if (pressed != state.pressed[button]) {
-                lines.push_back(name + " " + state.buttons[button] + (pressed ? " down" : " up"));
-                state.pressed[button] = pressed;
-            }
+        const Json frames = pad.value(kFramesKey, Json::array());
+        for (const Json& frame : frames) {
+            // The frame as the pad it was: its axes and buttons, the rest as now.
+            Json then = pad;
+            then[kAxesKey] = frame[kAxesKey];
+            then[kButtonsKey] = frame[kButtonsKey];
+            if (live_) texts.push_back(name + " frame");
+            Changes(state, then, true, name, texts);
+            add(readingMs(frame[kTimestampKey]), texts);
         }
-        for (Control& control : state.controls) {
-            Follow(control, Values(pad, control.source, control.first), name, lines);
-        }
+        if (pad.value(kFramesLostKey, false)) texts.push_back(name + " frames lost");
+        Changes(state, pad, false, name, texts);
         for (const auto& [member, value] : pad.items()) {
             if (member != kAxesKey && member != kButtonsKey && member != kIdKey && member != kIndexKey &&
-                state.last.value(member, Json()) != value) {
-                lines.push_back(name + " " + member + " " + Dump(value));
+                !OfFrames(member) && state.last.value(member, Json()) != value) {
+                texts.push_back(name + " " + member + " " + Dump(value));
             }
         }
+        const auto timestamp = pad.find(kTimestampKey);
+        if (live_ && texts.empty() && frames.empty() && timestamp != pad.end() &&
+            state.last.value(kTimestampKey, Json()) != *timestamp) {
+            lines.push_back({readingMs(*timestamp), name + " unchanged reading"});
+        }
+        add(timeMs, texts);
         state.last = pad;
         seen[index] = std::move(state);
     }
     // A pad missing from the report is gone; should it come back, it is new.
     pads_ = std::move(seen);
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TimedLine& a, const TimedLine& b) { return a.timeMs < b.timeMs; });
     return lines;
 }
 

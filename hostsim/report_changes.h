@@ -2,7 +2,9 @@
 // full JSON would drown what happens, so a pad's first report is shown in
 // full and after that one short line per change ("pad 0 A down",
 // "pad 0 left stick 0.50 -0.25", "pad 1 RT 0.40", "pad 2 wheel -0.50",
-// "pad 3 hat up").
+// "pad 3 hat up"). In frame reports each frame's presses, releases and hat
+// changes are shown at the frame's own time, before the current state's
+// changes at the report's, and lost frames as "pad 0 frames lost".
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,18 +15,29 @@
 #include <string>
 #include <vector>
 
+// A line and the scenario time it is shown at, in milliseconds.
+struct TimedLine {
+    double timeMs;
+    std::string text;
+};
+
 class ReportChanges {
 public:
-    // With `gameInputValues`, a generic controller's axis lines also give the
-    // value GameInput gave (0 to 1 as it is believed to), which the report's
-    // 2v - 1 to two decimals hides: live, only a real device shows it.
-    explicit ReportChanges(bool gameInputValues = false) : gameInputValues_(gameInputValues) {}
+    // `live`: what only a real device can tell is shown too. A generic
+    // controller's axis lines also give the value GameInput gave (0 to 1 as
+    // it is believed to), which the report's 2v - 1 to two decimals hides;
+    // and in frame reports each frame has a line of its own ("pad 0 frame")
+    // and a newer current reading that changes nothing one too ("pad 0
+    // unchanged reading"), so that how often a pad makes readings shows.
+    explicit ReportChanges(bool live = false) : live_(live) {}
 
-    // The lines for one report's JSON text, none when nothing changed; no
-    // value for a text that is not a report of a known layout (it is then
-    // best shown as it is). Members of a pad other than "axes", "buttons",
-    // "id" and "index" are shown, as JSON, when they change.
-    std::optional<std::vector<std::string>> Lines(const std::string& report);
+    // The lines for one report's JSON text, received at `timeMs`, in time
+    // order, none when nothing changed; no value for a text that is not a
+    // report of a known layout (it is then best shown as it is). A frame's
+    // time is `timeMs` less the report's "now" less the frame's timestamp.
+    // Members of a pad other than "axes", "buttons", "id", "index" and those
+    // of frames are shown, as JSON, when they change.
+    std::optional<std::vector<TimedLine>> Lines(const std::string& report, double timeMs);
 
     // The page heard that this index is free: whatever comes there next is a
     // new pad, shown in full.
@@ -61,6 +74,7 @@ private:
         std::string shape;  // its kind and counts: a pad of another shape at its index is new
         nlohmann::json last;  // the previous report
         std::vector<std::string> buttons;  // the buttons' names
+        std::vector<bool> inReadings;  // for each, whether readings hold it (the home button not)
         std::vector<bool> pressed;  // each button as last shown
         std::vector<Control> controls;
     };
@@ -70,7 +84,15 @@ private:
     static Pad NewPad(const Layout* layout, const std::string& shape, const nlohmann::json& report);
     void Follow(Control& control, const std::vector<double>& now, const std::string& pad,
                 std::vector<std::string>& lines) const;
+    // The lines of one state of a known pad (a frame, or its current state):
+    // its buttons, then its controls. A frame's sticks, triggers and axes are
+    // followed at the reports alone, so that a motion shows as its ends and
+    // turns, not as every reading on its way; its hats, as its buttons, at
+    // every change; its home button, which no reading holds, at the reports
+    // alone too.
+    void Changes(Pad& state, const nlohmann::json& pad, bool frame, const std::string& name,
+                 std::vector<std::string>& lines) const;
 
-    bool gameInputValues_;
+    bool live_;
     std::map<double, Pad> pads_;
 };

@@ -161,6 +161,7 @@ constexpr OperationName kOperations[] = {
     {"GetRacingWheelState", FakeOperation::GetRacingWheelState, Scope::Either},
     {"GetFlightStickState", FakeOperation::GetFlightStickState, Scope::Either},
     {"GetArcadeStickState", FakeOperation::GetArcadeStickState, Scope::Either},
+    {"GetNextReading", FakeOperation::GetNextReading, Scope::Either},
 };
 
 // The rumble motors of the scenario format, as a device record lists them.
@@ -207,6 +208,8 @@ constexpr LabelsName kLabelStyles[] = {
 };
 
 constexpr double kLongestScenarioMs = 86400000.0;
+// The fastest a device reports: USB's fastest polling.
+constexpr double kMostReportsPerSecond = 8000.0;
 
 // The names of a table's rows, as an error message lists them: "a b x".
 template <typename Table>
@@ -762,6 +765,16 @@ private:
         Add(time, ResultStep{operation.operation, result, pad});
     }
 
+    void ParseReports(double time) {
+        Usage("reports PAD RATE Hz (RATE 0 to 8000 readings a second, changed or not; 0 only at changes)", 3, 3);
+        const std::size_t pad = KnownPad(args_[0]);
+        const double hz = Number(args_[1], "a rate", 0.0, kMostReportsPerSecond);
+        if (args_[2].quoted || args_[2].text != "Hz") {
+            Fail(std::string("wrong arguments; the step is: ") + usage_);
+        }
+        Add(time, ReportsStep{pad, hz});
+    }
+
     void ParsePress(double time) { ParseButtons(time, true); }
     void ParseRelease(double time) { ParseButtons(time, false); }
     void ParseFail(double time) { ParseResult(time, true); }
@@ -837,6 +850,7 @@ const Parser::StepName Parser::kSteps[] = {
     {"fail", &Parser::ParseFail},
     {"succeed", &Parser::ParseSucceed},
     {"send", &Parser::ParseSend},
+    {"reports", &Parser::ParseReports},
     {"play-effect", &Parser::ParsePlayEffect},
     {"reset-effects", &Parser::ParseResetEffects},
     {"end", &Parser::ParseEnd},

@@ -97,6 +97,12 @@ struct SwitchStep {
     GameInputSwitchPosition position;
     std::uint32_t hatBits;
 };
+// From now on the pad makes a reading `hz` times a second while connected,
+// changed or not, as a HID device reports (0: only when it changes again).
+struct ReportsStep {
+    std::size_t pad;
+    double hz;
+};
 // A GameInput operation answers `result` from now on (0: succeeds again),
 // for every device or for one pad.
 struct ResultStep {
@@ -117,7 +123,7 @@ struct SendStep {
 };
 
 using StepAction = std::variant<ConnectStep, DisconnectStep, ButtonsStep, StickStep, TriggerStep, AxisStep, SwitchStep,
-                                ResultStep, SendStep>;
+                                ResultStep, SendStep, ReportsStep>;
 
 struct Step {
     double timeMs;

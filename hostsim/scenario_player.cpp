@@ -1,6 +1,7 @@
 #include "scenario_player.h"
 
 #include "gameinput/report_layouts.h"
+#include "standin/driven_clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,8 @@ std::size_t ScenarioPlayer::TickOf(double timeMs) const {
 void ScenarioPlayer::AddPads() {
     // States first: motions point into them, so the vector is never resized later.
     states_.assign(scenario_.pads.size(), PadState{});
+    rates_.assign(scenario_.pads.size(), Rate{});
+    readingAtMs_.assign(scenario_.pads.size(), std::nullopt);
     for (std::size_t at = 0; at < scenario_.pads.size(); ++at) {
         const PadDefinition& pad = scenario_.pads[at];
         std::uint8_t id[32];
@@ -100,13 +103,51 @@ std::size_t ScenarioPlayer::NamesakesBefore(FakeDevice device) const {
     return before;
 }
 
-void ScenarioPlayer::Move(float& control, double to, double startMs, double overMs) {
+void ScenarioPlayer::Move(std::size_t pad, float& control, double to, double startMs, double overMs) {
     // A new movement of a control replaces the one under way.
     std::erase_if(motions_, [&](const Motion& motion) { return motion.control == &control; });
-    motions_.push_back({&control, static_cast<double>(control), to, startMs, overMs});
+    motions_.push_back({pad, &control, static_cast<double>(control), to, startMs, overMs});
 }
 
-void ScenarioPlayer::Apply(const Step& step, const std::function<void(const SendStep&)>& send) {
+void ScenarioPlayer::MoveTo(std::size_t pad, double nowMs) {
+    const auto finished = [&](const Motion& motion) {
+        return motion.overMs <= 0.0 || nowMs >= motion.startMs + motion.overMs;
+    };
+    for (const Motion& motion : motions_) {
+        if (motion.pad != pad) continue;
+        // Exactly the target once there: no rounding left over.
+        const double done = finished(motion) ? 1.0 : std::clamp((nowMs - motion.startMs) / motion.overMs, 0.0, 1.0);
+        *motion.control = static_cast<float>(done >= 1.0 ? motion.to : motion.from + (motion.to - motion.from) * done);
+    }
+    std::erase_if(motions_, [&](const Motion& motion) { return motion.pad == pad && finished(motion); });
+}
+
+void ScenarioPlayer::Give(std::size_t pad, double nowMs) {
+    const PadState& state = states_[pad];
+    const FakeDevice device = devices_[pad];
+    SetDrivenClock(std::llround(nowMs * 1000.0));
+    // The stand-in makes a reading only when the state changes: an unchanged
+    // one is no new input.
+    switch (scenario_.pads[pad].kind) {
+    case ControllerKind::Gamepad:
+        gameInput_.SetState(device, state.gamepad);
+        break;
+    case ControllerKind::RacingWheel:
+        gameInput_.SetRacingWheelState(device, state.racingWheel);
+        break;
+    case ControllerKind::FlightStick:
+        gameInput_.SetFlightStickState(device, state.flightStick);
+        break;
+    case ControllerKind::ArcadeStick:
+        gameInput_.SetArcadeStickState(device, state.arcadeStick);
+        break;
+    case ControllerKind::Controller:
+        gameInput_.SetControllerState(device, state.controller);
+        break;
+    }
+}
+
+void ScenarioPlayer::Apply(const Step& step) {
     std::visit(Overloaded{
                    [&](const ConnectStep& connect) {
                        gameInput_.Connect(devices_[connect.pad]);
@@ -143,16 +184,18 @@ void ScenarioPlayer::Apply(const Step& step, const std::function<void(const Send
                    [&](const StickStep& stick) {
                        GameInputGamepadState& state = states_[stick.pad].gamepad;
                        const bool left = stick.side == Side::Left;
-                       Move(left ? state.leftThumbstickX : state.rightThumbstickX, stick.x, step.timeMs, stick.overMs);
-                       Move(left ? state.leftThumbstickY : state.rightThumbstickY, stick.y, step.timeMs, stick.overMs);
+                       Move(stick.pad, left ? state.leftThumbstickX : state.rightThumbstickX, stick.x, step.timeMs,
+                            stick.overMs);
+                       Move(stick.pad, left ? state.leftThumbstickY : state.rightThumbstickY, stick.y, step.timeMs,
+                            stick.overMs);
                    },
                    [&](const TriggerStep& trigger) {
                        GameInputGamepadState& state = states_[trigger.pad].gamepad;
-                       Move(trigger.side == Side::Left ? state.leftTrigger : state.rightTrigger, trigger.value,
-                            step.timeMs, trigger.overMs);
+                       Move(trigger.pad, trigger.side == Side::Left ? state.leftTrigger : state.rightTrigger,
+                            trigger.value, step.timeMs, trigger.overMs);
                    },
                    [&](const AxisStep& axis) {
-                       Move(AxisField(states_[axis.pad], scenario_.pads[axis.pad].kind, axis.at), axis.value,
+                       Move(axis.pad, AxisField(states_[axis.pad], scenario_.pads[axis.pad].kind, axis.at), axis.value,
                             step.timeMs, axis.overMs);
                    },
                    [&](const SwitchStep& hat) {
@@ -172,43 +215,84 @@ void ScenarioPlayer::Apply(const Step& step, const std::function<void(const Send
                            gameInput_.SetResult(result.operation, result.result);
                        }
                    },
-                   [&](const SendStep& message) { send(message); },
+                   [&](const ReportsStep& reports) { rates_[reports.pad] = {reports.hz, step.timeMs, 0}; },
+                   [&](const SendStep&) {},  // the page's: at the tick
                },
                step.action);
 }
 
+// The pad a step is of, for those that change a pad's state or connect it
+// (its first connection makes its first reading).
+std::optional<std::size_t> PadOfStep(const Step& step) {
+    return std::visit(Overloaded{
+                          [](const ConnectStep& s) -> std::optional<std::size_t> { return s.pad; },
+                          [](const ButtonsStep& s) -> std::optional<std::size_t> { return s.pad; },
+                          [](const StickStep& s) -> std::optional<std::size_t> { return s.pad; },
+                          [](const TriggerStep& s) -> std::optional<std::size_t> { return s.pad; },
+                          [](const AxisStep& s) -> std::optional<std::size_t> { return s.pad; },
+                          [](const SwitchStep& s) -> std::optional<std::size_t> { return s.pad; },
+                          [](const auto&) -> std::optional<std::size_t> { return std::nullopt; },
+                      },
+                      step.action);
+}
+
+double ScenarioPlayer::StepTimeMs(const Step& step, std::size_t tick) const {
+    return std::min(step.timeMs, TickTimeMs(tick));
+}
+
+std::optional<double> ScenarioPlayer::NextReportMs(std::size_t pad) const {
+    const Rate& rate = rates_[pad];
+    if (rate.hz <= 0.0) return std::nullopt;
+    return rate.fromMs + static_cast<double>(rate.made) * 1000.0 / rate.hz;
+}
+
 void ScenarioPlayer::Play(std::size_t tick, const std::function<void(const SendStep&)>& send) {
     const double nowMs = TickTimeMs(tick);
-    while (nextStep_ < scenario_.steps.size() && TickOf(scenario_.steps[nextStep_].timeMs) <= tick) {
-        Apply(scenario_.steps[nextStep_++], send);
-    }
-    const auto finished = [&](const Motion& motion) {
-        return motion.overMs <= 0.0 || nowMs >= motion.startMs + motion.overMs;
-    };
-    for (const Motion& motion : motions_) {
-        // Exactly the target once there: no rounding left over.
-        const double done = finished(motion) ? 1.0 : std::clamp((nowMs - motion.startMs) / motion.overMs, 0.0, 1.0);
-        *motion.control = static_cast<float>(done >= 1.0 ? motion.to : motion.from + (motion.to - motion.from) * done);
-    }
-    std::erase_if(motions_, finished);
-    for (std::size_t pad = 0; pad < devices_.size(); ++pad) {
-        const PadState& state = states_[pad];
-        switch (scenario_.pads[pad].kind) {
-        case ControllerKind::Gamepad:
-            gameInput_.SetState(devices_[pad], state.gamepad);
-            break;
-        case ControllerKind::RacingWheel:
-            gameInput_.SetRacingWheelState(devices_[pad], state.racingWheel);
-            break;
-        case ControllerKind::FlightStick:
-            gameInput_.SetFlightStickState(devices_[pad], state.flightStick);
-            break;
-        case ControllerKind::ArcadeStick:
-            gameInput_.SetArcadeStickState(devices_[pad], state.arcadeStick);
-            break;
-        case ControllerKind::Controller:
-            gameInput_.SetControllerState(devices_[pad], state.controller);
-            break;
+    std::vector<const SendStep*> messages;
+    // Everything up to this tick, earliest first: a step before a reading of the same time.
+    for (;;) {
+        const bool stepDue = nextStep_ < scenario_.steps.size() && TickOf(scenario_.steps[nextStep_].timeMs) <= tick;
+        std::optional<std::size_t> reporting;
+        double reportMs = 0.0;
+        for (std::size_t pad = 0; pad < rates_.size(); ++pad) {
+            const std::optional<double> at = NextReportMs(pad);
+            if (at && TickOf(*at) <= tick && (!reporting || *at < reportMs)) {
+                reporting = pad;
+                reportMs = *at;
+            }
         }
+        if (stepDue && (!reporting || StepTimeMs(scenario_.steps[nextStep_], tick) <= std::min(reportMs, nowMs))) {
+            const Step& step = scenario_.steps[nextStep_++];
+            if (const auto* message = std::get_if<SendStep>(&step.action)) {
+                messages.push_back(message);
+                continue;
+            }
+            const double atMs = StepTimeMs(step, tick);
+            SetDrivenClock(std::llround(atMs * 1000.0));
+            const std::optional<std::size_t> pad = PadOfStep(step);
+            if (pad) MoveTo(*pad, atMs);  // a new motion starts from where the control is now
+            Apply(step);
+            if (pad) {
+                Give(*pad, atMs);
+                readingAtMs_[*pad] = atMs;
+            }
+            continue;
+        }
+        if (!reporting) break;
+        const std::size_t pad = *reporting;
+        const double atMs = std::min(reportMs, nowMs);
+        ++rates_[pad].made;
+        if (std::find(connected_.begin(), connected_.end(), pad) == connected_.end()) continue;
+        MoveTo(pad, atMs);
+        Give(pad, atMs);
+        if (readingAtMs_[pad] != atMs) gameInput_.Report(devices_[pad]);  // unchanged, or already made at this time
+        readingAtMs_[pad] = atMs;
     }
+    // Every pad where it is at the tick, as the poll reads it.
+    for (std::size_t pad = 0; pad < devices_.size(); ++pad) {
+        MoveTo(pad, nowMs);
+        Give(pad, nowMs);
+    }
+    SetDrivenClock(std::llround(nowMs * 1000.0));
+    for (const SendStep* message : messages) send(*message);
 }

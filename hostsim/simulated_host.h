@@ -88,8 +88,10 @@ inline double PrintedTimeMs(std::size_t tick, double pollsPerSecond) {
 }
 
 // As the page companion does, "init" asks for extended reports (one Boolean
-// true) unless told not to.
-inline std::vector<MessageParam> InitParams(bool plainReports) {
+// true) unless told to ask for plain ones (none) or frame reports (two).
+inline std::vector<MessageParam> InitParams(bool plainReports, bool frames = false) {
     if (plainReports) return {};
-    return {{MessageParamType::Boolean, 0, 1.0, nullptr}};
+    const MessageParam yes{MessageParamType::Boolean, 0, 1.0, nullptr};
+    if (frames) return {yes, yes};
+    return {yes};
 }

@@ -23,6 +23,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
     // with this run, after Shutdown, the module's last call.
     SimulatedHost host(writer);
     FakeGameInputControl& gameInput = *GetFakeGameInputControl();
+    gameInput.SetClock(DrivenClockMicroseconds);  // its readings on the module's clock, scenario time
     ScenarioPlayer player(scenario, gameInput, options.rate);
     player.AddPads();
     struct Listening {
@@ -53,15 +54,15 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         }
         host.DeliverPageMessage(*extension, message.messageId, message.asyncId, params);
     };
-    const std::vector<MessageParam> initParams = InitParams(options.plainReports);
+    const std::vector<MessageParam> initParams = InitParams(options.plainReports, options.frames);
     const std::size_t polls = player.PollCount();
     for (std::size_t tick = 0; tick <= polls; ++tick) {
         if (!options.fast) {
             std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(player.TickTimeMs(tick)));
         }
         host.SetTime(PrintedTimeMs(tick, options.rate));
-        // The module's clock is scenario time too, so effects end at the same poll in every run.
-        SetDrivenClock(std::llround(player.TickTimeMs(tick) * 1000.0));
+        // The module's clock is scenario time too, so effects end at the same
+        // poll in every run; the player leaves it at the tick's time.
         player.Play(tick, send);
         if (tick == 0) {
             host.DeliverPageMessage(*extension, IdOf(PageMessage::Init), kInitAsyncId, initParams);

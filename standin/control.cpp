@@ -4,6 +4,7 @@
 #include "runtime.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace standin {
 
@@ -52,9 +53,18 @@ void Runtime::SetUsbIds(FakeDevice device, std::uint16_t vendorId, std::uint16_t
     }
 }
 
+template <typename State>
+void Runtime::Change(FakeDeviceObject& device, State& held, const State& state) {
+    // Byte for byte: -0.0 is another state than 0.0, as a report shows it.
+    if (std::memcmp(&held, &state, sizeof state) == 0) return;
+    held = state;
+    if (!device.history.empty()) MakeReading(device);
+}
+
 void Runtime::Connect(FakeDevice device) {
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;
+    if (found->history.empty()) MakeReading(*found);  // its readings start here
     std::erase(connected_, found);
     connected_.push_back(found);
     Notify(found, GameInputDeviceConnected, 0);
@@ -69,37 +79,49 @@ void Runtime::Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus)
 
 void Runtime::SetState(FakeDevice device, const GameInputGamepadState& state) {
     if (FakeDeviceObject* const found = Find(device)) {
-        found->states.gamepad = state;
+        Change(*found, found->states.gamepad, state);
     }
 }
 
 void Runtime::SetSupportedInput(FakeDevice device, GameInputKind kinds) {
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr || found->SupportedInput() == kinds) return;
+    found->SetSupportedInput(kinds);
+    if (!found->history.empty()) MakeReading(*found);  // its readings hold its kinds
+}
+
+void Runtime::SetStates(FakeDevice device, const FakeKindStates& states) {
     if (FakeDeviceObject* const found = Find(device)) {
-        found->SetSupportedInput(kinds);
+        Change<FakeKindStates>(*found, found->states, states);
     }
+}
+
+void Runtime::Report(FakeDevice device) {
+    FakeDeviceObject* const found = Find(device);
+    if (found != nullptr && !found->history.empty()) MakeReading(*found);
 }
 
 void Runtime::SetRacingWheelState(FakeDevice device, const GameInputRacingWheelState& state) {
     if (FakeDeviceObject* const found = Find(device)) {
-        found->states.racingWheel = state;
+        Change(*found, found->states.racingWheel, state);
     }
 }
 
 void Runtime::SetFlightStickState(FakeDevice device, const GameInputFlightStickState& state) {
     if (FakeDeviceObject* const found = Find(device)) {
-        found->states.flightStick = state;
+        Change(*found, found->states.flightStick, state);
     }
 }
 
 void Runtime::SetArcadeStickState(FakeDevice device, const GameInputArcadeStickState& state) {
     if (FakeDeviceObject* const found = Find(device)) {
-        found->states.arcadeStick = state;
+        Change(*found, found->states.arcadeStick, state);
     }
 }
 
 void Runtime::SetControllerState(FakeDevice device, const FakeControllerState& state) {
     if (FakeDeviceObject* const found = Find(device)) {
-        found->states.controller = state;
+        Change(*found, found->states.controller, state);
     }
 }
 
@@ -144,6 +166,9 @@ void Runtime::SetDeviceResult(FakeDevice device, FakeOperation operation, GameIn
         break;
     case FakeOperation::GetCurrentReading:
         found->readingResult = result;
+        break;
+    case FakeOperation::GetNextReading:
+        found->nextReadingResult = result;
         break;
     case FakeOperation::GetGamepadState:
     case FakeOperation::GetRacingWheelState:

@@ -5,19 +5,16 @@
 #include "runtime.h"
 
 #include <string>
+#include <vector>
 
 namespace standin {
 
-// What a reading takes from its device when it is taken: the states of every
+// What a reading takes from its device when it is made: the states of every
 // kind, the kinds the device supports, and which typed state calls may answer.
-struct DeviceStates {
+struct DeviceStates : FakeKindStates {
     GameInputKind kinds = 0;  // the device's supportedInput, as a reading took it
-    GameInputGamepadState gamepad{};
-    GameInputRacingWheelState racingWheel{};
-    GameInputFlightStickState flightStick{};
-    GameInputArcadeStickState arcadeStick{};
-    FakeControllerState controller{};
-    // The most values each controller state call writes.
+    // The most values each controller state call writes, as the device is
+    // scripted when the call is made.
     std::uint32_t axesWritten = kFakeControllerCapacity;
     std::uint32_t buttonsWritten = kFakeControllerCapacity;
     std::uint32_t switchesWritten = kFakeControllerCapacity;
@@ -56,13 +53,18 @@ public:
 
     FakeDevice Handle() const { return handle_; }
 
-    // The states a reading taken now holds; the answers as the device is scripted.
+    // The states a reading made now holds; the answers as the device is scripted.
     DeviceStates states;
     GameInputResult infoResult = 0;
     GameInputResult readingResult = 0;
-    FakeReadingObject* spareReading = nullptr;  // handed out again while calls are not recorded
+    GameInputResult nextReadingResult = 0;
     GameInputRumbleParams rumble{};
     GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // held down now
+    // Its readings, oldest first; none before its first connection.
+    std::vector<FakeReadingObject*> history;
+    // Readings that left the history while calls were not recorded, whose
+    // objects a new reading takes once the module no longer holds them.
+    std::vector<FakeReadingObject*> retired;
 
 private:
     // The gamepad info and system buttons of a device that was given none, by its kind.

@@ -30,9 +30,10 @@ enum class FakeOperation : std::int32_t {
     GetRacingWheelState,  // likewise, for the other typed states
     GetFlightStickState,
     GetArcadeStickState,
-    RegisterSystemButtonCallback,
+    RegisterSystemButtonCallback,  // added last, so that the values above keep theirs
+    GetNextReading,                // likewise, after it
 };
-inline constexpr int kFakeOperationCount = 10;
+inline constexpr int kFakeOperationCount = 11;
 
 // A generic controller's controls, as its readings give them: axes from 0
 // to 1 (0.5 centred), buttons a byte each (0 or 1), switch positions (0
@@ -48,7 +49,27 @@ struct FakeControllerState {
     GameInputSwitchPosition switches[kFakeControllerCapacity] = {};
 };
 
+// Every kind's state of a device at once, as one reading takes them.
+struct FakeKindStates {
+    GameInputGamepadState gamepad{};
+    GameInputRacingWheelState racingWheel{};
+    GameInputFlightStickState flightStick{};
+    GameInputArcadeStickState arcadeStick{};
+    FakeControllerState controller{};
+};
+
 using FakeDevice = int;
+
+// The clock readings are timestamped by, in microseconds.
+using FakeClock = std::int64_t (*)();
+// How far back GetNextReading goes: a reference whose next reading is older
+// than this, by the clock, has left the history (a still device's last
+// reading stays, as no newer ones push it out).
+inline constexpr std::int64_t kFakeHistoryMicroseconds = 500000;
+// While calls are not recorded, a device keeps no more than this many
+// readings in its history: reading objects are reused, and an older
+// reference has left the history too.
+inline constexpr std::size_t kFakeQuietHistory = 32;
 
 // Told of every SetRumbleState the module makes, as it makes it.
 using FakeRumbleListener = void (*)(void* context, FakeDevice device, const GameInputRumbleParams& state);
@@ -92,9 +113,11 @@ public:
     virtual std::size_t CallCount() const = 0;
     virtual const char* Call(std::size_t at) const = 0;
     virtual void ClearCalls() = 0;
-    // Off, no call is recorded and each gamepad hands out its released
-    // reading object again: a poll then costs the stand-in no allocation and
-    // no memory, as a benchmark needs. Faults are still kept. Reset turns it on.
+    // Off, no call is recorded and a new reading takes the object of one
+    // that has left its device's history (kFakeQuietHistory) and that the
+    // module no longer holds: polls and readings then cost the stand-in no
+    // allocation and no memory, as a benchmark needs. Faults are still kept.
+    // Reset turns it on.
     virtual void SetRecording(bool on) = 0;
 
     // References the module holds, as "label=count" separated by spaces, for
@@ -150,6 +173,29 @@ public:
     // at the next Dispatch, in one queue with the device callbacks, in the
     // order things happened.
     virtual void SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) = 0;
+
+    // Added after those: the readings' history, as the runtime keeps it.
+    // Each device has its readings in order, singletons: the first when it
+    // is first connected, then one at every change of a state of any kind or
+    // of its kinds (setting what it already has is no change) and one at
+    // every Report. Each holds the device's states and kinds as they were,
+    // timestamped by the clock; a typed state call answers only when it was
+    // scripted to answer both then and now (a reading made while it was
+    // scripted to fail holds no such state). GetCurrentReading answers the
+    // newest, when it holds the kind asked for. GetNextReading answers the
+    // next of the kind after its reference, kGameInputReadingNotFound after
+    // the newest, and kGameInputReferenceReadingTooOld for a reference that
+    // has left the history (kFakeHistoryMicroseconds); it fails as scripted
+    // (FakeOperation::GetNextReading). GetCurrentTimestamp reads the clock.
+    // Every reading handed out counts in HeldReferences.
+
+    // The clock, in microseconds: 0 until set. Reset and Discard keep it.
+    virtual void SetClock(FakeClock clock) = 0;
+    // A reading of the device's states as they are, changed or not, as a HID
+    // device reports continuously; none before its first connection.
+    virtual void Report(FakeDevice device) = 0;
+    // Every kind's state at once, in one reading.
+    virtual void SetStates(FakeDevice device, const FakeKindStates& states) = 0;
 
 protected:
     ~FakeGameInputControl() = default;

@@ -13,22 +13,17 @@ std::uint32_t Capped(std::uint32_t count) { return std::min(count, kFakeControll
 
 }  // namespace
 
-bool FakeReadingObject::Reissue() {
-    if (account_.held != 0) {
-        return false;
-    }
-    account_.held = 1;
-    return true;
-}
-
-void FakeReadingObject::Take(const GameInputResult (&results)[kFakeOperationCount]) {
+void FakeReadingObject::Take(std::uint64_t serial, std::uint64_t timestamp,
+                             const GameInputResult (&results)[kFakeOperationCount]) {
+    serial_ = serial;
+    timestamp_ = timestamp;
     const DeviceStates& from = device_.states;
     states_.kinds = device_.SupportedInput();
     for (int operation = 0; operation < kFakeOperationCount; ++operation) {
         states_.answers[operation] = from.answers[operation] && results[operation] >= 0;
     }
     // Only the states of the kinds the device supports, which are all a
-    // reading answers with: a benchmark's poll pays for no more.
+    // reading answers with: a benchmark's reading pays for no more.
     if (Supports(states_, GameInputKindGamepad)) states_.gamepad = from.gamepad;
     if (Supports(states_, GameInputKindRacingWheel)) states_.racingWheel = from.racingWheel;
     if (Supports(states_, GameInputKindFlightStick)) states_.flightStick = from.flightStick;
@@ -39,9 +34,6 @@ void FakeReadingObject::Take(const GameInputResult (&results)[kFakeOperationCoun
         to.axisCount = controls.axisCount;
         to.buttonCount = controls.buttonCount;
         to.switchCount = controls.switchCount;
-        states_.axesWritten = from.axesWritten;
-        states_.buttonsWritten = from.buttonsWritten;
-        states_.switchesWritten = from.switchesWritten;
         std::memcpy(to.axes, controls.axes, Capped(controls.axisCount) * sizeof *to.axes);
         std::memcpy(to.buttons, controls.buttons, Capped(controls.buttonCount));
         std::memcpy(to.switches, controls.switches, Capped(controls.switchCount) * sizeof *to.switches);
@@ -55,7 +47,7 @@ GameInputKind FakeReadingObject::GetInputKind() {
 
 std::uint64_t FakeReadingObject::GetTimestamp() {
     TheRuntime().Use(account_, "GetTimestamp");
-    return 0;
+    return timestamp_;
 }
 
 void FakeReadingObject::GetDevice(IGameInputDevice** device) {
@@ -67,8 +59,11 @@ void FakeReadingObject::GetDevice(IGameInputDevice** device) {
 template <typename State>
 bool FakeReadingObject::Typed(const char* call, FakeOperation operation, GameInputKind kind, const State& state,
                               State* out) {
-    TheRuntime().Use(account_, call);
-    if (!Supports(states_, kind) || !states_.answers[static_cast<int>(operation)]) {
+    Runtime& runtime = TheRuntime();
+    runtime.Use(account_, call);
+    const int at = static_cast<int>(operation);
+    if (!Supports(states_, kind) || !states_.answers[at] || !device_.states.answers[at] ||
+        runtime.Result(operation) < 0) {
         return false;
     }
     *out = state;
@@ -111,8 +106,8 @@ std::uint32_t FakeReadingObject::GetControllerSwitchCount() {
     return Count("GetControllerSwitchCount", GameInputKindControllerSwitch, states_.controller.switchCount);
 }
 
-// Each writes what the controller has, up to the count asked for and the
-// most it is scripted to write, and answers how many it wrote.
+// Each writes what the controller had, up to the count asked for and the
+// most the device is scripted to write now, and answers how many it wrote.
 std::uint32_t FakeReadingObject::Written(GameInputKind kind, std::uint32_t asked, std::uint32_t has,
                                          std::uint32_t most) const {
     return Supports(states_, kind) ? std::min({asked, Capped(has), most}) : 0;
@@ -121,7 +116,7 @@ std::uint32_t FakeReadingObject::Written(GameInputKind kind, std::uint32_t asked
 std::uint32_t FakeReadingObject::GetControllerAxisState(std::uint32_t count, float* axes) {
     TheRuntime().Use(account_, [&] { return "GetControllerAxisState(" + std::to_string(count) + ")"; });
     const std::uint32_t written =
-        Written(GameInputKindControllerAxis, count, states_.controller.axisCount, states_.axesWritten);
+        Written(GameInputKindControllerAxis, count, states_.controller.axisCount, device_.states.axesWritten);
     std::memcpy(axes, states_.controller.axes, written * sizeof *axes);
     return written;
 }
@@ -129,7 +124,7 @@ std::uint32_t FakeReadingObject::GetControllerAxisState(std::uint32_t count, flo
 std::uint32_t FakeReadingObject::GetControllerButtonState(std::uint32_t count, bool* buttons) {
     TheRuntime().Use(account_, [&] { return "GetControllerButtonState(" + std::to_string(count) + ")"; });
     const std::uint32_t written =
-        Written(GameInputKindControllerButton, count, states_.controller.buttonCount, states_.buttonsWritten);
+        Written(GameInputKindControllerButton, count, states_.controller.buttonCount, device_.states.buttonsWritten);
     // Byte for byte: a test may script a byte that is neither 0 nor 1.
     std::memcpy(buttons, states_.controller.buttons, written);
     return written;
@@ -138,7 +133,7 @@ std::uint32_t FakeReadingObject::GetControllerButtonState(std::uint32_t count, b
 std::uint32_t FakeReadingObject::GetControllerSwitchState(std::uint32_t count, GameInputSwitchPosition* positions) {
     TheRuntime().Use(account_, [&] { return "GetControllerSwitchState(" + std::to_string(count) + ")"; });
     const std::uint32_t written =
-        Written(GameInputKindControllerSwitch, count, states_.controller.switchCount, states_.switchesWritten);
+        Written(GameInputKindControllerSwitch, count, states_.controller.switchCount, device_.states.switchesWritten);
     std::memcpy(positions, states_.controller.switches, written * sizeof *positions);
     return written;
 }

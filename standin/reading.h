@@ -1,5 +1,6 @@
-// A reading as the stand-in hands it out: its device's states when it was
-// taken, each typed state answered only when the device supports its kind.
+// A reading as the stand-in hands it out: its device's states and kinds when
+// it was made, and its place and time in the device's history; each typed
+// state answered only when the device supported its kind then.
 #pragma once
 
 #include "device.h"
@@ -11,11 +12,15 @@ class FakeReadingObject final : public Counted<IGameInputReading> {
 public:
     FakeReadingObject(Account& account, FakeDeviceObject& device) : Counted(account), device_(device) {}
 
-    // The same object as a new reading, once the module has released it.
-    bool Reissue();
-    // The device's states now, and which typed calls may answer: those the
-    // device and the runtime's scripted results allow.
-    void Take(const GameInputResult (&results)[kFakeOperationCount]);
+    // The device's states and kinds now, which typed calls may answer (those
+    // the device and the runtime's scripted results allow now), and its
+    // place in order and time.
+    void Take(std::uint64_t serial, std::uint64_t timestamp, const GameInputResult (&results)[kFakeOperationCount]);
+
+    std::uint64_t Serial() const { return serial_; }
+    std::uint64_t Timestamp() const { return timestamp_; }
+    GameInputKind Kinds() const { return states_.kinds; }
+    const FakeDeviceObject& Device() const { return device_; }
 
     GameInputKind GetInputKind() override;
     std::uint64_t GetTimestamp() override;
@@ -49,6 +54,8 @@ private:
 
     FakeDeviceObject& device_;
     DeviceStates states_{};
+    std::uint64_t serial_ = 0;     // later readings have greater ones
+    std::uint64_t timestamp_ = 0;  // microseconds
 };
 
 }  // namespace standin

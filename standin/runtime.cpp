@@ -1,12 +1,13 @@
 // The runtime's own work: creating the GameInput object and its dispatchers,
 // registrations with their blocking enumeration, callbacks held until a
-// Dispatch, readings, and the account of references.
+// Dispatch, readings and their history, and the account of references.
 #include "runtime.h"
 
 #include "call_text.h"
 #include "device.h"
 #include "reading.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,7 +35,10 @@ public:
 class FakeGameInputObject final : public Counted<IGameInput> {
 public:
     explicit FakeGameInputObject(Account& account) : Counted(account) {}
-    void GameInputSlot3() override { Unexpected(3); }
+    std::uint64_t GetCurrentTimestamp() override {
+        TheRuntime().Use(account_, "GetCurrentTimestamp");
+        return static_cast<std::uint64_t>(TheRuntime().Now());
+    }
     GameInputResult GetCurrentReading(GameInputKind inputKind, IGameInputDevice* device,
                                       IGameInputReading** reading) override {
         auto* fakeDevice = static_cast<FakeDeviceObject*>(device);
@@ -44,7 +48,18 @@ public:
         });
         return TheRuntime().CurrentReading(inputKind, fakeDevice, reading);
     }
-    void GameInputSlot5() override { Unexpected(5); }
+    GameInputResult GetNextReading(IGameInputReading* referenceReading, GameInputKind inputKind,
+                                   IGameInputDevice* device, IGameInputReading** reading) override {
+        auto* fakeDevice = static_cast<FakeDeviceObject*>(device);
+        TheRuntime().Use(account_, [&] {
+            return "GetNextReading(" +
+                   (referenceReading != nullptr ? static_cast<FakeReadingObject*>(referenceReading)->Label()
+                                                : std::string("null")) +
+                   ", " + Hex32(inputKind) + ", " + (device != nullptr ? fakeDevice->Label() : std::string("null")) +
+                   ")";
+        });
+        return TheRuntime().NextReading(referenceReading, inputKind, fakeDevice, reading);
+    }
     void GameInputSlot6() override { Unexpected(6); }
     void GameInputSlot7() override { Unexpected(7); }
     GameInputResult RegisterDeviceCallback(IGameInputDevice* device, GameInputKind inputKind,
@@ -208,36 +223,97 @@ void Runtime::CallBack(const SystemButtonRegistration& registration, const Pendi
     --account.lent;
 }
 
-GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading) {
+IGameInputReading* Runtime::HandOut(FakeReadingObject* reading) {
+    ++reading->account().held;  // the runtime's own reference is not counted, as a device's is not
+    return reading;
+}
+
+GameInputResult Runtime::ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,
+                                       GameInputResult FakeDeviceObject::*deviceResult) {
     if (device != nullptr && Unheld(device->account())) {
-        Fault(device->Label() + " read by GetCurrentReading with no reference held");
+        Fault(device->Label() + " read by " + call + " with no reference held");
     }
-    GameInputResult result = Result(FakeOperation::GetCurrentReading);
-    if (result >= 0 && device != nullptr) {
-        result = device->readingResult;
-    }
+    const GameInputResult result = Result(operation);
+    return result >= 0 && device != nullptr ? device->*deviceResult : result;
+}
+
+GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading) {
+    const GameInputResult result = ReadingResult("GetCurrentReading", FakeOperation::GetCurrentReading, device,
+                                                 &FakeDeviceObject::readingResult);
     if (result < 0) {
         return result;
     }
     if (device == nullptr) {
         return kNoInterface;
     }
-    if ((kind & device->SupportedInput()) == 0) {
+    if (device->history.empty() || (kind & device->history.back()->Kinds()) == 0) {
         return kGameInputReadingNotFound;
     }
-    if (!recording_ && device->spareReading != nullptr && device->spareReading->Reissue()) {
-        device->spareReading->Take(results_);
-        *reading = device->spareReading;
-        return 0;
-    }
-    Account& account = NewAccount(NextLabel("reading", readings_), 1, true);
-    auto* created = Keep(new FakeReadingObject(account, *device));
-    created->Take(results_);
-    if (!recording_) {
-        device->spareReading = created;
-    }
-    *reading = created;
+    *reading = HandOut(device->history.back());
     return 0;
+}
+
+GameInputResult Runtime::NextReading(IGameInputReading* reference, GameInputKind kind, FakeDeviceObject* device,
+                                     IGameInputReading** next) {
+    auto* from = static_cast<FakeReadingObject*>(reference);
+    if (from != nullptr && Unheld(from->account())) {
+        Fault(from->Label() + " passed to GetNextReading with no reference held");
+    }
+    const GameInputResult result = ReadingResult("GetNextReading", FakeOperation::GetNextReading, device,
+                                                 &FakeDeviceObject::nextReadingResult);
+    if (result < 0) {
+        return result;
+    }
+    if (device == nullptr || from == nullptr) {
+        return kNotImplemented;
+    }
+    if (&from->Device() != device) {
+        return kInvalidArgument;
+    }
+    // A reading leaves the history once the one after it is older than
+    // half a second: a still device makes no readings, and its last one is
+    // never pushed out by readings that never came.
+    const std::vector<FakeReadingObject*>& history = device->history;
+    if (history.empty() || from->Serial() < history.front()->Serial()) {
+        return kGameInputReferenceReadingTooOld;
+    }
+    auto later = std::upper_bound(history.begin(), history.end(), from->Serial(),
+                                  [](std::uint64_t serial, const FakeReadingObject* r) { return serial < r->Serial(); });
+    if (later != history.end() && Now() - static_cast<std::int64_t>((*later)->Timestamp()) > kFakeHistoryMicroseconds) {
+        return kGameInputReferenceReadingTooOld;
+    }
+    for (; later != history.end(); ++later) {
+        if (((*later)->Kinds() & kind) != 0) {
+            *next = HandOut(*later);
+            return 0;
+        }
+    }
+    return kGameInputReadingNotFound;
+}
+
+void Runtime::MakeReading(FakeDeviceObject& device) {
+    FakeReadingObject* reading = nullptr;
+    if (!recording_) {
+        // An object that left the history and that the module no longer holds.
+        const auto free = std::find_if(device.retired.begin(), device.retired.end(),
+                                       [](FakeReadingObject* r) { return r->account().held == 0; });
+        if (free != device.retired.end()) {
+            reading = *free;
+            *free = device.retired.back();
+            device.retired.pop_back();
+        }
+    }
+    if (reading == nullptr) {
+        Account& account = NewAccount(NextLabel("reading", readings_), 0, true);
+        reading = Keep(new FakeReadingObject(account, device));
+    }
+    reading->Take(++serial_, static_cast<std::uint64_t>(Now()), results_);
+    device.history.push_back(reading);
+    if (!recording_ && device.history.size() > kFakeQuietHistory) {
+        const auto leaving = device.history.begin() + static_cast<std::ptrdiff_t>(device.history.size() - kFakeQuietHistory);
+        device.retired.insert(device.retired.end(), device.history.begin(), leaving);
+        device.history.erase(device.history.begin(), leaving);
+    }
 }
 
 void Runtime::Notify(FakeDeviceObject* device, GameInputDeviceStatus current, GameInputDeviceStatus previous) {

@@ -15,6 +15,8 @@
 namespace standin {
 
 inline constexpr GameInputResult kNoInterface = static_cast<GameInputResult>(0x80004002);
+inline constexpr GameInputResult kNotImplemented = static_cast<GameInputResult>(0x80004001);
+inline constexpr GameInputResult kInvalidArgument = static_cast<GameInputResult>(0x80070057);
 
 // An object's label for the call record and the count of references the
 // module holds.
@@ -80,6 +82,10 @@ public:
                                           GameInputSystemButtonCallback callback, GameInputCallbackToken* token);
     bool Unregister(GameInputCallbackToken token);
     GameInputResult CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading);
+    GameInputResult NextReading(IGameInputReading* reference, GameInputKind kind, FakeDeviceObject* device,
+                                IGameInputReading** next);
+    // The clock, microseconds.
+    std::int64_t Now() const { return clock_ != nullptr ? clock_() : 0; }
     void DispatchPending();
     void Rumbled(const FakeDeviceObject& device, const GameInputRumbleParams& state);
 
@@ -120,6 +126,9 @@ public:
     void SetGamepadInfo(FakeDevice device, const GameInputGamepadInfo* info) override;
     void SetSupportedSystemButtons(FakeDevice device, GameInputSystemButtons buttons) override;
     void SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) override;
+    void SetClock(FakeClock clock) override { clock_ = clock; }
+    void Report(FakeDevice device) override;
+    void SetStates(FakeDevice device, const FakeKindStates& states) override;
 
 private:
     struct Registration {
@@ -159,6 +168,17 @@ private:
     void CallBack(const SystemButtonRegistration& registration, const Pending& event);
     void NotifySystemButtons(FakeDeviceObject* device, GameInputSystemButtons current,
                              GameInputSystemButtons previous);
+    // The result a reading operation is scripted to give, for every device
+    // and then for this one; a fault when the module holds no reference to it.
+    GameInputResult ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,
+                                  GameInputResult FakeDeviceObject::*deviceResult);
+    // A new reading of the device's states now, the newest of its history.
+    void MakeReading(FakeDeviceObject& device);
+    // `held` takes `state`; a change makes a reading once the device has any.
+    template <typename State>
+    void Change(FakeDeviceObject& device, State& held, const State& state);
+    // A reading handed to the module, with the reference that comes with it.
+    IGameInputReading* HandOut(FakeReadingObject* reading);
 
     std::vector<std::unique_ptr<Account>> accounts_;
     // Objects are never freed: see Keep.
@@ -175,6 +195,8 @@ private:
     int gameInputs_ = 0;
     int dispatchers_ = 0;
     int readings_ = 0;
+    std::uint64_t serial_ = 0;  // of the newest reading made
+    FakeClock clock_ = nullptr;
     bool recording_ = true;
     FakeRumbleListener rumbleListener_ = nullptr;
     void* rumbleContext_ = nullptr;

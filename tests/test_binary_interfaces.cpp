@@ -58,7 +58,10 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
 
     EXPECT_EQ(SlotOf([&] { gameInput->AddRef(); }), 1);
     EXPECT_EQ(SlotOf([&] { gameInput->Release(); }), 2);
+    EXPECT_EQ(SlotOf([&] { gameInput->GetCurrentTimestamp(); }), 3);
     EXPECT_EQ(SlotOf([&] { gameInput->GetCurrentReading(GameInputKindGamepad, device, &reading); }), 4);
+    IGameInputReading* next = nullptr;
+    EXPECT_EQ(SlotOf([&] { gameInput->GetNextReading(reading, GameInputKindGamepad, device, &next); }), 5);
     EXPECT_EQ(SlotOf([&] {
                   gameInput->RegisterDeviceCallback(nullptr, GameInputKindGamepad, GameInputDeviceConnected,
                                                     GameInputBlockingEnumeration, nullptr, nullptr, &token);

@@ -390,10 +390,11 @@ TEST_F(ControllerTest, AReadingThatWritesFewerThanItsCountShowsOnlyWhatItWrote) 
                              Report(Pad("[0.0,0.0,0.1428571428571428]", Buttons("000"), "Joy", 0, "controller")),
                              Report(Pad("[]", "[]", "Joy", 0, "controller")),
                          }));
-    EXPECT_EQ(ReadingCalls("C"), (Lines{"gameInput1.GetCurrentReading(0x0000000e, C)", "reading3.GetControllerAxisCount",
-                                        "reading3.GetControllerAxisState(6)", "reading3.GetControllerSwitchCount",
-                                        "reading3.GetControllerSwitchState(2)", "reading3.GetControllerButtonCount",
-                                        "reading3.GetControllerButtonState(7)", "reading3.Release"}))
+    // reading2 was made by the second state; the limit is the device's, as scripted at each call.
+    EXPECT_EQ(ReadingCalls("C"), (Lines{"gameInput1.GetCurrentReading(0x0000000e, C)", "reading2.GetControllerAxisCount",
+                                        "reading2.GetControllerAxisState(6)", "reading2.GetControllerSwitchCount",
+                                        "reading2.GetControllerSwitchState(2)", "reading2.GetControllerButtonCount",
+                                        "reading2.GetControllerButtonState(7)", "reading2.Release"}))
         << "each call asks for the count, whatever the last one wrote";
 }
 

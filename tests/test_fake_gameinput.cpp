@@ -1,8 +1,10 @@
 // The GameInput stand-in seen from below the module's declarations: the
 // device record it hands out has the USB ids where the runtime's record has
-// them, little-endian.
+// them, little-endian; and its readings' history behaves as the runtime's
+// is documented to, which the module's frame reports are tested against.
 #include "module_fixture.h"
 
+#include <algorithm>
 #include <array>
 
 extern "C" GameInputResult GameInputInitialize(const GameInputGuid* iid, void** object);
@@ -59,6 +61,217 @@ TEST_F(FakeGameInputTest, UsbIdsLieAtOffsetsZeroAndTwoOfTheDeviceRecord) {
                            {0x4c, 0x05, 0xe6, 0x0c},
                        }));
     EXPECT_EQ(Held(), "") << "the probe holds nothing";
+}
+
+// The stand-in's GameInput object and one device as the module gets them:
+// the device from the registration's enumeration, with a reference.
+class ReadingHistoryTest : public ModuleTest {
+protected:
+    void SetUp() override {
+        ModuleTest::SetUp();
+        pad = AddPad("P", 0x0a, "P");
+        other = AddPad("Q", 0x0b, "Q");
+        fake->Connect(other);
+        ASSERT_EQ(GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&gameInput)), 0);
+    }
+    void TearDown() override {
+        if (device != nullptr) device->Release();
+        if (otherDevice != nullptr) otherDevice->Release();
+        gameInput->Release();
+        EXPECT_EQ(Held(), "") << "every reading given back";
+        ModuleTest::TearDown();
+    }
+
+    // Both devices, once P is connected.
+    void TakeDevices() {
+        const auto callback = [](GameInputCallbackToken, void* context, IGameInputDevice* found, std::uint64_t,
+                                 GameInputDeviceStatus, GameInputDeviceStatus) {
+            auto& test = *static_cast<ReadingHistoryTest*>(context);
+            const GameInputDeviceInfo* info = nullptr;
+            found->GetDeviceInfo(&info);
+            found->AddRef();
+            (info->deviceId.value[0] == 0x0a ? test.device : test.otherDevice) = found;
+        };
+        GameInputCallbackToken token = 0;
+        gameInput->RegisterDeviceCallback(nullptr, GameInputKindGamepad, GameInputDeviceConnected,
+                                          GameInputBlockingEnumeration, this, callback, &token);
+        gameInput->UnregisterCallback(token);
+    }
+
+    IGameInputReading* Current() {
+        IGameInputReading* reading = nullptr;
+        EXPECT_EQ(gameInput->GetCurrentReading(GameInputKindGamepad, device, &reading), 0);
+        return reading;
+    }
+    // The next reading after `reference`, or null with the result in *result.
+    IGameInputReading* Next(IGameInputReading* reference, GameInputResult* result = nullptr) {
+        IGameInputReading* next = nullptr;
+        const GameInputResult answered = gameInput->GetNextReading(reference, GameInputKindGamepad, device, &next);
+        if (result != nullptr) *result = answered;
+        return answered == 0 ? next : nullptr;
+    }
+    static GameInputGamepadState Buttons(std::uint32_t buttons) {
+        GameInputGamepadState state{};
+        state.buttons = buttons;
+        return state;
+    }
+    static std::uint32_t ButtonsOf(IGameInputReading* reading) {
+        GameInputGamepadState state{};
+        return reading->GetGamepadState(&state) ? state.buttons : 0xFFFFFFFFu;
+    }
+
+    FakeDevice pad = 0;
+    FakeDevice other = 0;
+    IGameInput* gameInput = nullptr;
+    IGameInputDevice* device = nullptr;
+    IGameInputDevice* otherDevice = nullptr;
+};
+
+TEST_F(ReadingHistoryTest, EachChangeMakesOneReadingInOrderFromTheFirstConnectionOn) {
+    fake->SetState(pad, Buttons(0x4));  // before its first connection: no reading of its own
+    At(10);
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* first = Current();
+    IGameInputReading* again = Current();
+    EXPECT_EQ(first, again) << "a singleton while nothing changes";
+    EXPECT_EQ(first->GetTimestamp(), 10000u);
+    At(12);
+    fake->SetState(pad, Buttons(0x4));  // what it has: no change
+    fake->SetState(pad, Buttons(0x8));
+    At(13.5);
+    fake->Report(pad);  // unchanged, but reported
+    At(14);
+    fake->SetSupportedInput(pad, GameInputKindGamepad | GameInputKindController);
+    const struct {
+        std::uint32_t buttons;
+        std::uint64_t timestamp;
+    } expected[] = {{0x4, 10000}, {0x8, 12000}, {0x8, 13500}, {0x8, 14000}};
+    IGameInputReading* at = first;
+    at->AddRef();
+    for (const auto& reading : expected) {
+        EXPECT_EQ(ButtonsOf(at), reading.buttons);
+        EXPECT_EQ(at->GetTimestamp(), reading.timestamp);
+        GameInputResult result = 0;
+        IGameInputReading* next = Next(at, &result);
+        at->Release();
+        at = next;
+        if (at == nullptr) {
+            EXPECT_EQ(result, kGameInputReadingNotFound) << "after the newest";
+            break;
+        }
+    }
+    EXPECT_EQ(at, nullptr);
+    IGameInputReading* newest = Current();
+    EXPECT_EQ(newest->GetTimestamp(), 14000u);
+    EXPECT_EQ(gameInput->GetCurrentTimestamp(), 14000u) << "the clock";
+    EXPECT_EQ(Held(), "P=1 Q=1 gameInput1=1 reading2=2 reading5=1") << "reading1 is Q's; the first is held twice";
+    first->Release();
+    again->Release();
+    newest->Release();
+}
+
+// A still pad's last reading stays however old; it goes once the reading
+// after it is more than half a second old.
+TEST_F(ReadingHistoryTest, AReferenceLeavesTheHistoryHalfASecondAfterTheReadingThatFollowsIt) {
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* first = Current();
+    At(2000);
+    fake->SetState(pad, Buttons(0x4));
+    At(2500);
+    IGameInputReading* next = Next(first);
+    ASSERT_NE(next, nullptr) << "the next one exactly half a second old";
+    next->Release();
+    At(2500.001);
+    GameInputResult result = 0;
+    EXPECT_EQ(Next(first, &result), nullptr);
+    EXPECT_EQ(result, kGameInputReferenceReadingTooOld);
+    IGameInputReading* newest = Current();
+    EXPECT_EQ(Next(newest, &result), nullptr);
+    EXPECT_EQ(result, kGameInputReadingNotFound) << "the newest stays";
+    newest->Release();
+    first->Release();
+}
+
+TEST_F(ReadingHistoryTest, GetNextReadingFailsAsScriptedAndTakesTheDevicesOwnReadingsAlone) {
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* first = Current();
+    fake->SetState(pad, Buttons(0x4));
+    fake->SetState(other, Buttons(0x8));  // another device's: not in P's history
+    GameInputResult result = 0;
+    fake->SetDeviceResult(pad, FakeOperation::GetNextReading, static_cast<GameInputResult>(0x80004005));
+    EXPECT_EQ(Next(first, &result), nullptr);
+    EXPECT_EQ(result, static_cast<GameInputResult>(0x80004005));
+    fake->SetDeviceResult(pad, FakeOperation::GetNextReading, 0);
+    fake->SetResult(FakeOperation::GetNextReading, -7);
+    EXPECT_EQ(Next(first, &result), nullptr);
+    EXPECT_EQ(result, -7);
+    fake->SetResult(FakeOperation::GetNextReading, 0);
+    IGameInputReading* next = Next(first);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(ButtonsOf(next), 0x4u);
+    IGameInputReading* none = nullptr;
+    EXPECT_EQ(gameInput->GetNextReading(next, GameInputKindRacingWheel, device, &none), kGameInputReadingNotFound)
+        << "no reading of that kind after it";
+    EXPECT_EQ(gameInput->GetNextReading(next, GameInputKindGamepad, otherDevice, &none),
+              static_cast<GameInputResult>(0x80070057))
+        << "a reference of another device";
+    EXPECT_EQ(FakeCalls(*fake).back(), "gameInput1.GetNextReading(reading3, 0x00040000, Q)");
+    next->Release();
+    first->Release();
+}
+
+TEST_F(ReadingHistoryTest, AReadingMadeWhileItsStateCallFailedHoldsNoSuchState) {
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* first = Current();
+    fake->SetDeviceResult(pad, FakeOperation::GetGamepadState, -1);
+    EXPECT_EQ(ButtonsOf(first), 0xFFFFFFFFu) << "failing now fails an older reading too";
+    fake->SetState(pad, Buttons(0x4));
+    fake->SetDeviceResult(pad, FakeOperation::GetGamepadState, 0);
+    EXPECT_EQ(ButtonsOf(first), 0u);
+    IGameInputReading* made = Current();
+    EXPECT_EQ(ButtonsOf(made), 0xFFFFFFFFu) << "made while failing";
+    made->Release();
+    first->Release();
+}
+
+TEST_F(ReadingHistoryTest, ReadingsAreCountedAndUsingOneAfterItsReleaseIsAFault) {
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* first = Current();
+    fake->SetState(pad, Buttons(0x4));
+    first->Release();
+    IGameInputReading* none = nullptr;
+    gameInput->GetNextReading(first, GameInputKindGamepad, device, &none);
+    first->GetTimestamp();
+    EXPECT_EQ(FakeFaults(*fake), (Lines{"reading2 passed to GetNextReading with no reference held",
+                                        "reading2.GetTimestamp called after its last release"}));
+    fake->Reset();  // the faults were the point
+}
+
+// While calls are not recorded, a device keeps its newest readings alone and
+// their objects come back as new ones, but never one the module holds.
+TEST_F(ReadingHistoryTest, QuietlyAReadingReusesTheObjectOfOneLongGone) {
+    fake->SetRecording(false);
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* held = Current();
+    std::vector<IGameInputReading*> seen;
+    for (std::uint32_t change = 1; change <= 3 * kFakeQuietHistory; ++change) {
+        fake->SetState(pad, Buttons(change));
+        IGameInputReading* current = Current();
+        EXPECT_NE(current, held);
+        if (std::find(seen.begin(), seen.end(), current) == seen.end()) seen.push_back(current);
+        current->Release();
+    }
+    EXPECT_LE(seen.size(), kFakeQuietHistory + 1) << "objects reused";
+    GameInputResult result = 0;
+    EXPECT_EQ(Next(held, &result), nullptr);
+    EXPECT_EQ(result, kGameInputReferenceReadingTooOld) << "older than the newest kept";
+    held->Release();
 }
 
 }  // namespace

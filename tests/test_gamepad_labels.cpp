@@ -142,7 +142,7 @@ const PadInfo kPadInfos[] = {
     {"an xbox pad", kFakeXboxGamepadInfo, {kMenuAndA | kPaddles, 0, 0, 0, 0, 0, 0},
      R"("A","B","X","Y","LB","RB","","","View","Menu","LS","RS","Up","Down","Left","Right","")", 17,
      "10000000010000000"},
-    {"a sony pad", kFakeSonyGamepadInfo, {}, 
+    {"a sony pad", kFakeSonyGamepadInfo, {},
      R"("Cross","Circle","Square","Triangle","L1","R1","","","Share","Options","L3","R3","Up","Down","Left","Right","")",
      17, ""},
     {"a nintendo pad", kFakeNintendoGamepadInfo, {},

@@ -89,40 +89,53 @@ TEST_F(BridgeTest, FailedInitIsAnsweredFalseWithANullTextRecord) {
     EXPECT_EQ(reply.params[0].numberBits, 0u);
 }
 
-TEST_F(BridgeTest, OnlyOneBooleanTrueInInitAsksForExtendedReports) {
+TEST_F(BridgeTest, OnlyExactBooleanRecordsInInitAskForExtendedOrFrameReports) {
     const auto* poison = reinterpret_cast<const char*>(std::uintptr_t{1});
     const MessageParam booleanTrue{MessageParamType::Boolean, 0, 1.0, nullptr};
+    const MessageParam booleanFalse{MessageParamType::Boolean, 0, 0.0, nullptr};
+    enum Form { Plain, Extended, Frames };
     const struct {
         const char* name;
         std::vector<MessageParam> params;
         bool passNull;
-        bool extended;
+        Form form;
     } rows[] = {
-        {"no parameter", {}, true, false},
-        {"Boolean true", {booleanTrue}, false, true},
-        {"Boolean false", {{MessageParamType::Boolean, 0, 0.0, nullptr}}, false, false},
-        {"Boolean true, its text not read", {{MessageParamType::Boolean, 7, 1.0, poison}}, false, true},
-        {"Number 1", {{MessageParamType::Number, 0, 1.0, nullptr}}, false, false},
-        {"String \"true\"", {{MessageParamType::String, 0, 0.0, "true"}}, false, false},
-        {"Boolean true again", {booleanTrue}, false, true},
-        {"an unknown type holding 1", {{static_cast<MessageParamType>(3), 0, 1.0, nullptr}}, false, false},
-        {"a Boolean that is neither 1 nor 0", {{MessageParamType::Boolean, 0, 2.0, nullptr}}, false, false},
-        {"a Boolean holding NaN", {{MessageParamType::Boolean, 0, std::nan(""), nullptr}}, false, false},
-        {"Boolean true, then another", {booleanTrue, booleanTrue}, false, false},
-        {"Boolean true, then a String", {booleanTrue, {MessageParamType::String, 0, 0.0, "x"}}, false, false},
-        {"a count of one without records", {booleanTrue}, true, false},
+        {"no parameter", {}, true, Plain},
+        {"Boolean true", {booleanTrue}, false, Extended},
+        {"Boolean false", {booleanFalse}, false, Plain},
+        {"Boolean true, its text not read", {{MessageParamType::Boolean, 7, 1.0, poison}}, false, Extended},
+        {"Number 1", {{MessageParamType::Number, 0, 1.0, nullptr}}, false, Plain},
+        {"String \"true\"", {{MessageParamType::String, 0, 0.0, "true"}}, false, Plain},
+        {"Boolean true again", {booleanTrue}, false, Extended},
+        {"an unknown type holding 1", {{static_cast<MessageParamType>(3), 0, 1.0, nullptr}}, false, Plain},
+        {"a Boolean that is neither 1 nor 0", {{MessageParamType::Boolean, 0, 2.0, nullptr}}, false, Plain},
+        {"a Boolean holding NaN", {{MessageParamType::Boolean, 0, std::nan(""), nullptr}}, false, Plain},
+        {"Boolean true, then true: frames", {booleanTrue, booleanTrue}, false, Frames},
+        {"Boolean true, then false", {booleanTrue, booleanFalse}, false, Extended},
+        {"Boolean false, then true", {booleanFalse, booleanTrue}, false, Plain},
+        {"Boolean true, then a String", {booleanTrue, {MessageParamType::String, 0, 0.0, "x"}}, false, Plain},
+        {"Boolean true, then Number 1", {booleanTrue, {MessageParamType::Number, 0, 1.0, nullptr}}, false, Plain},
+        {"Boolean true, then a Boolean of 0.5", {booleanTrue, {MessageParamType::Boolean, 0, 0.5, nullptr}}, false,
+         Plain},
+        {"Boolean true three times", {booleanTrue, booleanTrue, booleanTrue}, false, Plain},
+        {"a count of one without records", {booleanTrue}, true, Plain},
+        {"a count of two without records", {booleanTrue, booleanTrue}, true, Plain},
     };
     const FakeDevice pad = AddPad("A", 0x0a, "A");
     fake->SetUsbIds(pad, 0x057e, 0x2009);
     fake->Connect(pad);
+    At(2);  // the pad's one reading is from its connection, at 0
+    const std::string extended = RestingPad("A", 0, ExtendedGamepadMembers(0x057e, 0x2009));
     // One extension through all rows: each "init" chooses anew.
     for (const auto& row : rows) {
         Clear();
         extension->HandlePageMessage("init", row.params.size(), row.passNull ? nullptr : row.params.data(), 3.0);
         Poll();
         EXPECT_EQ(host->Messages().front(), "SendPageMessage(\"\", 1, [isOk:Boolean=1], 3)") << row.name;
-        EXPECT_EQ(Reports(), Lines{Report(RestingPad("A", 0, row.extended ? ExtendedGamepadMembers(0x057e, 0x2009) : ""))})
-            << row.name;
+        const std::string expected = row.form == Plain      ? Report(RestingPad("A", 0))
+                                     : row.form == Extended ? Report(extended)
+                                                            : FrameReport(WithFrames(extended, "[]", false, 0), 2000);
+        EXPECT_EQ(Reports(), Lines{expected}) << row.name;
     }
 }
 

@@ -111,22 +111,15 @@ TEST_F(PollTest, EachPollDispatchesThenReadsEveryGamepadOnceAndReleasesTheReadin
     Clear();
     Poll();
     Poll();
+    // Each pad's one reading since it connected (reading1 A's, reading2
+    // B's), while its state stays the same.
     const Lines onePoll = {
         "dispatcher1.Dispatch(1000)",
-        "gameInput1.GetCurrentReading(0x00040000, A)", "reading%.GetGamepadState", "reading%.Release",
-        "gameInput1.GetCurrentReading(0x00040000, B)", "reading%.GetGamepadState", "reading%.Release",
+        "gameInput1.GetCurrentReading(0x00040000, A)", "reading1.GetGamepadState", "reading1.Release",
+        "gameInput1.GetCurrentReading(0x00040000, B)", "reading2.GetGamepadState", "reading2.Release",
     };
-    Lines expected;
-    int reading = 0;
-    for (int poll = 0; poll < 2; ++poll) {
-        for (std::string call : onePoll) {
-            if (call.find('%') != std::string::npos) {
-                if (call.find("GetGamepadState") != std::string::npos) ++reading;
-                call.replace(call.find('%'), 1, std::to_string(reading));
-            }
-            expected.push_back(call);
-        }
-    }
+    Lines expected = onePoll;
+    expected.insert(expected.end(), onePoll.begin(), onePoll.end());
     EXPECT_EQ(FakeCalls(*fake), expected);
     EXPECT_EQ(Held(), "A=1 B=1 gameInput1=1 dispatcher1=1") << "no reading kept";
     EXPECT_EQ(Reports(), (Lines{Report(RestingPad("A", 0) + "," + RestingPad("B", 1)),

@@ -23,10 +23,20 @@ std::string HomePad(const std::string& id, int index, bool homePressed) {
            ExtendedGamepadMembers(kFakeVendorId, kFakeProductId) + R"("vibrationEffects":["dual-rumble","trigger-rumble"]})";
 }
 
-TEST_F(SystemButtonTest, AnExtendedInitRegistersTheCallbackAfterTheDeviceCallbackAndItsEnumeration) {
+// Every "init" that asks for extended reports: frame reports are extended
+// ones too.
+const InitCase kExtendedForms[] = {
+    {"extended", {BooleanParam(true)}},
+    {"extended, frames not asked for", {BooleanParam(true), BooleanParam(false)}},
+    {"frame reports", {BooleanParam(true), BooleanParam(true)}},
+};
+
+class ExtendedInits : public ModuleTest, public ::testing::WithParamInterface<InitCase> {};
+
+TEST_P(ExtendedInits, RegisterTheCallbackAfterTheDeviceCallbackAndUnregisterItRightAfterIt) {
     fake->Connect(AddPad("A", 0x0a, "Pad A"));
     Clear();
-    InitExtended();
+    Send("init", GetParam().params, 1.0);
     EXPECT_EQ(Traffic(), (Lines{
                              kInitialize,
                              "gameInput1.CreateDispatcher",
@@ -39,7 +49,13 @@ TEST_F(SystemButtonTest, AnExtendedInitRegistersTheCallbackAfterTheDeviceCallbac
                              kSucceeded,
                              "SendPageMessage(\"\", 1, [isOk:Boolean=1], 1)",
                          }));
+    Clear();
+    extension->Shutdown();
+    EXPECT_EQ(FakeCalls(*fake), (Lines{"gameInput1.UnregisterCallback(1)", "gameInput1.UnregisterCallback(2)",
+                                       "dispatcher1.Release", "gameInput1.Release"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ExtendedInits, ::testing::ValuesIn(kExtendedForms), NamedCase());
 
 TEST_F(SystemButtonTest, APlainInitRegistersNoSystemButtonCallbackAndItsReportsHaveNoHomeButton) {
     const FakeDevice a = AddPad("A", 0x0a, "Pad A");

@@ -389,11 +389,15 @@ using GameInputSystemButtonCallback = void (*)(GameInputCallbackToken callbackTo
 
 class IGameInput : public IGameInputUnknown {
 public:
-    virtual void GameInputSlot3() = 0;
+    // Microseconds, on the clock that readings' timestamps are on.
+    virtual std::uint64_t GetCurrentTimestamp() = 0;  // 3
     virtual GameInputResult GetCurrentReading(GameInputKind inputKind, IGameInputDevice* device,
                                               IGameInputReading** reading) = 0;  // 4
-    virtual void GameInputSlot5() = 0;
-    virtual void GameInputSlot6() = 0;
+    // The device's next reading of the kind after `referenceReading`, with a
+    // reference: readings are singletons, kept for about half a second.
+    virtual GameInputResult GetNextReading(IGameInputReading* referenceReading, GameInputKind inputKind,
+                                           IGameInputDevice* device, IGameInputReading** reading) = 0;  // 5
+    virtual void GameInputSlot6() = 0;  // GetPreviousReading
     virtual void GameInputSlot7() = 0;
     virtual GameInputResult RegisterDeviceCallback(
         IGameInputDevice* device, GameInputKind inputKind, GameInputDeviceStatus statusFilter,
@@ -411,8 +415,12 @@ public:
     virtual GameInputResult CreateDispatcher(IGameInputDispatcher** dispatcher) = 0;  // 13
 };
 
-// GetCurrentReading's answer for a kind the device has no reading of.
+// No such reading: GetCurrentReading's answer for a kind the device has no
+// reading of, GetNextReading's when nothing is newer than the reference.
 inline constexpr GameInputResult kGameInputReadingNotFound = static_cast<GameInputResult>(0x838A0003);
+// GetNextReading's answer for a reference that has left the history.
+inline constexpr GameInputResult kGameInputReferenceReadingTooOld = static_cast<GameInputResult>(0x838A0004);
+static_assert(kGameInputReadingNotFound < 0 && kGameInputReferenceReadingTooOld < 0, "the module tests results by their sign");
 
 // The runtime's creation entry, as exported by its library.
 using GameInputInitializeFunction = GameInputResult (*)(const GameInputGuid* iid, void** object);

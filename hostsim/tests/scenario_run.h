@@ -23,13 +23,13 @@ inline std::string ScenarioFile(const std::string& name, const std::string& text
     return std::string(path.begin(), path.end());
 }
 
-// The simulator's readable output of a scenario, run fast at 20 polls a
-// second, with plain reports unless told otherwise. A run that does not
-// complete fails the test that asked for it, at the caller's line.
-inline std::string Readable(const std::string& scenario, bool plainReports = true,
-                            std::source_location caller = std::source_location::current()) {
-    std::vector<std::string> arguments = {"--fast", "--rate", "20"};
-    if (plainReports) arguments.push_back("--plain-reports");
+// The simulator's output of a scenario, run fast at 20 polls a second with
+// the arguments given; Readable's with plain reports unless told otherwise.
+// A run that does not complete fails the test that asked for it, at the
+// caller's line.
+inline std::string RunScenario(const std::string& scenario, std::vector<std::string> arguments,
+                       std::source_location caller = std::source_location::current()) {
+    arguments.insert(arguments.begin(), {"--fast", "--rate", "20"});
     arguments.push_back(ScenarioFile("readable.scenario", scenario));
     std::ostringstream out;
     std::ostringstream err;
@@ -38,4 +38,9 @@ inline std::string Readable(const std::string& scenario, bool plainReports = tru
             << "the run ended with status " << status << ": " << err.str();
     }
     return out.str();
+}
+
+inline std::string Readable(const std::string& scenario, bool plainReports = true,
+                            std::source_location caller = std::source_location::current()) {
+    return RunScenario(scenario, plainReports ? std::vector<std::string>{"--plain-reports"} : std::vector<std::string>{}, caller);
 }

@@ -127,6 +127,18 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
     EXPECT_EQ(std::string(gameInput_.HeldReferences()), "A=1") << "only the registry's pad, kept until unloading";
 }
 
+// With --frames the check program asks for frame reports, as a tester who
+// reports back how often a real pad makes readings runs it.
+TEST_F(LiveMode, AsksForFrameReportsWhenToldTo) {
+    const std::uint8_t id[32] = {};
+    gameInput_.Connect(gameInput_.AddDevice("A", id, "Pad"));
+    ASSERT_EQ(Run({"--live", "--frames", "--seconds", "0.05"}), kRunCompleted) << err_.str();
+    const std::string out = out_.str();
+    EXPECT_NE(out.find("   0.000 page -> init [true,true] (async 1)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"(,"frames":[],"framesLost":false,"id":"Pad")"), std::string::npos) << out;
+    EXPECT_EQ(CallsOf({".GetCurrentTimestamp"}), std::vector<std::string>(3, "gameInput1.GetCurrentTimestamp"));
+}
+
 // Every kind of controller the runtime holds is shown as the simulator shows
 // it: its first report in full, and for a generic controller where its axes
 // rest as GameInput gives them, which only a real one can confirm.

@@ -482,6 +482,110 @@ const HatsOnly kHatsOnly[] = {
 INSTANTIATE_TEST_SUITE_P(GenericControllers, ReadableHatsOnly, ::testing::ValuesIn(kHatsOnly),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Frame reports (--frames): steps between two polls at their own times, a
+// pad that reports at a rate, each frame's presses and releases at its time.
+// Polls every 50 ms; pad A reports every 4 ms from 100 ms on.
+TEST_F(ReadableOutput, ShowsEachFrameAtItsOwnTimeBeforeTheCurrentState) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                 "100 reports A 250 Hz\n"
+                                 "105 press A a\n"
+                                 "107 release A a\n"
+                                 "120 press A b\n"
+                                 "160 press A x\n"  // the current state at 200, no frame
+                                 "300 end\n";
+    EXPECT_EQ(Changes(RunScenario(scenario, {"--frames"})),
+              " 105.000 pad 0 A down\n"
+              " 107.000 pad 0 A up\n"
+              " 120.000 pad 0 B down\n"
+              " 160.000 pad 0 X down\n");
+}
+
+// No reading holds the home button: a frame shows it as its report does, so
+// it is shown at the poll's time (150), never at a frame's (105 or 110).
+TEST_F(ReadableOutput, ShowsTheHomeButtonOfAFrameReportAtThePollsTime) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                 "100 reports A 250 Hz\n"
+                                 "105 press A a\n"
+                                 "110 release A a\n"
+                                 "140 press A home\n"
+                                 "300 end\n";
+    EXPECT_EQ(Changes(RunScenario(scenario, {"--frames"})),
+              " 105.000 pad 0 A down\n"
+              " 110.000 pad 0 A up\n"
+              " 150.000 pad 0 home down\n");
+}
+
+// What frame reports carry, as JSON: the 4 ms readings of a pad that
+// reports at a rate, and steps at their own times, timestamped by them.
+TEST_F(ReadableOutput, APadThatReportsAtARateMakesAReadingAtEachOfItsTimes) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                 "100 reports A 250 Hz\n"
+                                 "105 press A a\n"
+                                 "107 release A a\n"
+                                 "130 reports A 0 Hz\n"
+                                 "200 end\n";
+    const std::string json = RunScenario(scenario, {"--frames", "--json"});
+    std::vector<std::string> reports;
+    std::istringstream lines(json);
+    for (std::string line; std::getline(lines, line);) {
+        const Record record = Record::parse(line);
+        if (record.value("id", "") == "input-update") reports.push_back(record["params"][0]["value"].get<std::string>());
+    }
+    ASSERT_GE(reports.size(), 3u);
+    const Record at150 = Record::parse(reports[2]);  // the polls at 50, 100 and 150
+    EXPECT_EQ(at150["now"], 150000);
+    const Record& pad = at150["gamepads"][0];
+    std::string frames;
+    for (const Record& frame : pad["frames"]) {
+        frames += std::to_string(frame["timestamp"].get<std::uint64_t>()) + (frame["buttons"][0]["pressed"] ? "+ " : "- ");
+    }
+    EXPECT_EQ(frames, "105000+ 107000- ") << "the readings at 104, 108 ... 128 change nothing";
+    EXPECT_EQ(pad["timestamp"], 128000) << "its last reading, before the rate ended";
+    EXPECT_EQ(pad["framesLost"], false);
+}
+
+// The frames of a frame report at their times on the poll's clock, lost
+// frames marked, the frames' members never shown as changes; live also a
+// line per frame and per newer reading that changes nothing.
+TEST_F(ReadableOutput, ShowsFramesOfAFrameReportAtTheirTimesAndMarksLostOnes) {
+    const auto pad = [](const std::string& buttons, const std::string& frames, bool lost, int timestamp) {
+        return R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + ButtonsText(buttons) + R"(,"frames":)" + frames +
+               R"(,"framesLost":)" + (lost ? "true" : "false") + R"(,"id":"P","index":0,"kind":"gamepad","mapping":"standard","productId":2834,"timestamp":)" +
+               std::to_string(timestamp) + R"(,"vendorId":1118,"vibrationEffects":[]})";
+    };
+    const auto frame = [](const std::string& buttons, int timestamp) {
+        return R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + ButtonsText(buttons) +
+               R"(,"timestamp":)" + std::to_string(timestamp) + "}";
+    };
+    const std::string none(16, '0');
+    const std::string a = "1" + std::string(15, '0');
+    const std::string b = "01" + std::string(14, '0');
+    const auto report = [](double t, const std::string& pads, int now) {
+        return Update(t, R"({"gamepads":[)" + pads + R"(],"now":)" + std::to_string(now) + "}");
+    };
+    // "now" is GameInput's clock, 1000 ms ahead of the poll's.
+    const std::vector<Record> records = {
+        report(100, pad(none, "[]", false, 1000000), 1100000),
+        report(150, pad(b, "[" + frame(a, 1105000) + "," + frame(none, 1110000) + "]", false, 1140000), 1150000),
+        report(200, pad(b, "[]", true, 1190000), 1200000),
+        report(250, pad(b, "[]", false, 1230000), 1250000),
+    };
+    const std::string first = "100.000 pad 0 " + pad(none, "[]", false, 1000000) + "\n";
+    EXPECT_EQ(Written(records), " " + first +
+                                    " 105.000 pad 0 A down\n"
+                                    " 110.000 pad 0 A up\n"
+                                    " 150.000 pad 0 B down\n"
+                                    " 200.000 pad 0 frames lost\n");
+    EXPECT_EQ(Written(records, true), " " + first +
+                                          " 105.000 pad 0 frame\n"
+                                          " 105.000 pad 0 A down\n"
+                                          " 110.000 pad 0 frame\n"
+                                          " 110.000 pad 0 A up\n"
+                                          " 150.000 pad 0 B down\n"
+                                          " 200.000 pad 0 frames lost\n"
+                                          " 230.000 pad 0 unchanged reading\n");
+}
+
 // One line per SetRumbleState, the trigger motors only when either is set;
 // a value missing or of another type reads as 0.
 TEST_F(ReadableOutput, ShowsEachRumbleOnOneLine) {

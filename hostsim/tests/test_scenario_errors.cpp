@@ -63,8 +63,18 @@ std::string WithEveryKind(const std::string& rest) {
 // taken from the module's layout tables that the scenario reader names them by.
 const BadLine kBadLines[] = {
     {"unknown step", WithPadA("100 jump A\n200 end\n"), 2,
-     "unknown step 'jump' (connect disconnect press release stick trigger axis switch fail succeed send play-effect "
-     "reset-effects end)"},
+     "unknown step 'jump' (connect disconnect press release stick trigger axis switch fail succeed send reports "
+     "play-effect reset-effects end)"},
+    {"reports at a rate beyond USB's", WithPadA("100 reports A 8001 Hz\n200 end\n"), 2,
+     "a rate 8001 is outside 0 to 8000"},
+    {"reports without its unit", WithPadA("100 reports A 250\n200 end\n"), 2,
+     "wrong arguments; the step is: reports PAD RATE Hz (RATE 0 to 8000 readings a second, changed or not; 0 only "
+     "at changes)"},
+    {"reports in another unit", WithPadA("100 reports A 250 kHz\n200 end\n"), 2,
+     "wrong arguments; the step is: reports PAD RATE Hz (RATE 0 to 8000 readings a second, changed or not; 0 only "
+     "at changes)"},
+    {"reports of an unknown pad", WithPadA("100 reports B 250 Hz\n200 end\n"), 2,
+     "unknown pad 'B' (a pad is named by its first connect step)"},
     {"play-effect without its type", WithPadA("100 play-effect 0\n200 end\n"), 2,
      "wrong arguments; the step is: play-effect INDEX TYPE [DURATION [START_DELAY [STRONG [WEAK [LEFT [RIGHT]]]]]]"},
     {"play-effect with a magnitude that is no number", WithPadA("100 play-effect 0 dual-rumble 10 0 strong\n200 end\n"),
@@ -129,7 +139,7 @@ const BadLine kBadLines[] = {
     {"unknown operation", WithPadA("100 fail GetState 0x80004005 A\n200 end\n"), 2,
      "unknown operation 'GetState' (GameInputInitialize CreateDispatcher RegisterDeviceCallback "
      "RegisterSystemButtonCallback GetDeviceInfo GetCurrentReading GetGamepadState GetRacingWheelState "
-     "GetFlightStickState GetArcadeStickState)"},
+     "GetFlightStickState GetArcadeStickState GetNextReading)"},
     {"the system-button registration with a pad", WithPadA("100 fail RegisterSystemButtonCallback -1 A\n200 end\n"), 2,
      "RegisterSystemButtonCallback is not a device's operation; name no pad"},
     {"result code that succeeds", WithPadA("100 fail CreateDispatcher 0x00000001\n200 end\n"), 2,
@@ -250,8 +260,8 @@ TEST(BadScenarioFile, MissingFileIsNamed) {
 // The simulator's usage, written out here by hand: it follows every
 // complaint about the command line.
 constexpr char kSimulatorUsage[] =
-    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports] [SCENARIO_FILE]\n"
-    "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports]\n"
+    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports | --frames] [SCENARIO_FILE]\n"
+    "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports | --frames]\n"
     "  Runs the module as the host application does and prints what the page receives.\n"
     "  SCENARIO_FILE  timed steps of game controllers (default: scenarios/default.scenario beside the program)\n"
     "  --live         no scenario: the module finds the machine's own GameInput runtime\n"
@@ -260,6 +270,7 @@ constexpr char kSimulatorUsage[] =
     "  --fast         do not wait between polls (the output is the same)\n"
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
     "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
+    "  --frames       ask for frame reports: every input frame between two polls, each shown at its own time\n"
     "  Exit status: 0 done, 1 module not loadable, 2 bad command line or scenario,\n"
     "  3 (--live) \"init\" answered false.\n";
 
@@ -298,6 +309,8 @@ const BadArguments kBadArguments[] = {
     {"SecondsWithoutLive", {"--seconds", "5", "SCENARIO"}, "--seconds is for --live; a scenario ends at its end step"},
     {"NegativeSeconds", {"--live", "--seconds", "-1"}, "--seconds takes 0 to 86400 seconds, not '-1'"},
     {"SecondsWithoutNumber", {"--live", "--seconds"}, "--seconds needs a number of seconds"},
+    {"PlainReportsWithFrames", {"--frames", "--plain-reports", "SCENARIO"},
+     "--plain-reports and --frames ask for two forms of report: one of them"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadCommandLine, ::testing::ValuesIn(kBadArguments),

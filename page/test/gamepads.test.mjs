@@ -54,7 +54,9 @@ function expectedSlots(polls, browserSlots) {
   return polls.map((poll) => {
     for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
     for (const entry of poll.report) {
-      const text = reportText([entry]);
+      // A frame report's own members (its frames, their times) are no change of the pad.
+      const { frames, framesLost, timestamp, ...state } = entry;
+      const text = reportText([state]);
       if (present.get(entry.index)?.text !== text) present.set(entry.index, { entry, text, t: poll.t });
       length = Math.max(length, entry.index + 1);
     }

@@ -71,6 +71,7 @@ struct World {
     World() {
         // Earlier worlds' extensions are never called again.
         fake->Discard();
+        fake->SetClock(DrivenClockMicroseconds);
         static auto* hosts = new std::vector<std::unique_ptr<Host>>;
         hosts->push_back(std::make_unique<Host>());
         host = hosts->back().get();
@@ -107,6 +108,25 @@ struct World {
         const MessageParam askExtended{MessageParamType::Boolean, 0, 1.0, nullptr};
         extension->HandlePageMessage("init", 1, &askExtended, 5.0);
     }
+    void InitFrames() {
+        const MessageParam askFrames[] = {{MessageParamType::Boolean, 0, 1.0, nullptr},
+                                          {MessageParamType::Boolean, 0, 1.0, nullptr}};
+        extension->HandlePageMessage("init", 2, askFrames, 5.0);
+    }
+    // Each connected pad presses and releases buttons between two polls, and
+    // reports once more: frames for the next poll to walk.
+    void Tap(std::uint32_t step) {
+        for (std::size_t pad = 0; pad < pads.size(); ++pad) {
+            GameInputGamepadState state{};
+            state.buttons = (step + static_cast<std::uint32_t>(pad)) & 0x3FFF;
+            fake->SetState(pads[pad], state);
+            state.leftTrigger = 0.5f;
+            fake->SetState(pads[pad], state);
+            state.buttons = 0;
+            fake->SetState(pads[pad], state);
+            fake->Report(pads[pad]);
+        }
+    }
     void Poll() { Send("poll-gamepad-state", -1.0); }
     // A dual-rumble on the pad of index 0.
     void Play(double durationMs, double asyncId) {
@@ -120,12 +140,14 @@ struct World {
     void ConnectAll() {
         for (const FakeDevice pad : pads) fake->Connect(pad);
     }
-    // Pad A an Elite pad with Sony's labels, its guide pressed and released
-    // since the last poll, and the paddles P1 and P4 held.
-    void MakeAnElitePadWithAGuidePress() {
+    // Pad A an Elite pad with Sony's labels, read when it connects.
+    void MakeAnElitePad() {
         GameInputGamepadInfo elite = kFakeSonyGamepadInfo;
         elite.supportedLayout = kFakeEliteLayout;
         fake->SetGamepadInfo(pads[0], &elite);
+    }
+    // Its guide pressed and released since the last poll, and the paddles P1 and P4 held.
+    void HoldPaddlesAndPressTheGuide() {
         GameInputGamepadState paddles{};
         paddles.buttons = GameInputGamepadPaddleRight1 | GameInputGamepadPaddleLeft2;
         fake->SetState(pads[0], paddles);
@@ -220,11 +242,24 @@ const Scenario kScenarios[] = {
     {"poll of an Elite pad with labels, paddles held and a guide press to show",
      [](World& world) {
          world.Load();
+         world.MakeAnElitePad();
          world.ConnectAll();
          world.InitExtended();
          world.Poll();
          world.Poll();
-         world.MakeAnElitePadWithAGuidePress();
+         world.HoldPaddlesAndPressTheGuide();
+     },
+     [](World& world) { world.Poll(); }},
+    {"poll of frame reports of an Elite pad with frames to walk and a guide press to show",
+     [](World& world) {
+         world.Load();
+         world.MakeAnElitePad();
+         world.ConnectAll();
+         world.InitFrames();
+         world.Poll();
+         world.Poll();
+         world.Tap(1);
+         world.HoldPaddlesAndPressTheGuide();
      },
      [](World& world) { world.Poll(); }},
     {"first poll of every kind of controller in extended reports",
@@ -233,6 +268,22 @@ const Scenario kScenarios[] = {
          world.MakeMixedKinds();
          world.ConnectAll();
          world.InitExtended();
+     },
+     [](World& world) { world.Poll(); }},
+    {"first poll of frame reports, which makes the room for frames",
+     [](World& world) {
+         world.Load();
+         world.ConnectAll();
+         world.InitFrames();
+     },
+     [](World& world) { world.Poll(); }},
+    {"poll of frame reports with frames of every pad to walk",
+     [](World& world) {
+         world.Load();
+         world.ConnectAll();
+         world.InitFrames();
+         world.Poll();
+         world.Tap(1);
      },
      [](World& world) { world.Poll(); }},
     {"poll with a connection, an announced disconnection and a failed reading",
@@ -507,7 +558,12 @@ TEST(EffectAllocationTest, PlayingAndEndingEffectsAllocateNothing) {
 // (the reports' arena) would show as a poll that asks for more. The
 // environment's GAMEINPUT_SOAK_POLLS sets the length; the benchmark's script
 // runs 100,000.
-TEST(SteadyPollTest, FromTheThirdCycleOnEachPollAsksTheHeapForWhatTheCycleBeforeDid) {
+// In plain reports, and in frame reports with three changes and a report of
+// every pad between two polls to walk.
+class SteadyPollTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SteadyPollTest, FromTheThirdCycleOnEachPollAsksTheHeapForWhatTheCycleBeforeDid) {
+    const bool frames = GetParam();
     constexpr std::size_t kCycle = 64;
     const char* const length = std::getenv("GAMEINPUT_SOAK_POLLS");
     const std::size_t polls = length != nullptr ? std::strtoull(length, nullptr, 10) : 20 * kCycle;
@@ -515,7 +571,7 @@ TEST(SteadyPollTest, FromTheThirdCycleOnEachPollAsksTheHeapForWhatTheCycleBefore
     world.fake->SetRecording(false);  // the stand-in's call record would grow without end
     world.Load();
     world.ConnectAll();
-    world.Init();
+    frames ? world.InitFrames() : world.Init();
     struct Use {
         std::size_t allocations;
         std::size_t bytes;
@@ -535,6 +591,7 @@ TEST(SteadyPollTest, FromTheThirdCycleOnEachPollAsksTheHeapForWhatTheCycleBefore
             state.leftThumbstickX = -static_cast<float>(pad) / 8;
             world.fake->SetState(world.pads[pad], state);
         }
+        if (frames) world.Tap(static_cast<std::uint32_t>(step));
         allocation::Arm(0, Failure::None);
         world.Poll();
         const Use use{allocation::Disarm(), allocation::CountedBytes()};
@@ -546,7 +603,16 @@ TEST(SteadyPollTest, FromTheThirdCycleOnEachPollAsksTheHeapForWhatTheCycleBefore
         cycleBefore[step] = use;
     }
     EXPECT_TRUE(NoFaults(world));
+    if (frames) {
+        const std::string report = world.host->recorded.calls.back().params.at(0).text;
+        EXPECT_NE(report.find(R"("frames":[{"axes")"), std::string::npos) << "the polls measured walk frames: " << report;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, SteadyPollTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FrameReports" : "PlainReports");
+                         });
 
 // The report of World's pads once MakeMixedKinds has made them, written out by
 // hand (not taken from the module): A a gamepad at rest, B a racing wheel,
@@ -586,7 +652,7 @@ std::string MixedKindsReport() {
 // Other kinds are read into fixed room and written as a gamepad is, in the
 // poll's arena: a poll of mixed kinds asks the heap for no more than one of
 // gamepads alone.
-TEST(SteadyPollTest, APollOfMixedKindsAsksTheHeapForNoMoreThanOneOfGamepadsAlone) {
+TEST(SteadyPollOfKindsTest, APollOfMixedKindsAsksTheHeapForNoMoreThanOneOfGamepadsAlone) {
     const auto steadyPoll = [](bool mixed) {
         World world;
         world.fake->SetRecording(false);
@@ -607,6 +673,31 @@ TEST(SteadyPollTest, APollOfMixedKindsAsksTheHeapForNoMoreThanOneOfGamepadsAlone
     EXPECT_EQ(mixedReport, MixedKindsReport()) << "the poll measured is one of mixed kinds";
     EXPECT_TRUE(mixedFaults);
     EXPECT_TRUE(gamepadsFaults);
+}
+
+// Frames are walked in room made once and written into the poll's arena: a
+// poll of frame reports asks the heap for no more than an extended one.
+TEST(SteadyPollOfKindsTest, APollOfFrameReportsAsksTheHeapForNoMoreThanAnExtendedOne) {
+    const auto steadyPoll = [](bool frames) {
+        World world;
+        world.fake->SetRecording(false);
+        world.Load();
+        world.ConnectAll();
+        frames ? world.InitFrames() : world.InitExtended();
+        for (std::uint32_t poll = 0; poll < 4; ++poll) {  // the arena has grown
+            world.Tap(poll);
+            world.Poll();
+        }
+        world.Tap(4);
+        allocation::Arm(0, Failure::None);
+        world.Poll();
+        const std::size_t allocations = allocation::Disarm();
+        return std::make_pair(allocations, world.host->recorded.calls.back().params.at(0).text);
+    };
+    const auto [frames, framesReport] = steadyPoll(true);
+    const auto [extended, extendedReport] = steadyPoll(false);
+    EXPECT_LE(frames, extended);
+    EXPECT_NE(framesReport.find(R"("frames":[{"axes")"), std::string::npos) << framesReport;
 }
 
 }  // namespace

@@ -8,6 +8,13 @@
 // caught at the module's boundary, or pad objects of the other form than the
 // last "init" asked for.
 //
+// Frame reports add: their whole shape (every pad's frames of its kind's
+// shape, at most 64, and the times), frames in time order, none after its
+// pad's current reading or after "now", no frame that a report writes as the
+// frame before it, a gamepad's frames with its buttons and its home button
+// as its current state shows them, and a reading held only as a registry
+// entry's last one, once, and only in frame reports.
+//
 // Effects add: exactly one reply per "play-effect" or "reset-effects" (at
 // once when invalid, and for "reset-effects" always), none to anything else,
 // no pad rumbling unless its registry entry plays an effect, and no effect
@@ -24,8 +31,8 @@
 //    1 new device: 32 id bytes and a name (as a parameter's text)
 //    2 connect: device byte       3 disconnect: device byte, 32-bit status
 //    4 poll                       5 Shutdown
-//    6 stand-in result: operation byte (% 9), 32-bit result
-//    7 device result: device byte, operation byte (% 6), 32-bit result
+//    6 stand-in result: operation byte (% 11), 32-bit result
+//    7 device result: device byte, operation byte (% 7), 32-bit result
 //    8 rename: device byte, name  9 gamepad state: device byte, 28 bytes
 //   10 SetHostHandle: 8 bytes    11 OnHostNotification
 //   12 USB ids: device byte, 16-bit vendor id, 16-bit product id
@@ -34,7 +41,7 @@
 //      choosing from kLikelyNumbers; then reset-effects when s & 0x80
 //   14 the clock moves on: a byte, in units of 4 ms
 // except that a step byte of 0xF0 or above is one of the controller steps,
-// (s & 0x0F) % 8 of them:
+// (s & 0x0F) % 9 of them:
 //    0 supportedInput: device byte, 32-bit kind bits
 //    1 racing wheel state: device byte, 28 bytes
 //    2 flight stick state: device byte, 24 bytes
@@ -46,6 +53,7 @@
 //    6 gamepad info: device byte, flag byte (even: none), then when odd
 //      the 76 bytes of the record
 //    7 supportedSystemButtons: device byte, 32 bits
+//    8 the device reports its state unchanged: device byte
 // Pad objects must be of the kinds their entries are, plain reports of
 // gamepads alone; an extended gamepad has 17 buttons, 21 with paddles, its
 // labels one per button of the texts a label can have, and its home button
@@ -113,10 +121,36 @@ void Check(bool holds, const std::string& what) {
     if (!holds) Finding(what);
 }
 
-// Written from the contract, not taken from the module: exactly one
-// parameter, a Boolean holding 1.0.
-bool AsksForExtendedReports(const std::vector<MessageParam>& params) {
-    return params.size() == 1 && params[0].type == MessageParamType::Boolean && params[0].number == 1.0;
+// Written from the contract, not taken from the module: Booleans are
+// records holding exactly 1.0 (true) or 0.0 (false); [true] and
+// [true, false] ask for extended reports, [true, true] for frame reports.
+PadsExpected RequestedForm(const std::vector<MessageParam>& params) {
+    const auto boolean = [&](std::size_t at, double value) {
+        return params[at].type == MessageParamType::Boolean && params[at].number == value;
+    };
+    if (params.empty() || params.size() > 2 || !boolean(0, 1.0)) return PadsExpected::Plain;
+    if (params.size() == 1 || boolean(1, 0.0)) return PadsExpected::Extended;
+    return boolean(1, 1.0) ? PadsExpected::Frames : PadsExpected::Plain;
+}
+
+// A frame report's times in order, and no frame that the report writes as
+// the one before it.
+void CheckFrames(const nlohmann::json& report) {
+    const std::uint64_t now = report["now"].get<std::uint64_t>();
+    for (const auto& pad : report["gamepads"]) {
+        const std::uint64_t current = pad["timestamp"].get<std::uint64_t>();
+        Check(current <= now, "a reading after \"now\": " + report.dump());
+        std::uint64_t before = 0;
+        std::string previous;
+        for (const auto& frame : pad["frames"]) {
+            const std::uint64_t at = frame["timestamp"].get<std::uint64_t>();
+            Check(before <= at && at <= current, "frames out of time order: " + pad.dump());
+            const std::string controls = frame["axes"].dump() + frame["buttons"].dump();
+            Check(controls != previous, "a frame that changes nothing: " + pad.dump());
+            before = at;
+            previous = controls;
+        }
+    }
 }
 
 // What is printed on a button, as a label can name it; written from the
@@ -170,16 +204,22 @@ void CheckWholePad(const nlohmann::json& pad, const DeviceEntry& entry, Guides& 
     const nlohmann::json& home = buttons[16];
     const bool pressed = home["pressed"].get<bool>();
     Check(home["value"] == (pressed ? 1.0 : 0.0), "a home button's value: " + pad.dump());
+    // No reading holds the home button: every frame of a report shows it as its pad does.
+    for (const auto& frame : pad.value("frames", nlohmann::json::array())) {
+        Check(frame["buttons"][16] == home, "a frame's home button unlike its pad's: " + pad.dump());
+    }
     if (!pressed) return;
     Check(guides.DownNow(entry.idText) || guides.unshownPress[entry.idText],
           "a home button pressed with its guide up and its press shown: " + pad.dump());
     guides.unshownPress[entry.idText] = false;
 }
 
-void CheckReport(const std::string& data, bool extended, const WrapperExtension& extension, Guides& guides) {
-    const std::string fault = ReportShapeFault(data, extended ? PadsExpected::Extended : PadsExpected::Plain);
+void CheckReport(const std::string& data, PadsExpected form, const WrapperExtension& extension, Guides& guides) {
+    const std::string fault = ReportShapeFault(data, form);
     Check(fault.empty(), fault);
     const nlohmann::json report = nlohmann::json::parse(data);
+    if (form == PadsExpected::Frames) CheckFrames(report);
+    const bool extended = form != PadsExpected::Plain;
     for (const auto& pad : report["gamepads"]) {
         const auto entry = std::find_if(extension.Devices().begin(), extension.Devices().end(),
                                         [&](const DeviceEntry& e) { return pad["index"] == e.index; });
@@ -244,7 +284,7 @@ void CheckEffectReply(const HostCall& reply, Requests& requests, std::size_t ste
 // The messages of one step: a reply alone for "init", disconnection events
 // then one report for a poll, nothing for anything else.
 void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits,
-                   bool extended, const WrapperExtension& extension, Requests& requests, std::size_t step,
+                   PadsExpected form, const WrapperExtension& extension, Requests& requests, std::size_t step,
                    Guides& guides) {
     std::vector<const HostCall*> messages;
     for (std::size_t i = from; i < host.calls.size(); ++i) {
@@ -279,7 +319,7 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
     Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
               last.asyncId() == -1.0,
           "not the report: " + Describe(last));
-    CheckReport(last.params[0].text, extended, extension, guides);
+    CheckReport(last.params[0].text, form, extension, guides);
     for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
         const HostCall& event = *messages[i];
         Check(event.text == "gamepad-disconnected" && event.paramCount == 1 && event.params.size() == 1 &&
@@ -316,11 +356,13 @@ void CheckEffects(const FakeGameInputControl& fake, const WrapperExtension& exte
     }
 }
 
-// Every device reference held belongs to one registry entry; nothing else is
-// held twice, no reading outlives its poll, and no reference went wrong.
-void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& extension) {
+// Every device reference held belongs to one registry entry, every reading
+// held is one entry's last reading; nothing else is held twice, no other
+// reading outlives its poll, and no reference went wrong.
+void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& extension, PadsExpected form) {
     if (fake.FaultCount() != 0) Finding(std::string("GameInput fault: ") + fake.Fault(0));
     std::size_t devicesHeld = 0;
+    std::size_t readingsHeld = 0;
     const std::string held = fake.HeldReferences();
     for (std::size_t at = 0; at < held.size();) {
         std::size_t end = held.find(' ', at);
@@ -328,11 +370,15 @@ void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& exte
         const std::string account = held.substr(at, end - at);
         at = end + 1;
         Check(account.size() > 2 && account.compare(account.size() - 2, 2, "=1") == 0, "held more than once: " + held);
-        Check(account.rfind("reading", 0) != 0, "a reading outlived its poll: " + held);
+        if (account.rfind("reading", 0) == 0) ++readingsHeld;
         if (account[0] == 'd' && account.rfind("dispatcher", 0) != 0) ++devicesHeld;
     }
     Check(devicesHeld == extension.Devices().size(), "device references and registry entries differ: " + held);
     const auto& devices = extension.Devices();
+    const std::size_t lastReadings = static_cast<std::size_t>(std::count_if(
+        devices.begin(), devices.end(), [](const DeviceEntry& entry) { return entry.lastReading != nullptr; }));
+    Check(readingsHeld == lastReadings, "a reading outlived its poll: " + held);
+    Check(form == PadsExpected::Frames || lastReadings == 0, "a last reading kept without frame reports: " + held);
     for (std::size_t i = 0; i < devices.size(); ++i) {
         Check(devices[i].index >= 0 && devices[i].idText.size() == 64, "entry out of shape");
         for (std::size_t j = 0; j < i; ++j) {
@@ -387,6 +433,9 @@ void ControllerStep(Input& input, FakeGameInputControl& fake, Pick pick, int whi
         if (device) fake.SetSupportedSystemButtons(*device, buttons);
         break;
     }
+    case 8:
+        if (device) fake.Report(*device);
+        break;
     default: {
         FakeControllerState state;
         state.axisCount = input.Byte() % (kFakeControllerCapacity + 1);
@@ -407,6 +456,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     FakeGameInputControl* fake = GetFakeGameInputControl();
     fake->Discard();  // the last input's extension is gone
+    fake->SetClock(DrivenClockMicroseconds);
     RecordingHost host;
     // One extension per input, destroyed after it: a host would keep it, but
     // the fuzzer runs many inputs in one process.
@@ -417,7 +467,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t step = 0;
     double nextAsyncId = 1.0e6;  // the effect steps' own, apart from the input's
     SetDrivenClock(0);
-    bool extended = false;  // the form the last "init" asked for
+    PadsExpected form = PadsExpected::Plain;  // what the last "init" asked for
     Guides guides;
     const auto pick = [&]() -> std::optional<FakeDevice> {
         const std::uint8_t byte = input.Byte();
@@ -439,7 +489,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t asyncIdBits = 0;
         const std::uint8_t kind = input.Byte();
         switch (kind >= 0xF0 ? -1 : kind % 15) {
-        case -1: ControllerStep(input, *fake, pick, (kind & 0x0F) % 8, guides); break;
+        case -1: ControllerStep(input, *fake, pick, (kind & 0x0F) % 9, guides); break;
         case 0: {
             static const char* const kIds[] = {"init", "poll-gamepad-state", "play-effect", "reset-effects"};
             const std::uint8_t selector = input.Byte();
@@ -456,7 +506,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             double asyncId;
             std::memcpy(&asyncId, &asyncIdBits, sizeof asyncId);
             expect = id == "init" ? Expect::Reply : id == "poll-gamepad-state" ? Expect::Report : Expect::Nothing;
-            if (id == "init") extended = AsksForExtendedReports(params);
+            if (id == "init") form = RequestedForm(params);
             request(id, params, asyncId);
             break;
         }
@@ -487,7 +537,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             extension->HandlePageMessage("poll-gamepad-state", 0, nullptr, -1.0);
             break;
         case 5:
-            extended = false;
+            form = PadsExpected::Plain;
             extension->Shutdown();
             break;
         case 6: {
@@ -499,7 +549,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static const FakeOperation operations[] = {
                 FakeOperation::GetDeviceInfo,       FakeOperation::GetCurrentReading,
                 FakeOperation::GetGamepadState,     FakeOperation::GetRacingWheelState,
-                FakeOperation::GetFlightStickState, FakeOperation::GetArcadeStickState};
+                FakeOperation::GetFlightStickState, FakeOperation::GetArcadeStickState,
+                FakeOperation::GetNextReading};
             const auto device = pick();
             const FakeOperation operation = operations[input.Byte() % std::size(operations)];
             const auto result = input.Raw<GameInputResult>();
@@ -545,18 +596,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         default: AdvanceDrivenClock(static_cast<std::int64_t>(input.Byte()) * 4000); break;
         }
-        CheckMessages(host, from, expect, asyncIdBits, extended, *extension, requests, step, guides);
-        CheckAccount(*fake, *extension);
+        CheckMessages(host, from, expect, asyncIdBits, form, *extension, requests, step, guides);
+        CheckAccount(*fake, *extension, form);
         CheckEffects(*fake, *extension, devices, requests, step);
         if (kind < 0xF0 && kind % 15 == 5) Check(requests.empty(), "a request unanswered after Shutdown");
     }
     ++step;
     const std::size_t from = host.calls.size();
     extension->Shutdown();
-    CheckMessages(host, from, Expect::Nothing, 0, false, *extension, requests, step, guides);
+    CheckMessages(host, from, Expect::Nothing, 0, PadsExpected::Plain, *extension, requests, step, guides);
     Check(requests.empty(), "a request unanswered after Shutdown");
     CheckEffects(*fake, *extension, devices, requests, step);
-    CheckAccount(*fake, *extension);
+    CheckAccount(*fake, *extension, PadsExpected::Plain);
     const std::string held = fake->HeldReferences();
     Check(held.find("gameInput") == std::string::npos && held.find("dispatcher") == std::string::npos,
           "GameInput still held after Shutdown: " + held);

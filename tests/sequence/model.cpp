@@ -107,11 +107,6 @@ std::vector<std::string> LabelsOf(const GameInputGamepadInfo* info) {
     return labels;
 }
 
-// The members an extended pad object has between "index" and "vibrationEffects".
-std::string UsbIdsMembers(const UsbIds& ids) {
-    return ",\"productId\":" + std::to_string(ids.productId) + ",\"vendorId\":" + std::to_string(ids.vendorId);
-}
-
 }  // namespace
 
 std::string JsonStringText(const std::string& bytes) {
@@ -153,8 +148,13 @@ std::string JsonStringText(const std::string& bytes) {
 
 Model::Model(const std::vector<PoolDevice>& devices) {
     for (const PoolDevice& pool : devices) {
-        devices_.push_back(
-            {pool.label, IdText(DeviceId(pool.idClass)), kNames[static_cast<std::size_t>(pool.name)], pool.state, pool.usbIds});
+        Device device;
+        device.label = pool.label;
+        device.idText = IdText(DeviceId(pool.idClass));
+        device.name = kNames[static_cast<std::size_t>(pool.name)];
+        device.state = pool.state;
+        device.usbIds = pool.usbIds;
+        devices_.push_back(device);
         devices_.back().motors = pool.motors;
         devices_.back().kinds = pool.kinds;
         devices_.back().answers.fill(true);
@@ -277,7 +277,7 @@ void Model::Apply(const Step& step) {
     case Step::Poll: Poll(); break;
     case Step::Shutdown:
         EndAll();
-        extendedReports_ = false;
+        form_ = Form::Plain;
         StopInput();
         break;
     case Step::OtherMessage: break;  // not the module's to answer
@@ -285,6 +285,7 @@ void Model::Apply(const Step& step) {
     case Step::ResetEffects: ResetEffects(step); break;
     case Step::Advance: now_ += step.microseconds; break;
     case Step::Connect:
+        if (device.readings.empty()) MakeReading(device);
         std::erase(connected_, static_cast<std::size_t>(step.device));
         connected_.push_back(static_cast<std::size_t>(step.device));
         Notify(static_cast<std::size_t>(step.device), GameInputDeviceConnected);
@@ -294,21 +295,105 @@ void Model::Apply(const Step& step) {
         Notify(static_cast<std::size_t>(step.device), step.status);
         break;
     case Step::Rename: device.name = kNames[static_cast<std::size_t>(step.name)]; break;
-    case Step::SetState: device.state = step.state; break;
+    case Step::SetState:
+        // Setting what it has is no change.
+        if (device.state == step.state) break;
+        device.state = step.state;
+        if (!device.readings.empty()) MakeReading(device);
+        break;
     case Step::SetUsbIds: device.usbIds = step.usbIds; break;
-    case Step::SetKinds: device.kinds = step.kinds; break;
+    case Step::Report:
+        if (!device.readings.empty()) MakeReading(device);
+        break;
+    case Step::SetKinds:
+        if (device.kinds == step.kinds) break;
+        device.kinds = step.kinds;
+        if (!device.readings.empty()) MakeReading(device);
+        break;
     case Step::SystemButtons: SetSystemButtons(static_cast<std::size_t>(step.device), step.systemButtons); break;
     case Step::SetGamepadInfo: device.gamepadInfo = step.gamepadInfo; break;
     case Step::DeviceResult:
         switch (step.operation) {
         case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
         case FakeOperation::GetCurrentReading: device.readingResult = step.result; break;
+        case FakeOperation::GetNextReading: device.nextReadingResult = step.result; break;
         default: device.answers[static_cast<std::size_t>(step.operation)] = step.result >= 0; break;
         }
         break;
     case Step::HostHandle:
     case Step::HostNotification: break;  // the module only keeps the handle
     }
+}
+
+void Model::MakeReading(Device& device) {
+    device.readings.push_back(
+        {"reading" + std::to_string(++readings_), device.state, device.kinds, device.answers, now_});
+    Held(device.readings.back().label);  // its account, in the order the stand-in makes them
+}
+
+void Model::DropLastReading(Entry& entry) {
+    if (!entry.lastReading) return;
+    const std::string& label = devices_[entry.device].readings[*entry.lastReading].label;
+    entry.lastReading.reset();
+    GameInputCall(label + ".Release");
+    --Held(label);
+}
+
+// Written from the contract: each reading after the last one shown, up to
+// the current one, is a frame when a report would write it otherwise than
+// the one before it; at most the newest 64, and a walk of no more than 4096
+// readings. Each walked reading is released once the next has been got from
+// it. The stand-in's history: a reading leaves it once the reading after it
+// is more than half a second old.
+std::string Model::Frames(const Entry& entry, std::size_t current, bool* lost) {
+    *lost = false;
+    if (!entry.lastReading || *entry.lastReading == current) return "[]";
+    const Device& device = devices_[entry.device];
+    static constexpr GameInputKind kReadingKinds[] = {0x00040000, 0x00080000, 0x00020000, 0x00010000, 0x0000000E};
+    const GameInputKind kind = kReadingKinds[static_cast<std::size_t>(entry.kind)];
+    std::string failedCall;
+    std::optional<std::string> before = Controls(entry, device.readings[*entry.lastReading], &failedCall);
+    if (!before) {
+        *lost = true;
+        return "[]";
+    }
+    std::deque<std::string> frames;
+    std::size_t reference = *entry.lastReading;
+    std::optional<std::size_t> walked;
+    const auto release = [&] {
+        if (walked) GameInputCall(device.readings[*walked].label + ".Release");
+    };
+    const auto walk = [&]() -> bool {  // true once it met the current reading
+        for (int read = 0; read < 4096; ++read) {
+            GameInputCall(*gameInput_ + ".GetNextReading(" + device.readings[reference].label + ", " + Hex32(kind) +
+                          ", " + device.label + ")");
+            if (device.nextReadingResult < 0) return false;
+            const std::size_t after = reference + 1;
+            if (after == device.readings.size() || now_ - device.readings[after].timestamp > 500000) return false;
+            std::size_t next = after;
+            while (next < device.readings.size() && (device.readings[next].kinds & kind) == 0) ++next;
+            if (next == device.readings.size()) return false;
+            release();
+            walked = reference = next;
+            if (next == current) return true;
+            const std::optional<std::string> controls = Controls(entry, device.readings[next], &failedCall);
+            if (!controls) return false;
+            if (*controls == *before) continue;
+            GameInputCall(device.readings[next].label + ".GetTimestamp");
+            frames.push_back("{" + *controls + ",\"timestamp\":" + std::to_string(device.readings[next].timestamp) + "}");
+            if (frames.size() > 64) {
+                frames.pop_front();
+                *lost = true;
+            }
+            before = controls;
+        }
+        return false;
+    };
+    if (!walk()) *lost = true;
+    release();
+    std::string text;
+    for (const std::string& frame : frames) text.append(text.empty() ? "" : ",").append(frame);
+    return "[" + text + "]";
 }
 
 // A registration hears of the devices that support any of its kinds, as
@@ -354,6 +439,7 @@ void Model::SystemButtonsChange(std::size_t device, GameInputSystemButtons butto
 }
 
 void Model::StopInput() {
+    for (Entry& entry : registry_) DropLastReading(entry);
     if (!gameInput_) return;
     GameInputCall(*gameInput_ + ".UnregisterCallback(" + std::to_string(deviceCallbackToken_) + ")");
     if (std::erase(activeTokens_, deviceCallbackToken_) != 0) {
@@ -381,7 +467,17 @@ void Model::StopInput() {
 void Model::Init(const Step& step) {
     // Extended reports for exactly one parameter, a Boolean holding 1.0 (true);
     // decided by every "init", whether it then fails or not.
-    extendedReports_ = step.params.size() == 1 && step.params[0].type == 0 && step.params[0].number == 1.0;
+    // Booleans are records of type 0 holding exactly 1.0 (true) or 0.0
+    // (false): [true] and [true, false] extended reports, [true, true]
+    // frame reports, anything else plain ones.
+    const auto boolean = [&](std::size_t at, double value) {
+        return step.params[at].type == 0 && step.params[at].number == value;
+    };
+    form_ = Form::Plain;
+    if (!step.params.empty() && step.params.size() <= 2 && boolean(0, 1.0)) {
+        if (step.params.size() == 1 || boolean(1, 0.0)) form_ = Form::Extended;
+        if (step.params.size() == 2 && boolean(1, 1.0)) form_ = Form::Frames;
+    }
     EndAll();
     StopInput();
     const auto fail = [&](const char* what) {
@@ -399,7 +495,7 @@ void Model::Init(const Step& step) {
     Held(*dispatcher_) = 1;
 
     // Extended reports ask for every controller (0x4000e), plain ones for gamepads (0x40000).
-    const GameInputKind kinds = extendedReports_ ? 0x0004000Eu : 0x00040000u;
+    const GameInputKind kinds = Extended() ? 0x0004000Eu : 0x00040000u;
     GameInputCall(*gameInput_ + ".RegisterDeviceCallback(null, " + Hex32(kinds) + ", 0x00000001, 2, context, callback)");
     if (step.failing == InitFailure::RegisterDeviceCallback) return fail("Failed to register device callback");
     deviceCallbackToken_ = nextToken_++;
@@ -412,7 +508,7 @@ void Model::Init(const Step& step) {
     }
     // Extended reports' home button: its callback next, for every device,
     // the guide alone; its failure is only logged.
-    if (extendedReports_) {
+    if (Extended()) {
         GameInputCall(*gameInput_ + ".RegisterSystemButtonCallback(null, 0x00000001, context, callback)");
         if (step.failing == InitFailure::RegisterSystemButtonCallback) {
             Log(kError, "Failed to register system button callback (" + std::to_string(step.result) + ")");
@@ -478,6 +574,7 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
     Log(kInfo, "Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
                    "' (" + registered->idText + ")");
     if (registered->reported) SendNumberEvent("gamepad-disconnected", "index", registered->index);
+    DropLastReading(*registered);
     const std::string& holder = devices_[registered->device].label;
     GameInputCall(holder + ".Release");
     --Held(holder);
@@ -511,41 +608,62 @@ void Model::Poll() {
         static constexpr GameInputKind kReadingKinds[] = {0x00040000, 0x00080000, 0x00020000, 0x00010000, 0x0000000E};
         for (Entry& entry : registry_) {
             // Plain reports read and show gamepads alone.
-            if (!extendedReports_ && entry.kind != Kind::Gamepad) continue;
+            if (!Extended() && entry.kind != Kind::Gamepad) continue;
             const Device& device = devices_[entry.device];
             const GameInputKind readingKind = kReadingKinds[static_cast<std::size_t>(entry.kind)];
             GameInputCall(*gameInput_ + ".GetCurrentReading(" + Hex32(readingKind) + ", " + device.label + ")");
-            // The stand-in has no reading of a kind the device does not support (now).
+            // The stand-in has no reading of a kind its newest does not hold.
             const GameInputResult readingResult =
                 device.readingResult < 0 ? device.readingResult
-                : (device.kinds & readingKind) == 0 ? static_cast<GameInputResult>(0x838A0003)
-                                                    : 0;
+                : device.readings.empty() || (device.readings.back().kinds & readingKind) == 0
+                    ? static_cast<GameInputResult>(0x838A0003)
+                    : 0;
             if (readingResult < 0) {
                 Log(kError, "GetCurrentReading() failed for device '" + entry.displayName + "' (" +
                                 std::to_string(readingResult) + ")");
                 continue;
             }
-            const std::string reading = "reading" + std::to_string(++readings_);
-            if (entry.kind == Kind::Gamepad) {
-                GameInputCall(reading + ".GetGamepadState");
-                if (!device.answers[static_cast<std::size_t>(FakeOperation::GetGamepadState)]) {
-                    Log(kError, "GetGamepadState() not available for device '" + entry.displayName + "'");
-                } else {
-                    entry.reported = true;
-                    gamepads += (gamepads.empty() ? "" : ",") + EncodeGamepad(entry, device.state);
-                    shown.push_back(&entry);
-                }
-            } else {
-                std::string pad;
-                if (ReadOther(entry, reading, &pad)) {
-                    entry.reported = true;
-                    gamepads.append(gamepads.empty() ? "" : ",").append(pad);
-                }
+            const std::size_t current = device.readings.size() - 1;
+            const std::string label = device.readings[current].label;
+            std::string failedCall;
+            const std::optional<std::string> controls = Controls(entry, device.readings[current], &failedCall);
+            if (!controls) {
+                // What was kept stays as it was.
+                Log(kError, failedCall + "() not available for device '" + entry.displayName + "'");
+                GameInputCall(label + ".Release");
+                continue;
             }
-            GameInputCall(reading + ".Release");
+            entry.reported = true;
+            if (entry.kind == Kind::Gamepad) shown.push_back(&entry);
+            gamepads.append(gamepads.empty() ? "{" : ",{").append(*controls).append(",");
+            if (form_ != Form::Frames) {
+                gamepads.append(Description(entry));
+                GameInputCall(label + ".Release");
+                continue;
+            }
+            bool lost = false;
+            gamepads.append("\"frames\":").append(Frames(entry, current, &lost)).append(",\"framesLost\":");
+            gamepads.append(lost ? "true," : "false,");
+            GameInputCall(label + ".GetTimestamp");
+            gamepads.append(Description(entry, device.readings[current].timestamp));
+            // The current reading is kept in place of the one before.
+            ++Held(label);
+            const std::optional<std::size_t> replaced = entry.lastReading;
+            entry.lastReading = current;
+            if (replaced) {
+                GameInputCall(device.readings[*replaced].label + ".Release");
+                --Held(device.readings[*replaced].label);
+            }
         }
+        if (form_ == Form::Frames) GameInputCall(*gameInput_ + ".GetCurrentTimestamp");
     }
-    SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
+    if (form_ == Form::Frames) {
+        // 0 when there was no GameInput to ask.
+        SendStringEvent("input-update", "data",
+                        "{\"gamepads\":[" + gamepads + "],\"now\":" + std::to_string(InputReadable() ? now_ : 0) + "}");
+    } else {
+        SendStringEvent("input-update", "data", "{\"gamepads\":[" + gamepads + "]}");
+    }
     // The page has seen each latched press of the gamepads it got.
     for (Entry* entry : shown) entry->guideLatched = false;
 }
@@ -561,7 +679,7 @@ std::string EffectsText(std::uint32_t motors) {
 
 }  // namespace
 
-std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) const {
+std::string Model::GamepadControls(const Entry& entry, const PadState& state) const {
     // The standard gamepad layout; positions 6 and 7 are the triggers. The
     // model keeps its own copies of the layouts on purpose: they check the
     // module's tables (gameinput/report_layouts.h), so must not come from them.
@@ -576,7 +694,7 @@ std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) cons
     // Extended reports: the home button, then an Elite pad's paddles P1
     // right 1, P2 right 2, P3 left 1, P4 left 2.
     static constexpr std::uint32_t kPaddles[4] = {0x10000000, 0x20000000, 0x04000000, 0x08000000};
-    const int count = !extendedReports_ ? 16 : entry.paddles ? 21 : 17;
+    const int count = !Extended() ? 16 : entry.paddles ? 21 : 17;
     std::string buttons;
     for (int position = 0; position < count; ++position) {
         bool pressed;
@@ -596,11 +714,11 @@ std::string Model::EncodeGamepad(const Entry& entry, const PadState& state) cons
         buttons += std::string(position ? "," : "") + "{\"pressed\":" + (pressed ? "true" : "false") +
                    ",\"value\":" + value + "}";
     }
-    return "{\"axes\":[" + number(2) + "," + negated(3) + "," + number(4) + "," + negated(5) + "],\"buttons\":[" +
-           buttons + "]," + Description(entry);
+    return "\"axes\":[" + number(2) + "," + negated(3) + "," + number(4) + "," + negated(5) + "],\"buttons\":[" +
+           buttons + "]";
 }
 
-std::string Model::Description(const Entry& entry) const {
+std::string Model::Description(const Entry& entry, std::optional<std::int64_t> timestamp) const {
     static const char* const kKindMembers[] = {
         R"(,"kind":"gamepad","mapping":"standard")", R"(,"kind":"racing-wheel","mapping":"")",
         R"(,"kind":"flight-stick","mapping":"")",   R"(,"kind":"arcade-stick","mapping":"")",
@@ -615,9 +733,13 @@ std::string Model::Description(const Entry& entry) const {
         }
         kindMembers.insert(kindMembers.find(",\"mapping\""), labels + "]");
     }
+    const UsbIds& ids = kUsbIds[static_cast<std::size_t>(entry.usbIds)];
     return "\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
-           (extendedReports_ ? kindMembers + UsbIdsMembers(kUsbIds[static_cast<std::size_t>(entry.usbIds)]) : "") +
-           ",\"vibrationEffects\":[" + (extendedReports_ ? EffectsText(entry.motors) : "") + "]}";
+           (Extended() ? kindMembers + std::string(",\"productId\":") + std::to_string(ids.productId) +
+                             (timestamp ? ",\"timestamp\":" + std::to_string(*timestamp) : std::string()) +
+                             ",\"vendorId\":" + std::to_string(ids.vendorId)
+                       : "") +
+           ",\"vibrationEffects\":[" + (Extended() ? EffectsText(entry.motors) : "") + "]}";
 }
 
 namespace {
@@ -645,9 +767,9 @@ std::string HatBitsAxis(std::uint32_t buttons) {
 
 }  // namespace
 
-bool Model::ReadOther(const Entry& entry, const std::string& reading, std::string* pad) {
+std::optional<std::string> Model::Controls(const Entry& entry, const Reading& reading, std::string* failedCall) {
     const Device& device = devices_[entry.device];
-    const PadState& state = device.state;
+    const PadState& state = reading.state;
     const auto floatText = [&](std::size_t at) {
         return std::string(kFloats[static_cast<std::size_t>(state.otherFloats[at])].text);
     };
@@ -658,27 +780,32 @@ bool Model::ReadOther(const Entry& entry, const std::string& reading, std::strin
             buttons.append(buttons.empty() ? "" : ",").append(ButtonText((state.otherButtons & flag) != 0));
         }
     };
-    // The typed call, which answers when the device supports its kind and is not scripted to fail.
+    // The typed call, which answers when the reading holds its kind and it
+    // was scripted to answer both when the reading was made and now.
     const auto typed = [&](const char* call, FakeOperation operation, GameInputKind kind) {
-        GameInputCall(reading + "." + call);
-        if ((device.kinds & kind) != 0 && device.answers[static_cast<std::size_t>(operation)]) return true;
-        Log(kError, std::string(call) + "() not available for device '" + entry.displayName + "'");
+        GameInputCall(reading.label + "." + call);
+        const auto at = static_cast<std::size_t>(operation);
+        if ((reading.kinds & kind) != 0 && reading.answers[at] && device.answers[at]) return true;
+        *failedCall = call;
         return false;
     };
     switch (entry.kind) {
+    case Kind::Gamepad:
+        if (!typed("GetGamepadState", FakeOperation::GetGamepadState, 0x00040000)) return std::nullopt;
+        return GamepadControls(entry, state);
     case Kind::RacingWheel:
-        if (!typed("GetRacingWheelState", FakeOperation::GetRacingWheelState, 0x00080000)) return false;
+        if (!typed("GetRacingWheelState", FakeOperation::GetRacingWheelState, 0x00080000)) return std::nullopt;
         for (std::size_t at = 0; at < 5; ++at) axes.push_back(floatText(at));
         flags({0x100, 0x200, 0x400, 0x800, 0x4, 0x8, 0x2, 0x1, 0x1000, 0x2000, 0x10, 0x20, 0x40, 0x80});
         break;
     case Kind::FlightStick:
-        if (!typed("GetFlightStickState", FakeOperation::GetFlightStickState, 0x00020000)) return false;
+        if (!typed("GetFlightStickState", FakeOperation::GetFlightStickState, 0x00020000)) return std::nullopt;
         for (std::size_t at = 0; at < 4; ++at) axes.push_back(floatText(at));
         axes.push_back(HatBitsAxis(state.otherButtons));
         flags({0x4, 0x8, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x2, 0x1});
         break;
     case Kind::ArcadeStick:
-        if (!typed("GetArcadeStickState", FakeOperation::GetArcadeStickState, 0x00010000)) return false;
+        if (!typed("GetArcadeStickState", FakeOperation::GetArcadeStickState, 0x00010000)) return std::nullopt;
         flags({0x40, 0x80, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x2, 0x1, 0x4, 0x8, 0x10, 0x20});
         break;
     case Kind::Controller: {
@@ -686,36 +813,34 @@ bool Model::ReadOther(const Entry& entry, const std::string& reading, std::strin
         // each state asked for no more than there is room for: 16 axes with
         // the switches after them, 32 buttons.
         const auto has = [&](GameInputKind bit, std::uint32_t count) {
-            return (device.kinds & bit) != 0 ? std::min<std::uint32_t>(count, kFakeControllerCapacity) : 0u;
+            return (reading.kinds & bit) != 0 ? std::min<std::uint32_t>(count, kFakeControllerCapacity) : 0u;
         };
-        GameInputCall(reading + ".GetControllerAxisCount");
+        GameInputCall(reading.label + ".GetControllerAxisCount");
         const std::uint32_t axisCount = std::min<std::uint32_t>(has(0x2, state.axisCount), 16);
-        if (axisCount > 0) GameInputCall(reading + ".GetControllerAxisState(" + std::to_string(axisCount) + ")");
+        if (axisCount > 0) GameInputCall(reading.label + ".GetControllerAxisState(" + std::to_string(axisCount) + ")");
         for (std::uint32_t at = 0; at < axisCount; ++at) {
             axes.push_back(kControllerAxes[static_cast<std::size_t>(state.axes[at])].text);
         }
         if (axisCount < 16) {
-            GameInputCall(reading + ".GetControllerSwitchCount");
+            GameInputCall(reading.label + ".GetControllerSwitchCount");
             const std::uint32_t switchCount = std::min<std::uint32_t>(has(0x8, state.switchCount), 16 - axisCount);
             if (switchCount > 0) {
-                GameInputCall(reading + ".GetControllerSwitchState(" + std::to_string(switchCount) + ")");
+                GameInputCall(reading.label + ".GetControllerSwitchState(" + std::to_string(switchCount) + ")");
             }
             for (std::uint32_t at = 0; at < switchCount; ++at) axes.push_back(SwitchAxis(state.switches[at]));
         }
-        GameInputCall(reading + ".GetControllerButtonCount");
+        GameInputCall(reading.label + ".GetControllerButtonCount");
         const std::uint32_t buttonCount = std::min<std::uint32_t>(has(0x4, state.buttonCount), 32);
-        if (buttonCount > 0) GameInputCall(reading + ".GetControllerButtonState(" + std::to_string(buttonCount) + ")");
+        if (buttonCount > 0) GameInputCall(reading.label + ".GetControllerButtonState(" + std::to_string(buttonCount) + ")");
         for (std::uint32_t at = 0; at < buttonCount; ++at) {
             buttons.append(buttons.empty() ? "" : ",").append(ButtonText(state.buttonBytes[at] != 0));
         }
         break;
     }
-    case Kind::Gamepad: return false;
     }
     std::string axesText;
     for (const std::string& axis : axes) axesText.append(axesText.empty() ? "" : ",").append(axis);
-    *pad = "{\"axes\":[" + axesText + "],\"buttons\":[" + buttons + "]," + Description(entry);
-    return true;
+    return "\"axes\":[" + axesText + "],\"buttons\":[" + buttons + "]";
 }
 
 // Effects, written from the messages' contract: a pad has at most one; it
@@ -746,7 +871,7 @@ void Model::SendEffectReply(const char* result, std::uint64_t asyncIdBits) {
 Model::Entry* Model::EntryWithIndex(double index) {
     for (Entry& entry : registry_) {
         // Plain reports show gamepads alone: the page has no other pad to ask for.
-        if (!extendedReports_ && entry.kind != Kind::Gamepad) continue;
+        if (!Extended() && entry.kind != Kind::Gamepad) continue;
         if (entry.index == index) return &entry;
     }
     return nullptr;

@@ -33,14 +33,24 @@ public:
     std::string RumblingPads() const;
 
 private:
+    // One of a device's readings, as the stand-in makes them: its states,
+    // kinds and scripted answers then, and its time.
+    struct Reading {
+        std::string label;
+        PadState state;
+        GameInputKind kinds;
+        std::array<bool, kFakeOperationCount> answers;
+        std::int64_t timestamp;
+    };
     struct Device {
         std::string label;
         std::string idText;
-        const char* name;
+        const char* name = nullptr;
         PadState state;
-        int usbIds;
+        int usbIds = 0;
         GameInputResult infoResult = 0;
         GameInputResult readingResult = 0;
+        GameInputResult nextReadingResult = 0;
         // Whether each typed state call (by FakeOperation) may answer.
         std::array<bool, kFakeOperationCount> answers = {};
         std::uint32_t motors = 0;
@@ -49,6 +59,9 @@ private:
         int gamepadInfo = 0;  // index into kGamepadInfos
         std::optional<GameInputSystemButtons> supportedSystemButtons{};  // none set: the guide for a gamepad
         GameInputSystemButtons systemButtons = 0;  // held down now
+        // From its first connection on: one at it, then one at every change
+        // of its state or kinds.
+        std::vector<Reading> readings;
     };
     // A pad's effect: none, waiting for its start, or rumbling until `dueAt`.
     struct Effect {
@@ -76,6 +89,9 @@ private:
         bool guideLatched = false;
         bool paddles = false;
         std::vector<std::string> labels{};  // 21 texts, by position
+        // In frame reports, the reading the last report showed (an index into
+        // its device's readings), held until the next one replaces it.
+        std::optional<std::size_t> lastReading{};
     };
     // A device callback with its status, or a system-button one with the buttons held.
     struct Pending {
@@ -112,12 +128,20 @@ private:
     GameInputSystemButtons SupportedSystemButtons(const Device& device) const;
     void Notify(std::size_t device, GameInputDeviceStatus status);
     std::int32_t LowestFreeIndex() const;
-    std::string EncodeGamepad(const Entry& entry, const PadState& state) const;
-    // Reads a pad of another kind as the stand-in answers; false when its
-    // typed state call answered false. *pad is its object.
-    bool ReadOther(const Entry& entry, const std::string& reading, std::string* pad);
-    // Everything after "buttons".
-    std::string Description(const Entry& entry) const;
+    // One pad's frames in a frame report, as a JSON array, walked from its
+    // last reading to its current one; *lost whether frames were lost.
+    std::string Frames(const Entry& entry, std::size_t current, bool* lost);
+    void DropLastReading(Entry& entry);
+    void MakeReading(Device& device);
+    // A reading's "axes" and "buttons" members for the entry's kind, as the
+    // stand-in answers its calls, which are recorded; none when its typed
+    // state call answered false, whose name is then in *failedCall.
+    std::optional<std::string> Controls(const Entry& entry, const Reading& reading, std::string* failedCall);
+    // A gamepad's home button is the entry's, the same in every reading.
+    std::string GamepadControls(const Entry& entry, const PadState& state) const;
+    // Everything after "buttons" (and a frame report's frames): in frame
+    // reports with the current reading's time.
+    std::string Description(const Entry& entry, std::optional<std::int64_t> timestamp = std::nullopt) const;
 
     void Log(int level, const std::string& text);
     void SendReply(bool isOk, std::uint64_t asyncIdBits);
@@ -148,7 +172,9 @@ private:
     std::uint64_t systemButtonToken_ = 0;  // 0: none registered
     std::vector<Entry> registry_;
     std::int64_t now_ = 0;  // the driven clock, microseconds
-    bool extendedReports_ = false;  // asked for by the last "init", until Shutdown
+    // What the last "init" asked for, until Shutdown.
+    enum class Form { Plain, Extended, Frames } form_ = Form::Plain;
+    bool Extended() const { return form_ != Form::Plain; }
 };
 
 // The text form of a name in the report: each malformed UTF-8 sequence (its

@@ -23,6 +23,7 @@ ModuleDriver::ModuleDriver(WrapperExtInitFunction entry, const std::vector<PoolD
     : fake_(GetFakeGameInputControl()), host_(NewHost()) {
     // No earlier extension is ever called again, so what it held may go.
     fake_->Discard();
+    fake_->SetClock(DrivenClockMicroseconds);
     for (const PoolDevice& device : devices) {
         const std::array<std::uint8_t, 32> id = DeviceId(device.idClass);
         std::uint8_t bytes[32];
@@ -82,6 +83,7 @@ void ModuleDriver::Apply(const Step& step) {
     case Step::SetGamepadInfo:
         fake_->SetGamepadInfo(device, kGamepadInfos[static_cast<std::size_t>(step.gamepadInfo)].info);
         break;
+    case Step::Report: fake_->Report(device); break;
     case Step::SetUsbIds: {
         const UsbIds& ids = kUsbIds[static_cast<std::size_t>(step.usbIds)];
         fake_->SetUsbIds(device, ids.vendorId, ids.productId);
@@ -96,13 +98,7 @@ void ModuleDriver::Apply(const Step& step) {
     }
 }
 
-void ModuleDriver::SetStates(FakeDevice device, const PadState& state) {
-    fake_->SetState(device, state.ToState());
-    fake_->SetRacingWheelState(device, state.ToRacingWheel());
-    fake_->SetFlightStickState(device, state.ToFlightStick());
-    fake_->SetArcadeStickState(device, state.ToArcadeStick());
-    fake_->SetControllerState(device, state.ToController());
-}
+void ModuleDriver::SetStates(FakeDevice device, const PadState& state) { fake_->SetStates(device, state.ToStates()); }
 
 std::string ModuleDriver::RumblingPads() const {
     std::string text;

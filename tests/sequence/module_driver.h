@@ -25,7 +25,7 @@ public:
     std::string RumblingPads() const;
 
 private:
-    // Every kind's state at once: a reading takes the one of its kind.
+    // Every kind's state at once, in one reading: it answers with the one of its kind.
     void SetStates(FakeDevice device, const PadState& state);
 
     FakeGameInputControl* fake_;

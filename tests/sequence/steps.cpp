@@ -160,8 +160,9 @@ std::vector<IncomingParam> RandomParams(Random& random) {
 }
 
 // What a page may send with "init": often the one Boolean that asks for
-// extended reports, or near misses of it, else anything at all.
-std::vector<IncomingParam> RandomInitParams(Random& random) {
+// extended reports, or the two that ask for frame reports (mostly, in a
+// sequence about frames), or near misses of them, else anything at all.
+std::vector<IncomingParam> RandomInitParams(Random& random, bool aboutFrames) {
     const auto boolean = [&](double value) {
         IncomingParam param;
         param.type = 0;  // Boolean
@@ -169,20 +170,25 @@ std::vector<IncomingParam> RandomInitParams(Random& random) {
         param.text = random.Below(kNames.size() + 1) - 1;  // never read
         return param;
     };
-    switch (random.Below(6)) {
+    if (aboutFrames && !random.OneIn(3)) return {boolean(1.0), boolean(1.0)};
+    switch (random.Below(9)) {
     case 0:
     case 1: return {boolean(1.0)};
     case 2: return {boolean(0.0)};
     case 3: return {boolean(1.0), RandomParam(random)};
-    default: return RandomParams(random);
+    case 4:
+    case 5: return {boolean(1.0), boolean(1.0)};  // frame reports
+    case 6: return {boolean(1.0), boolean(random.OneIn(2) ? 0.0 : 1.0), RandomParam(random)};
+    default: return random.OneIn(3) ? std::vector<IncomingParam>{boolean(1.0), boolean(0.0)} : RandomParams(random);
     }
 }
 
-std::vector<IncomingParam> ExtendedInitParams() {
+// [true], or [true, true] for frame reports.
+std::vector<IncomingParam> ExtendedInitParams(bool frames) {
     IncomingParam param;
     param.type = 0;  // Boolean
     param.number = 1.0;
-    return {param};
+    return frames ? std::vector<IncomingParam>{param, param} : std::vector<IncomingParam>{param};
 }
 
 const char* OperationName(FakeOperation operation) {
@@ -197,6 +203,7 @@ const char* OperationName(FakeOperation operation) {
     case FakeOperation::GetFlightStickState: return "GetFlightStickState";
     case FakeOperation::GetArcadeStickState: return "GetArcadeStickState";
     case FakeOperation::RegisterSystemButtonCallback: return "RegisterSystemButtonCallback";
+    case FakeOperation::GetNextReading: return "GetNextReading";
     }
     return "?";
 }
@@ -364,6 +371,10 @@ FakeControllerState PadState::ToController() const {
     return state;
 }
 
+FakeKindStates PadState::ToStates() const {
+    return {ToState(), ToRacingWheel(), ToFlightStick(), ToArcadeStick(), ToController()};
+}
+
 std::array<std::uint8_t, 32> DeviceId(int idClass) {
     std::array<std::uint8_t, 32> id{};
     for (std::size_t i = 0; i < id.size(); ++i) {
@@ -390,18 +401,27 @@ Sequence GenerateSequence(std::uint64_t seed) {
         device.supportedSystemButtons = random.Pick(kSupportedSystemButtons);
         sequence.devices.push_back(device);
     }
-    // Some sequences never start input at all; in half of them the page
-    // asks for extended reports nearly always, as a page with the companion does.
+    // Some sequences never start input at all; half are about frames: their
+    // pads change and report between polls more often; in half of them the
+    // page asks for extended reports (frame reports in those about frames)
+    // nearly always, as a page with the companion does.
     const bool inputStarts = !random.OneIn(10);
+    const bool aboutFrames = random.OneIn(2);
     const bool extendedPage = random.OneIn(2);
-    const int length = 1 + random.Below(48);
+    const int length = 1 + random.Below(aboutFrames ? 64 : 48);
     for (int s = 0; s < length; ++s) {
         Step step;
         step.device = random.Below(static_cast<std::size_t>(deviceCount));
         step.asyncIdBits = kAsyncIds[static_cast<std::size_t>(random.Below(kAsyncIds.size()))];
         step.params = RandomParams(random);
         const int roll = random.Below(100);
-        if (random.OneIn(8)) {
+        if (aboutFrames && random.OneIn(2)) {
+            static const std::array<Step::Kind, 5> kinds = {Step::Poll, Step::SetState, Step::SetState, Step::Report,
+                                                            Step::Advance};
+            step.kind = random.Pick(kinds);
+            step.state = RandomState(random);
+            step.microseconds = random.OneIn(4) ? random.Pick(kClockSteps) : 4000;
+        } else if (random.OneIn(8)) {
             // The guide going down or up, now and then another gamepad info.
             step.kind = random.OneIn(6) ? Step::SetGamepadInfo : Step::SystemButtons;
             step.systemButtons = random.Pick(kSystemButtons);
@@ -435,9 +455,10 @@ Sequence GenerateSequence(std::uint64_t seed) {
                 InitFailure::None,       InitFailure::Initialize,
                 InitFailure::CreateDispatcher, InitFailure::RegisterDeviceCallback,
                 InitFailure::RegisterSystemButtonCallback};
-            step.failing = random.Pick(failures);
+            step.failing = aboutFrames && !random.OneIn(4) ? InitFailure::None : random.Pick(failures);
             step.result = random.Pick(kFailureCodes);
-            step.params = extendedPage && !random.OneIn(6) ? ExtendedInitParams() : RandomInitParams(random);
+            step.params = extendedPage && !random.OneIn(6) ? ExtendedInitParams(aboutFrames)
+                                                           : RandomInitParams(random, aboutFrames);
         } else if (roll < 66) {
             step.kind = Step::Shutdown;
         } else if (roll < 70) {
@@ -447,7 +468,8 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.kind = Step::Rename;
             step.name = random.Below(kNames.size());
         } else if (roll < 83) {
-            step.kind = Step::SetState;
+            // Changes and unchanged reports between polls make the frames.
+            step.kind = random.OneIn(3) ? Step::Report : Step::SetState;
             step.state = RandomState(random);
         } else if (roll < 85) {
             step.kind = random.OneIn(3) ? Step::SetKinds : Step::SetUsbIds;
@@ -455,10 +477,11 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.kinds = random.Pick(kKinds);
         } else if (roll < 97) {
             step.kind = Step::DeviceResult;
-            static const std::array<FakeOperation, 6> operations = {
+            static const std::array<FakeOperation, 7> operations = {
                 FakeOperation::GetDeviceInfo,       FakeOperation::GetCurrentReading,
                 FakeOperation::GetGamepadState,     FakeOperation::GetRacingWheelState,
-                FakeOperation::GetFlightStickState, FakeOperation::GetArcadeStickState};
+                FakeOperation::GetFlightStickState, FakeOperation::GetArcadeStickState,
+                FakeOperation::GetNextReading};
             step.operation = random.Pick(operations);
             step.result = random.OneIn(2) ? 0 : random.Pick(kFailureCodes);
         } else if (roll < 99) {
@@ -565,6 +588,7 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
     case Step::SetGamepadInfo:
         return std::string("gamepad info of ").append(device).append(": ").append(
             kGamepadInfos[static_cast<std::size_t>(step.gamepadInfo)].name);
+    case Step::Report: return "report of " + device;
     }
     return "?";
 }

@@ -56,6 +56,12 @@ struct PadState {
     GameInputFlightStickState ToFlightStick() const;
     GameInputArcadeStickState ToArcadeStick() const;
     FakeControllerState ToController() const;
+    // Every kind's at once, as the stand-in takes them in one reading.
+    FakeKindStates ToStates() const;
+
+    // Each value is an index into its table, whose floats differ bit for bit:
+    // equal states are equal in the stand-in's bytes too.
+    bool operator==(const PadState&) const = default;
 };
 
 // A gamepad info a device may be given: none set (the stand-in's own for a
@@ -125,6 +131,7 @@ struct Step {
         SetKinds,      // the device's supportedInput becomes `kinds`
         SystemButtons,  // the device's system buttons held down become `systemButtons`
         SetGamepadInfo,  // the device's gamepad info becomes kGamepadInfos[gamepadInfo]
+        Report,        // the device reports its state unchanged: a reading once it has any
     };
     Kind kind = Poll;
     int device = 0;                                         // device steps

@@ -72,12 +72,33 @@ inline std::string ExtendedGamepadMembers(int vendorId, int productId) {
 // The report of the given gamepad objects, written one after the other with commas.
 inline std::string Report(const std::string& pads) { return "{\"gamepads\":[" + pads + "]}"; }
 
+// A frame report: the pads, then GameInput's clock at the poll.
+inline std::string FrameReport(const std::string& pads, std::uint64_t now) {
+    return "{\"gamepads\":[" + pads + "],\"now\":" + std::to_string(now) + "}";
+}
+
+// An extended pad object as a frame report writes it: its frames (a JSON
+// array) and whether frames were lost after "buttons", and its current
+// reading's time between "productId" and "vendorId".
+inline std::string WithFrames(const std::string& extendedPad, const std::string& frames, bool lost,
+                              std::uint64_t timestamp) {
+    std::string text = extendedPad;
+    text.insert(text.find(",\"vendorId\":"), ",\"timestamp\":" + std::to_string(timestamp));
+    text.insert(text.find(",\"id\":"), ",\"frames\":" + frames + ",\"framesLost\":" + (lost ? "true" : "false"));
+    return text;
+}
+
+// One frame: its "axes" and "buttons" as JSON arrays, and its time.
+inline std::string Frame(const std::string& axes, const std::string& buttons, std::uint64_t timestamp) {
+    return "{\"axes\":" + axes + ",\"buttons\":" + buttons + ",\"timestamp\":" + std::to_string(timestamp) + "}";
+}
+
 // The log line of a connection, as the host gets it.
 inline std::string ConnectedLine(int index, const std::string& name, std::uint8_t fill) {
     return "[GameInput] Device index " + std::to_string(index) + " connected: '" + name + "' (" + IdText(fill) + ")";
 }
 
-enum class PadsExpected { Plain, Extended, AsEachPadSays };
+enum class PadsExpected { Plain, Extended, Frames, AsEachPadSays };
 
 // The axes and buttons a pad object of each kind has; a generic controller's
 // as many as it has, up to 16 axes and 32 buttons. In the module's order of
@@ -101,18 +122,26 @@ inline constexpr KindShape kKindShapes[] = {
 inline constexpr std::size_t kExtendedGamepadButtons = 17;
 inline constexpr std::size_t kExtendedGamepadButtonsWithPaddles = 21;
 
+// At most this many frames a pad in a frame report.
+inline constexpr std::size_t kMostFrames = 64;
+
 // Why the text is not a whole report of the form given; empty when it is.
-// AsEachPadSays takes a pad with "productId" for an extended one. Plain
-// reports hold gamepads alone; extended ones any kind, by its shape.
+// AsEachPadSays takes a report with "now" for a frame report and otherwise
+// a pad with "productId" for an extended one. Plain reports hold gamepads
+// alone; extended ones any kind, by its shape; frame reports are extended
+// ones with each pad's frames (of its shape, at most 64), whether frames
+// were lost and its reading's time, and GameInput's clock in the document.
 inline std::string ReportShapeFault(const std::string& data, PadsExpected form) {
     const nlohmann::json report = nlohmann::json::parse(data, nullptr, false);
     if (report.is_discarded() || report.dump() != data) return "not whole JSON in its text form: " + data;
-    if (report.size() != 1 || !report.contains("gamepads") || !report["gamepads"].is_array()) {
+    const bool frames = form == PadsExpected::Frames || (form == PadsExpected::AsEachPadSays && report.is_object() && report.contains("now"));
+    if (report.size() != (frames ? 2u : 1u) || !report.contains("gamepads") || !report["gamepads"].is_array() ||
+        (frames && !report["now"].is_number_unsigned())) {
         return "not a report: " + data;
     }
     for (const auto& pad : report["gamepads"]) {
         if (!pad.is_object()) return "not a pad object: " + pad.dump();
-        const bool extended = form == PadsExpected::AsEachPadSays ? pad.contains("productId") : form == PadsExpected::Extended;
+        const bool extended = frames || (form == PadsExpected::AsEachPadSays ? pad.contains("productId") : form == PadsExpected::Extended);
         if (extended && !(pad.contains("productId") && pad.contains("vendorId") && pad["productId"].is_number_unsigned() &&
                           pad["vendorId"].is_number_unsigned())) {
             return "USB ids missing or out of shape: " + pad.dump();
@@ -133,25 +162,40 @@ inline std::string ReportShapeFault(const std::string& data, PadsExpected form) 
             effects == nlohmann::json::array() ||
             (extended && (effects == nlohmann::json{"dual-rumble"} ||
                           effects == nlohmann::json{"dual-rumble", "trigger-rumble"}));
-        const nlohmann::json& axes = pad["axes"];
-        const nlohmann::json& buttons = pad["buttons"];
         const auto counted = [&](const nlohmann::json& list, std::size_t count) {
             return list.is_array() && (shape->atMost ? list.size() <= count : list.size() == count);
         };
+        // An extended gamepad has 17 buttons or, with paddles, 21, and its
+        // frames as many as its current state.
         const bool labelled = extended && shape == &kKindShapes[0];
-        const bool buttonsInShape =
-            labelled ? buttons.is_array() && (buttons.size() == kExtendedGamepadButtons ||
-                                              buttons.size() == kExtendedGamepadButtonsWithPaddles)
-                     : counted(buttons, shape->buttons);
+        const nlohmann::json& buttons = pad["buttons"];
+        const auto controls = [&](const nlohmann::json& object) {
+            const nlohmann::json& own = object["buttons"];
+            const bool buttonsInShape =
+                labelled ? own.is_array() && own.size() == buttons.size() &&
+                               (own.size() == kExtendedGamepadButtons || own.size() == kExtendedGamepadButtonsWithPaddles)
+                         : counted(own, shape->buttons);
+            return counted(object["axes"], shape->axes) && buttonsInShape;
+        };
         bool labelsInShape = !labelled;
         if (labelled && pad.contains("labels") && pad["labels"].is_array() && pad["labels"].size() == buttons.size()) {
             labelsInShape = std::all_of(pad["labels"].begin(), pad["labels"].end(),
                                         [](const nlohmann::json& label) { return label.is_string(); });
         }
-        const std::size_t members = !extended ? 5u : labelled ? 10u : 9u;
-        if (pad.size() != members || !counted(axes, shape->axes) || !buttonsInShape || !labelsInShape ||
-            !pad["id"].is_string() || !pad["index"].is_number_integer() || !effectsInShape) {
-            return std::string(extended ? "not a whole extended pad: " : "not a whole plain gamepad: ") + pad.dump();
+        const std::size_t members = (!extended ? 5u : labelled ? 10u : 9u) + (frames ? 3u : 0u);
+        if (pad.size() != members || !controls(pad) || !labelsInShape || !pad["id"].is_string() ||
+            !pad["index"].is_number_integer() || !effectsInShape) {
+            return std::string(frames ? "not a whole pad of a frame report: " : extended ? "not a whole extended pad: " : "not a whole plain gamepad: ") + pad.dump();
+        }
+        if (!frames) continue;
+        if (!pad["frames"].is_array() || pad["frames"].size() > kMostFrames || !pad["framesLost"].is_boolean() ||
+            !pad["timestamp"].is_number_unsigned()) {
+            return "frames out of shape: " + pad.dump();
+        }
+        for (const auto& frame : pad["frames"]) {
+            if (!frame.is_object() || frame.size() != 3 || !frame["timestamp"].is_number_unsigned() || !controls(frame)) {
+                return "a frame out of shape: " + frame.dump();
+            }
         }
     }
     return "";

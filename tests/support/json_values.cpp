@@ -8,8 +8,10 @@ std::string ToJsonText(const JsonValue& document) {
 }
 
 JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& state, ReportForm form) {
+    PadValues values;
+    ReadGamepadValues(entry, form, state, values);
     JsonValue pad(JsonValue::value_t::object);
-    EncodeGamepad(entry, state, form, pad);
+    EncodePad(entry, values, form, nullptr, pad);
     return pad;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,19 @@ inline MessageParam StringParam(const char* text) { return {MessageParamType::St
 inline MessageParam BooleanParam(bool value) { return {MessageParamType::Boolean, 0, value ? 1.0 : 0.0, nullptr}; }
 using Params = std::vector<MessageParam>;
 
+// An "init"'s parameters with a name, as a case of a parameterised test.
+struct InitCase {
+    const char* name;
+    Params params;
+};
+inline void PrintTo(const InitCase& c, std::ostream* out) { *out << c.name; }
+
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake = GetFakeGameInputControl();
         fake->Reset();
+        fake->SetClock(DrivenClockMicroseconds);  // readings are timestamped on the module's clock
         SetDrivenClock(0);
         debug_capture::Install();
         debug_capture::Clear();

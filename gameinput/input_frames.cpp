@@ -1,0 +1,61 @@
+#include "input_frames.h"
+
+#include "pad_reading.h"
+#include "references.h"
+
+#include <string_view>
+
+bool InputFrames::Keep() {
+    if (count_ < kMaxFramesPerPad) {
+        ++count_;
+        return true;
+    }
+    first_ = (first_ + 1) % slots_.size();
+    return false;
+}
+
+bool InputFrames::Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInputReading& current) {
+    first_ = count_ = 0;
+    IGameInputReading* const last = entry.lastReading;
+    // Both readings are held here (the entry holds one, the poll the other),
+    // so equal pointers are one reading: a reading that every holder has
+    // released may come back from the runtime as a new object.
+    if (last == nullptr || last == &current) {
+        return false;
+    }
+    std::string_view stateCall;  // not logged: see Walk
+    // Read as the current state is: a gamepad's home button is the entry's,
+    // not the reading's, so every frame shows the guide state the poll shows
+    // and a guide press alone makes no frame.
+    constexpr ReportForm form = ReportForm::Frames;
+    // The state the last report showed, read again from its reading: nothing
+    // else is carried from one poll to the next.
+    if (!ReadPadValues(entry, form, *last, shown_, &stateCall)) {
+        return true;
+    }
+    const GameInputKind kind = InfoOf(entry.kind).reading;
+    bool lost = false;
+    HeldReading walked;  // where the walk is, once it has left `last`
+    IGameInputReading* reference = last;
+    for (std::size_t read = 0; read < kMaxWalkedReadings; ++read) {
+        IGameInputReading* next = nullptr;
+        if (gameInput.GetNextReading(reference, kind, entry.device, &next) < 0 || next == nullptr) {
+            return true;  // nothing newer, or the reference left the history
+        }
+        walked.Reset(next);  // the reading before goes, now that the next one has been got from it
+        reference = next;
+        if (next == &current) {
+            return lost;
+        }
+        InputFrame& frame = Next();
+        if (!ReadPadValues(entry, form, *next, frame.values, &stateCall)) {
+            return true;
+        }
+        if (SameValues(frame.values, Before())) {
+            continue;  // it changes nothing a report shows
+        }
+        frame.timestamp = next->GetTimestamp();
+        lost = !Keep() || lost;
+    }
+    return true;
+}
