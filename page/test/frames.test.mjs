@@ -8,6 +8,7 @@ import { describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { useHarnessPage } from "./helpers/harness-page.mjs";
 import { LABELS, entry, framed, scriptOf } from "./helpers/controllers.mjs";
+import { readRecording, toScript } from "./helpers/recording.mjs";
 
 const FEATURE = "GamepadRawInputChangeEvent";
 
@@ -49,6 +50,22 @@ for (const feature of [true, false]) {
         },
         { script, options },
       );
+
+    it("gives the default scenario's tap, as the real module reported it in the host simulator's recording, at the times it happened", async () => {
+      // The recording is the module's own output (hostsim/golden/default.jsonl):
+      // pad 0 taps A at 4905 ms and lets go at 4910 ms, between the polls at
+      // 4900 and 4916.667, on a pad that reports at 250 Hz.
+      const got = await play(toScript(readRecording()));
+      const tap = got.raw.filter((e) => e.index === 0 && e.timestamp > 4900 && e.timestamp < 4917 && (e.buttonsPressed.includes(0) || e.buttonsReleased.includes(0)));
+      assert.deepEqual(
+        tap.map((e) => ({ pressed: e.buttonsPressed, released: e.buttonsReleased, native: e.native })),
+        [
+          { pressed: [0], released: [], native: feature },
+          { pressed: [], released: [0], native: feature },
+        ],
+      );
+      assertTimes(tap.map((e) => e.timestamp), [4905, 4910], "the press and the release at their own times");
+    });
 
     it(`gives a 5 ms tap between two polls as a ${feature ? "GamepadRawInputChangeEvent" : "GamepadEvent"} pressing 0, then one releasing it, 5 ms apart`, async () => {
       // Polls 16.667 ms apart; the press at 1005 ms, its release at 1010 ms,
