@@ -177,9 +177,8 @@ constexpr MotorName kMotors[] = {
     {"none", GameInputRumbleNone},
 };
 // A kind's motors unless its connect step names them: what such devices
-// commonly have. Wheels and flight sticks rumble in their body alone; arcade
-// sticks are built without motors, and a controller GameInput knows no layout
-// for has none that it can drive.
+// commonly have. Wheels and sticks, flight and arcade, rumble in their body
+// alone; a controller GameInput knows no layout for has none that it can drive.
 struct KindMotors {
     ControllerKind kind;
     std::uint32_t motors;
@@ -189,7 +188,7 @@ constexpr KindMotors kKindMotors[] = {
                                   GameInputRumbleRightTrigger},
     {ControllerKind::RacingWheel, GameInputRumbleLowFrequency | GameInputRumbleHighFrequency},
     {ControllerKind::FlightStick, GameInputRumbleLowFrequency | GameInputRumbleHighFrequency},
-    {ControllerKind::ArcadeStick, GameInputRumbleNone},
+    {ControllerKind::ArcadeStick, GameInputRumbleLowFrequency | GameInputRumbleHighFrequency},
     {ControllerKind::Controller, GameInputRumbleNone},
 };
 static_assert(IndexedByEnum(kKindMotors, &KindMotors::kind), "the table is indexed by its enum");

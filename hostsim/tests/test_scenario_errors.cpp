@@ -391,7 +391,7 @@ TEST(ScenarioConnect, GivesTheMotorsOrTheKindsCommonOnes) {
         {"0 connect A" + id + " \"Pad\"", "Pad", 0xF},
         {"0 connect A" + id + " kind racing-wheel", std::nullopt, 0x3},
         {"0 connect A" + id + " kind flight-stick", std::nullopt, 0x3},
-        {"0 connect A" + id + " kind arcade-stick", std::nullopt, 0x0},
+        {"0 connect A" + id + " kind arcade-stick", std::nullopt, 0x3},
         {"0 connect A" + id + " kind controller 3 8 1", std::nullopt, 0x0},
         {"0 connect A" + id + " \"Pad\" motors none", "Pad", 0x0},
         {"0 connect A" + id + " motors right-trigger low", std::nullopt, 0x9},
