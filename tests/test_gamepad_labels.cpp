@@ -156,6 +156,10 @@ const PadInfo kPadInfos[] = {
     {"a two-paddle module", WithLayout(kFakeXboxGamepadInfo, 0x03FF3FFF | 0x14000000), {0x04000000, 0, 0, 0, 0, 0, 0},
      R"("A","B","X","Y","LB","RB","","","View","Menu","LS","RS","Up","Down","Left","Right","","P1","P2","P3","P4")", 21,
      "000000000000000000010"},
+    {"a module with the left paddles alone", WithLayout(kFakeXboxGamepadInfo, 0x03FF3FFF | 0x0C000000),
+     {0x08000000, 0, 0, 0, 0, 0, 0},
+     R"("A","B","X","Y","LB","RB","","","View","Menu","LS","RS","Up","Down","Left","Right","","P1","P2","P3","P4")", 21,
+     "000000000000000000001"},
     {"a pad without gamepad info", std::nullopt, {kMenuAndA | kPaddles, 0, 0, 0, 0, 0, 0},
      R"("","","","","","","","","","","","","","","","","")", 17, "10000000010000000"},
 };
