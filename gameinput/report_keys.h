@@ -13,7 +13,7 @@ inline constexpr char kGamepadsKey[] = "gamepads";
 inline constexpr char kNowKey[] = "now";
 
 // A pad object's members, in key order: the order the library writes them
-// in, and the order pad_object.h adds them in. Frame reports add "frames",
+// in, and the order pad_object.cpp adds them in. Frame reports add "frames",
 // "framesLost" and "timestamp"; each frame has "axes", "buttons" and
 // "timestamp".
 inline constexpr char kAxesKey[] = "axes";
