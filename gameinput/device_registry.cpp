@@ -2,6 +2,7 @@
 
 #include "extension.h"
 #include "log.h"
+#include "pad_motion.h"
 
 #include <algorithm>
 #include <optional>
@@ -72,6 +73,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         entry.vendorId = info->vendorId;
         entry.productId = info->productId;
         entry.index = LowestFreeIndex();
+        entry.motionSensors = MotionSensorsOf(info->supportedInput, info->sensorsInfo);
         if (entry.kind == ControllerKind::Gamepad) {
             entry.paddles = HasPaddles(info->gamepadInfo);
             entry.labels = LabelsOf(info->gamepadInfo);
@@ -96,7 +98,8 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         SendEvent(IdOf(PageMessage::GamepadDisconnected),
                   {{kIndexParameter, MessageValue::Number(static_cast<double>(registered->index))}});
     }
-    registered->lastReading.Reset();  // before the device it is of
+    registered->lastReading.Reset();  // before the device they are of
+    registered->lastMotionReading.Reset();
     registered->device.Reset();
     devices.erase(registered);
 }
