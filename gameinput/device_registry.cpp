@@ -2,7 +2,6 @@
 
 #include "extension.h"
 #include "log.h"
-#include "references.h"
 
 #include <algorithm>
 #include <optional>
@@ -80,8 +79,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         const std::string line = "Device index " + std::to_string(entry.index) + " connected: '" +
                                  entry.displayName + "' (" + entry.idText + ")";
         devices.reserve(devices.size() + 1);  // the reference below is taken only once nothing can fail
-        device->AddRef();
-        entry.device = device;
+        entry.device.Share(device);
         devices.push_back(std::move(entry));
         Log(line, LogLevel::Info);
         return;
@@ -98,8 +96,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         SendEvent(IdOf(PageMessage::GamepadDisconnected),
                   {{kIndexParameter, MessageValue::Number(static_cast<double>(registered->index))}});
     }
-    ReleaseMember(registered->lastReading);  // before the device it is of
-    IGameInputDevice* held = registered->device;
+    registered->lastReading.Reset();  // before the device it is of
+    registered->device.Reset();
     devices.erase(registered);
-    held->Release();
 }

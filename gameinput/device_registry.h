@@ -6,6 +6,7 @@
 #include "controller_kind.h"
 #include "gamepad_labels.h"
 #include "platform/gameinput_interface.h"
+#include "references.h"
 #include "system_buttons.h"
 #include "vibration_effects.h"
 
@@ -13,7 +14,7 @@
 #include <string>
 
 struct DeviceEntry {
-    IGameInputDevice* device = nullptr;  // one reference, taken on entry and released on removal
+    Reference<IGameInputDevice> device;  // taken on entry, dropped on removal
     std::string idText;                   // the registry's key
     std::string displayName;
     std::uint16_t vendorId = 0;           // USB ids, for extended reports
@@ -31,7 +32,7 @@ struct DeviceEntry {
     // In frame reports, one reference to the reading the last report showed,
     // where the next poll's walk through GameInput's history starts; null
     // otherwise. Dropped before the device's reference and GameInput's.
-    IGameInputReading* lastReading = nullptr;
+    Reference<IGameInputReading> lastReading;
 };
 
 // 64 lowercase hexadecimal digits, high nibble first.

@@ -7,6 +7,7 @@
 #include "json_arena.h"
 #include "message_bridge.h"
 #include "pad_object.h"
+#include "references.h"
 #include "report_form.h"
 #include "vibration_effects.h"
 #include "platform/gameinput_interface.h"
@@ -67,7 +68,7 @@ private:
     // exactly while the GameInput object and its dispatcher are held: after
     // a successful "init", and after one that failed at the registration of
     // its device callback, until the next "init" or Shutdown.
-    bool InputReadable() const { return gameInput != nullptr && dispatcher != nullptr; }
+    bool InputReadable() const { return gameInput && dispatcher; }
     DeviceEntry* EntryWithIndex(double index);
     void StartEffect(DeviceEntry& entry);
     // Sets zeros on a rumbling pad, then replies: nothing here can fail.
@@ -83,8 +84,8 @@ private:
 
     IWrapperHost* const host;
     void* hostHandle = nullptr;
-    IGameInput* gameInput = nullptr;
-    IGameInputDispatcher* dispatcher = nullptr;
+    Reference<IGameInput> gameInput;
+    Reference<IGameInputDispatcher> dispatcher;
     GameInputCallbackToken deviceCallbackToken = 0;
     GameInputCallbackToken systemButtonCallbackToken = 0;  // 0 while none is registered
     std::uint64_t pollCount = 0;  // polls so far, counting the current one

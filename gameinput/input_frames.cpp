@@ -16,7 +16,7 @@ bool InputFrames::Keep() {
 
 bool InputFrames::Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInputReading& current) {
     first_ = count_ = 0;
-    IGameInputReading* const last = entry.lastReading;
+    IGameInputReading* const last = entry.lastReading.Get();
     // Both readings are held here (the entry holds one, the poll the other),
     // so equal pointers are one reading: a reading that every holder has
     // released may come back from the runtime as a new object.
@@ -35,26 +35,25 @@ bool InputFrames::Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInp
     }
     const GameInputKind kind = InfoOf(entry.kind).reading;
     bool lost = false;
-    HeldReading walked;  // where the walk is, once it has left `last`
-    IGameInputReading* reference = last;
+    Reference<IGameInputReading> walked;  // where the walk is, once it has left `last`
     for (std::size_t read = 0; read < kMaxWalkedReadings; ++read) {
-        IGameInputReading* next = nullptr;
-        if (gameInput.GetNextReading(reference, kind, entry.device, &next) < 0 || next == nullptr) {
+        Reference<IGameInputReading> next;
+        IGameInputReading* const reference = walked ? walked.Get() : last;
+        if (gameInput.GetNextReading(reference, kind, entry.device.Get(), next.Out()) < 0 || !next) {
             return true;  // nothing newer, or the reference left the history
         }
-        walked.Reset(next);  // the reading before goes, now that the next one has been got from it
-        reference = next;
-        if (next == &current) {
+        walked = std::move(next);  // the reading before goes, now that the next one has been got from it
+        if (walked.Get() == &current) {
             return lost;
         }
         InputFrame& frame = Next();
-        if (!ReadPadValues(entry, form, *next, frame.values, &stateCall)) {
+        if (!ReadPadValues(entry, form, *walked, frame.values, &stateCall)) {
             return true;
         }
         if (SameValues(frame.values, Before())) {
             continue;  // it changes nothing a report shows
         }
-        frame.timestamp = next->GetTimestamp();
+        frame.timestamp = walked->GetTimestamp();
         lost = !Keep() || lost;
     }
     return true;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "device_registry.h"
-#include "pad_values.h"
+#include "pad_reading.h"
 #include "platform/gameinput_interface.h"
 
 #include <array>

@@ -2,7 +2,6 @@
 #include "extension.h"
 #include "log.h"
 #include "platform/gameinput_runtime.h"
-#include "references.h"
 
 #include <string>
 
@@ -11,15 +10,15 @@ void WrapperExtension::StopInput() {
     // Every start begins without history: no reading of this GameInput
     // object is ever handed to a later one.
     for (DeviceEntry& entry : devices) {
-        ReleaseMember(entry.lastReading);
+        entry.lastReading.Reset();
     }
-    if (gameInput == nullptr) {
+    if (!gameInput) {
         return;
     }
     gameInput->UnregisterCallback(deviceCallbackToken);  // nothing to do if it fails
     UnregisterSystemButtons();
-    ReleaseMember(dispatcher);
-    ReleaseMember(gameInput);
+    dispatcher.Reset();
+    gameInput.Reset();
 }
 
 void WrapperExtension::StartInput(double asyncId) {
@@ -30,11 +29,11 @@ void WrapperExtension::StartInput(double asyncId) {
         SendReply({{kIsOkParameter, MessageValue::Boolean(false)}}, asyncId);
     };
 
-    GameInputResult result = platform::GameInputInitialize(kIGameInputId, reinterpret_cast<void**>(&gameInput));
+    GameInputResult result = platform::GameInputInitialize(kIGameInputId, reinterpret_cast<void**>(gameInput.Out()));
     if (result < 0) {
         return fail("Failed to initialize GameInput", result);
     }
-    result = gameInput->CreateDispatcher(&dispatcher);
+    result = gameInput->CreateDispatcher(dispatcher.Out());
     if (result < 0) {
         return fail("Failed to create dispatcher", result);
     }

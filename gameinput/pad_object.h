@@ -8,7 +8,7 @@
 #include "device_registry.h"
 #include "input_frames.h"
 #include "json_text.h"
-#include "pad_values.h"
+#include "pad_reading.h"
 #include "report_form.h"
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include "extension.h"
 #include "log.h"
 #include "pad_reading.h"
-#include "references.h"
 #include "report_keys.h"
 
 namespace {
@@ -13,8 +12,9 @@ constexpr std::uint64_t kDispatchBudgetMicroseconds = 1000;
 }  // namespace
 
 void WrapperExtension::ReadPad(DeviceEntry& entry, JsonValue::array_t& pads) {
-    HeldReading reading;  // released when the turn ends, whatever ended it
-    const GameInputResult result = gameInput->GetCurrentReading(InfoOf(entry.kind).reading, entry.device, reading.Out());
+    Reference<IGameInputReading> reading;  // released when the turn ends, whatever ended it
+    const GameInputResult result =
+        gameInput->GetCurrentReading(InfoOf(entry.kind).reading, entry.device.Get(), reading.Out());
     if (result < 0) {
         Log("GetCurrentReading() failed for device '" + entry.displayName + "' (" + FormatResultCode(result) + ")",
             LogLevel::Error);
@@ -36,10 +36,7 @@ void WrapperExtension::ReadPad(DeviceEntry& entry, JsonValue::array_t& pads) {
         const bool lost = inputFrames->Walk(*gameInput, entry, *reading);
         const PadFrames frames{*inputFrames, lost, reading->GetTimestamp()};
         EncodePad(entry, values, reportForm, &frames, pad);
-        // The current reading is where the next poll's walk starts.
-        IGameInputReading* const shown = entry.lastReading;
-        entry.lastReading = reading.Release();
-        if (shown != nullptr) shown->Release();
+        entry.lastReading = std::move(reading);  // where the next poll's walk starts
     }
     entry.guide.shownByPoll = pollCount;  // its object shows the guide press latched, if any
 }

@@ -12,9 +12,15 @@
 // axes and buttons), their kind in zarvelKind; a gamepad's button labels
 // come in zarvelLabels.
 //
-// No dependencies, no build step: import it as an ES module.
+// No dependencies, no build step: import it as an ES module. One file, so
+// that it drops into a page as it is; its sections, each using only those
+// above it: reading reports, snapshots, effects, events and listeners, the
+// browser's navigator, the connection.
 
 const COMPONENT = "zarvel-gameinput";
+
+// ---- Reading reports ----
+
 // A report's gamepad carries the 16 buttons of a GameInput gamepad reading;
 // a module that reads the guide button adds the standard mapping's 17th,
 // the home button, and a pad with paddles has them after it, as buttons 17
@@ -38,11 +44,13 @@ const LAYOUTS = {
   "arcade-stick": { axes: 0, buttons: [14], exact: true },
   controller: { axes: 16, buttons: [32], exact: false },
 };
+
 // Button snapshots are immutable, so the two states nearly every button is
 // in are shared, and a button that did not change keeps its object: a
 // report then costs little more than its JSON.parse.
 const RELEASED = Object.freeze({ pressed: false, touched: false, value: 0 });
 const HELD = Object.freeze({ pressed: true, touched: true, value: 1 });
+
 // Chrome gives Sony's pads an 18th button (the touchpad) and Nintendo's one
 // (capture), and engines that pick a layout by vendor read the sticks after
 // it, so these pads get it too, never pressed: GameInput has neither. A pad
@@ -52,50 +60,12 @@ const HOME_ONLY = Object.freeze([RELEASED]);
 const HOME_AND_EXTRA = Object.freeze([RELEASED, RELEASED]);
 const EXTRA_ONLY = HOME_ONLY;
 const NO_BUTTONS = Object.freeze([]);
-// What the labels of a gamepad's two lower face buttons (0, the bottom one,
-// and 1, the right one) say about the pad's family, so that a game can pick
-// its set of prompt icons.
-const FACE_STYLES = [
-  ["A", "B", "xbox"],
-  ["Cross", undefined, "playstation"],
-  ["B", "A", "nintendo"],
-];
+// The effects a report may list for a pad's motors.
 const EFFECT_TYPES = ["dual-rumble", "trigger-rumble"];
 const isEffectType = (e) => EFFECT_TYPES.includes(e);
-// Every input frame of a pad, in order, when the page asks for frame
-// reports: the name of the browser's own event for it, which Chromium has
-// behind its GamepadRawInputChangeEvent feature.
-const RAW_INPUT = "gamepadrawinputchanged";
-const NativeRawInputEvent = typeof GamepadRawInputChangeEvent === "function" ? GamepadRawInputChangeEvent : null;
-const EVENT_TYPES = ["gamepadconnected", "gamepaddisconnected", RAW_INPUT];
-// The browser's getGamepads() has at least this many places.
-const MIN_SLOTS = 4;
-// What the browser calls a pad that gives no name.
-const UNNAMED = "Unknown Gamepad";
-// How long "init" may go unanswered before the browser's gamepads are kept
-// for good; setTimeout waits at most MAX_TIMER ms (a longer one fires at once).
-const DEFAULT_INIT_TIMEOUT = 3000;
-const MAX_TIMER = 0x7fffffff;
-
-function defaultSchedule(callback) {
-  return requestAnimationFrame(callback);
-}
-
-function defaultNow() {
-  return performance.now();
-}
 
 const isUint16 = (v) => Number.isInteger(v) && v >= 0 && v <= 0xffff;
-const hex4 = (v) => v.toString(16).padStart(4, "0");
-
-// The id as Chrome writes it, so that code which picks a layout from vendor
-// and product finds them where it looks: "STANDARD GAMEPAD" only for a pad
-// with the standard mapping, as Chrome has it.
-function browserId(name, vendorId, productId, standard) {
-  const shown = name === "" ? UNNAMED : name;
-  if (vendorId === undefined) return shown;
-  return `${shown} (${standard ? "STANDARD GAMEPAD " : ""}Vendor: ${hex4(vendorId)} Product: ${hex4(productId)})`;
-}
+const isTime = (v) => typeof v === "number" && Number.isFinite(v);
 
 // The kind of a pad object of a report.
 const kindOf = (raw) => raw.kind ?? GAMEPAD;
@@ -162,28 +132,6 @@ function addedButtons(kind, vendorId, reported) {
   const extra = EXTRA_BUTTON_VENDORS.has(vendorId);
   if (reported >= WITH_HOME) return extra ? EXTRA_ONLY : NO_BUTTONS;
   return extra ? HOME_AND_EXTRA : HOME_ONLY;
-}
-
-// Labels of as many buttons, all unknown: shared, one frozen array a length.
-const blankLabels = [];
-function noLabels(count) {
-  return (blankLabels[count] ??= Object.freeze(Array(count).fill("")));
-}
-
-// A gamepad's labels as the pad shows them: the report's, then "" for each
-// button the companion adds.
-function padLabels(reported, count) {
-  if (reported === undefined) return noLabels(count);
-  const labels = reported.slice();
-  while (labels.length < count) labels.push("");
-  return Object.freeze(labels);
-}
-
-function faceStyle(labels) {
-  for (const [bottom, right, style] of FACE_STYLES) {
-    if (labels[0] === bottom && (right === undefined || labels[1] === right)) return style;
-  }
-  return "";
 }
 
 // What changed from one state of a pad to the next, gathered while the
@@ -270,13 +218,6 @@ function compareAxes(axes, old, changes) {
   for (let i = 0; i < Math.max(axes.length, old.length); i++) changes.axis(i, i < axes.length ? axes[i] : 0, i < old.length ? old[i] : 0);
 }
 
-const NO_EFFECTS = Object.freeze([]);
-const NO_LABELS = noLabels(0);
-const NO_FRAMES = Object.freeze([]);
-const NO_AXES = Object.freeze([]);
-
-const isTime = (v) => typeof v === "number" && Number.isFinite(v);
-
 // The input frames of one checked pad object of a frame report, oldest
 // first, each {axes, buttons, timestamp, changes} with its buttons read as
 // the pad's are (the same number, shared where unchanged, the same added
@@ -304,6 +245,8 @@ function readFrames(raw, before, added) {
   return frames;
 }
 
+// Where a pad new in a report starts from.
+const NO_AXES = Object.freeze([]);
 const NOTHING_BEFORE = Object.freeze({ axes: NO_AXES, buttons: NO_BUTTONS });
 
 // Parses the "data" text of an input-update. Returns the checked pad
@@ -360,6 +303,55 @@ function parseReport(text, before, withFrames) {
   return { pads, buttons, frames, changes, clock };
 }
 
+// ---- Snapshots ----
+
+// What the browser calls a pad that gives no name.
+const UNNAMED = "Unknown Gamepad";
+const hex4 = (v) => v.toString(16).padStart(4, "0");
+
+// The id as Chrome writes it, so that code which picks a layout from vendor
+// and product finds them where it looks: "STANDARD GAMEPAD" only for a pad
+// with the standard mapping, as Chrome has it.
+function browserId(name, vendorId, productId, standard) {
+  const shown = name === "" ? UNNAMED : name;
+  if (vendorId === undefined) return shown;
+  return `${shown} (${standard ? "STANDARD GAMEPAD " : ""}Vendor: ${hex4(vendorId)} Product: ${hex4(productId)})`;
+}
+
+// What the labels of a gamepad's two lower face buttons (0, the bottom one,
+// and 1, the right one) say about the pad's family, so that a game can pick
+// its set of prompt icons.
+const FACE_STYLES = [
+  ["A", "B", "xbox"],
+  ["Cross", undefined, "playstation"],
+  ["B", "A", "nintendo"],
+];
+
+// Labels of as many buttons, all unknown: shared, one frozen array a length.
+const blankLabels = [];
+function noLabels(count) {
+  return (blankLabels[count] ??= Object.freeze(Array(count).fill("")));
+}
+
+// A gamepad's labels as the pad shows them: the report's, then "" for each
+// button the companion adds.
+function padLabels(reported, count) {
+  if (reported === undefined) return noLabels(count);
+  const labels = reported.slice();
+  while (labels.length < count) labels.push("");
+  return Object.freeze(labels);
+}
+
+function faceStyle(labels) {
+  for (const [bottom, right, style] of FACE_STYLES) {
+    if (labels[0] === bottom && (right === undefined || labels[1] === right)) return style;
+  }
+  return "";
+}
+
+const NO_LABELS = noLabels(0);
+
+// Lists of effects or labels compared item by item.
 function sameList(a, b) {
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
@@ -370,7 +362,7 @@ const sameLabels = (a, b) => a === b || (a !== undefined && b !== undefined && s
 
 // Whether a snapshot already shows these axes and the `reported` buttons
 // (read by readButtons, so an unchanged button is the very same object).
-// The buttons a gamepad has after them depend on the vendor, which applyPad
+// The buttons a gamepad has after them depend on the vendor, which takePad
 // compares itself.
 function sameInputs(snapshot, axes, buttons, reported) {
   if (snapshot.axes.length !== axes.length || snapshot.buttons.length !== buttons.length) return false;
@@ -412,6 +404,13 @@ function makeSnapshot(index, entry, axes, buttons, timestamp) {
     zarvelFaceStyle: entry.faceStyle,
   });
 }
+
+const departed = (snapshot) => Object.freeze({ ...snapshot, connected: false });
+
+// ---- Effects ----
+
+// The effects of a pad whose report lists none (or, from before vibration, no list).
+const NO_EFFECTS = Object.freeze([]);
 
 // What the module answered to "play-effect" or "reset-effects": the promise
 // resolves with "complete" or "preempted" and rejects for anything else.
@@ -507,16 +506,14 @@ function makeActuator(transport, index, effects, link) {
   });
 }
 
-// A gamepad event for the browser's own pads (at the switch to the module's
-// and back): a GamepadEvent with the browser's own Gamepad, or, for what
-// its constructor refuses, one that carries it as the companion's do.
-function browserPadEvent(type, gamepad) {
-  try {
-    return new GamepadEvent(type, { gamepad });
-  } catch {
-    return new SnapshotEvent(type, gamepad);
-  }
-}
+// ---- Events and listeners ----
+
+// Every input frame of a pad, in order, when the page asks for frame
+// reports: the name of the browser's own event for it, which Chromium has
+// behind its GamepadRawInputChangeEvent feature.
+const RAW_INPUT = "gamepadrawinputchanged";
+const NativeRawInputEvent = typeof GamepadRawInputChangeEvent === "function" ? GamepadRawInputChangeEvent : null;
+const EVENT_TYPES = ["gamepadconnected", "gamepaddisconnected", RAW_INPUT];
 
 // The companion's events carry its snapshots, which the browser's
 // GamepadEvent constructor refuses (it takes only its own Gamepad objects),
@@ -651,6 +648,11 @@ function listenerList(target) {
   };
 }
 
+// ---- The browser's navigator ----
+
+// The browser's getGamepads() has at least this many places.
+const MIN_SLOTS = 4;
+
 // The pads the browser's own navigator.getGamepads() shows now; none when
 // it has none or refuses (a permissions policy that blocks gamepads makes
 // Chromium throw a SecurityError).
@@ -670,6 +672,17 @@ function browserSlots(nav) {
     return pads && typeof pads.length === "number" ? pads.length : 0;
   } catch {
     return 0;
+  }
+}
+
+// A gamepad event for the browser's own pads (at the switch to the module's
+// and back): a GamepadEvent with the browser's own Gamepad, or, for what
+// its constructor refuses, one that carries it as the companion's do.
+function browserPadEvent(type, gamepad) {
+  try {
+    return new GamepadEvent(type, { gamepad });
+  } catch {
+    return new SnapshotEvent(type, gamepad);
   }
 }
 
@@ -695,7 +708,23 @@ function announce(event) {
   globalThis.dispatchEvent(event);
 }
 
-const departed = (snapshot) => Object.freeze({ ...snapshot, connected: false });
+// ---- The connection ----
+
+// How long "init" may go unanswered before the browser's gamepads are kept
+// for good; setTimeout waits at most MAX_TIMER ms (a longer one fires at once).
+const DEFAULT_INIT_TIMEOUT = 3000;
+const MAX_TIMER = 0x7fffffff;
+
+function defaultSchedule(callback) {
+  return requestAnimationFrame(callback);
+}
+
+function defaultNow() {
+  return performance.now();
+}
+
+// The frames of each pad of a report from a module before frames.
+const NO_FRAMES = Object.freeze([]);
 
 function validFrames(value) {
   if (value === undefined || typeof value === "boolean") return value === true;

@@ -376,7 +376,7 @@ void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& exte
     Check(devicesHeld == extension.Devices().size(), "device references and registry entries differ: " + held);
     const auto& devices = extension.Devices();
     const std::size_t lastReadings = static_cast<std::size_t>(std::count_if(
-        devices.begin(), devices.end(), [](const DeviceEntry& entry) { return entry.lastReading != nullptr; }));
+        devices.begin(), devices.end(), [](const DeviceEntry& entry) { return static_cast<bool>(entry.lastReading); }));
     Check(readingsHeld == lastReadings, "a reading outlived its poll: " + held);
     Check(form == PadsExpected::Frames || lastReadings == 0, "a last reading kept without frame reports: " + held);
     for (std::size_t i = 0; i < devices.size(); ++i) {

@@ -1,6 +1,6 @@
 #include "json_values.h"
 
-#include "gameinput/gamepad_encoding.h"
+#include "gameinput/pad_reading.h"
 
 std::string ToJsonText(const JsonValue& document) {
     const JsonString text = WriteJsonText(document);
