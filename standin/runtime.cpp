@@ -246,6 +246,9 @@ GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* de
     if (device == nullptr) {
         return kNoInterface;
     }
+    if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) {
+        return kGameInputDeviceDisconnected;  // a device that left keeps its object, not its readings
+    }
     if (device->history.empty() || (kind & device->history.back()->Kinds()) == 0) {
         return kGameInputReadingNotFound;
     }

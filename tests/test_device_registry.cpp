@@ -132,10 +132,16 @@ TEST_F(RegistryTest, DeviceInformationNotToBeHadIgnoresTheCallback) {
     Clear();
     fake->Disconnect(a, 0);  // stays registered
     fake->Connect(b);        // never registered
-    EXPECT_EQ(RegistryInReport(), "A:0");
+    // The entry stays with its reference; every poll tries to read it, and
+    // the runtime fails a device that has left.
+    EXPECT_EQ(RegistryInReport(), "");
     const std::string line = "[GameInput] Device callback: failed to obtain device info, ignoring device (-2147467259)";
-    EXPECT_EQ(host->LogLines(), (Lines{line, line}));
+    const std::string unread = "[GameInput] GetCurrentReading() failed for device 'A' (-2088108031)";
+    EXPECT_EQ(host->LogLines(), (Lines{line, line, unread}));
     EXPECT_EQ(Held(), "A=1 gameInput1=1 dispatcher1=1");
+    Clear();
+    EXPECT_EQ(RegistryInReport(), "");
+    EXPECT_EQ(host->LogLines(), Lines{unread});
 }
 
 TEST_F(RegistryTest, ADeviceWithoutADisplayNameGetsTheEmptyName) {
