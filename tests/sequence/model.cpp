@@ -509,10 +509,19 @@ void Model::Init(const Step& step) {
     deviceCallbackToken_ = nextToken_++;
     activeTokens_.push_back(deviceCallbackToken_);
     tokenKinds_[deviceCallbackToken_] = kinds;
+    std::set<std::size_t> announced;
     for (const std::size_t device : std::vector<std::size_t>(connected_)) {
         if ((kinds & devices_[device].kinds) == 0) continue;
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
+        announced.insert(device);
         DeviceChange(device, GameInputDeviceConnected);
+    }
+    // What the enumeration did not announce left while nobody listened: an
+    // entry of a kind it announces (a gamepad always, every kind when
+    // extended) whose device object it did not name leaves, in order.
+    for (auto entry = registry_.begin(); entry != registry_.end();) {
+        const bool covered = Extended() || entry->kind == Kind::Gamepad;
+        entry = covered && announced.count(entry->device) == 0 ? Remove(entry) : entry + 1;
     }
     // Extended reports' home button: its callback next, for every device,
     // the guide alone; its failure is only logged.
@@ -578,15 +587,19 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
         return;
     }
     if (registered == registry_.end()) return;
-    EndEffect(*registered, "preempted");
-    Log(kInfo, "Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
-                   "' (" + registered->idText + ")");
-    if (registered->reported) SendNumberEvent("gamepad-disconnected", "index", registered->index);
-    DropLastReading(*registered);
-    const std::string& holder = devices_[registered->device].label;
+    Remove(registered);
+}
+
+std::vector<Model::Entry>::iterator Model::Remove(std::vector<Entry>::iterator entry) {
+    EndEffect(*entry, "preempted");
+    Log(kInfo, "Device index " + std::to_string(entry->index) + " disconnected: '" + entry->displayName + "' (" +
+                   entry->idText + ")");
+    if (entry->reported) SendNumberEvent("gamepad-disconnected", "index", entry->index);
+    DropLastReading(*entry);
+    const std::string& holder = devices_[entry->device].label;
     GameInputCall(holder + ".Release");
     --Held(holder);
-    registry_.erase(registered);
+    return registry_.erase(entry);
 }
 
 void Model::Poll() {

@@ -122,6 +122,8 @@ private:
     void Poll();
     void StopInput();
     void DeviceChange(std::size_t device, GameInputDeviceStatus status);
+    // As a disconnection takes an entry out; the entry after it.
+    std::vector<Entry>::iterator Remove(std::vector<Entry>::iterator entry);
     void SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons);
     void SetSystemButtons(std::size_t device, GameInputSystemButtons buttons);
     void TellSystemButtons(std::size_t device);
