@@ -317,8 +317,9 @@ void CheckEffectReply(const HostCall& reply, Requests& requests, std::size_t ste
     Check(ok || request.step == step, "invalid-parameter not at once: " + Describe(reply));
 }
 
-// The messages of one step: a reply alone for "init", disconnection events
-// then one report for a poll, nothing for anything else.
+// The messages of one step: disconnection events then one reply for "init"
+// (the devices that left while input was stopped) and one report for a
+// poll, nothing for anything else.
 void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits,
                    PadsExpected form, const WrapperExtension& extension, Requests& requests, std::size_t step,
                    Guides& guides) {
@@ -346,16 +347,17 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
     const HostCall& last = *messages.back();
     Check(last.paramCount == 1 && last.params.size() == 1 && last.params[0].padding == 0, "records: " + Describe(last));
     if (expect == Expect::Reply) {
-        Check(messages.size() == 1 && last.text.empty() && last.params[0].name == "isOk" && last.params[0].type == 0 &&
+        Check(last.text.empty() && last.params[0].name == "isOk" && last.params[0].type == 0 &&
                   (last.params[0].number() == 1.0 || last.params[0].number() == 0.0) && last.params[0].textIsNull &&
                   last.asyncIdBits == asyncIdBits,
               "not the reply: " + Describe(last));
-        return;
+        Check(messages.size() == 1 || last.params[0].number() == 1.0, "a disconnection from a failed init");
+    } else {
+        Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
+                  last.asyncId() == -1.0,
+              "not the report: " + Describe(last));
+        CheckReport(last.params[0].text, form, extension, guides);
     }
-    Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
-              last.asyncId() == -1.0,
-          "not the report: " + Describe(last));
-    CheckReport(last.params[0].text, form, extension, guides);
     for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
         const HostCall& event = *messages[i];
         Check(event.text == "gamepad-disconnected" && event.paramCount == 1 && event.params.size() == 1 &&
