@@ -248,6 +248,9 @@ GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* de
     if (device == nullptr) {
         return kNoInterface;
     }
+    if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) {
+        return kGameInputDeviceDisconnected;  // a device that left keeps its object, not its readings
+    }
     // A kind the device no longer supports has no current reading, though
     // older readings hold it.
     const std::vector<FakeReadingObject*>& history = device->history;
