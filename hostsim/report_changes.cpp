@@ -38,6 +38,12 @@ constexpr int kRestReports = 3;
 // than this is a turn (the cosine of 45 degrees).
 constexpr double kTurnCosine = 0.7071;
 
+// The noise of a pad's motion sensors: a pad held still turns by less than
+// this (about 3 degrees a second) and its tilt and orientation move less.
+constexpr double kTurnNoise = 0.05;
+constexpr double kTiltNoise = 0.05;
+constexpr double kOrientationNoise = 0.02;
+
 }  // namespace
 
 // The names of a kind's buttons and controls, from the module's layout of it.
@@ -235,14 +241,18 @@ std::string PadName(double index) {
 
 ReportChanges::Control ReportChanges::NewControl(std::string name, Source source, std::size_t first,
                                                  bool gameInputAxis, const Json& report) {
-    const std::vector<double> values = Values(report, source, first);
+    return NewControl(std::move(name), source, first, gameInputAxis, Values(report, source, first));
+}
+
+ReportChanges::Control ReportChanges::NewControl(std::string name, Source source, std::size_t first,
+                                                 bool gameInputAxis, const std::vector<double>& values) {
     return {std::move(name), source, first, gameInputAxis, values, values, std::vector<double>(values.size(), 0.0),
             values, 1, std::vector<int>(values.size(), 0), values,
-            std::vector<std::vector<double>>(values.size(), values)};
+            std::vector<std::vector<double>>(values.size(), values), kMove, ""};
 }
 
 ReportChanges::Pad ReportChanges::NewPad(const Layout* layout, const std::string& shape, const Json& report) {
-    Pad pad{shape, report, {}, {}, {}, {}};
+    Pad pad{shape, report, {}, {}, {}, {}, {}};
     const Json& buttons = report[kButtonsKey];
     for (std::size_t at = 0; at < buttons.size(); ++at) {
         pad.buttons.push_back(layout ? std::string(layout->buttons[at]) : Numbered(kGenericLayout.buttonName, at));
@@ -285,7 +295,7 @@ void ReportChanges::Follow(Control& control, const std::vector<double>& now, con
         return;
     }
     const auto show = [&](const std::vector<double>& values) {
-        lines.push_back(name + Shown(values) +
+        lines.push_back(name + Shown(values) + control.unit +
                         (control.gameInputAxis && live_ ? std::string(" (GameInput").append(GameInputValue(values[0])).append(")")
                                                                    : std::string()));
         control.shown = values;
@@ -300,12 +310,12 @@ void ReportChanges::Follow(Control& control, const std::vector<double>& now, con
         const double value = now[axis];
         int& direction = control.direction[axis];
         double& farthest = control.farthest[axis];
-        if (direction == 0 ? std::fabs(value - farthest) > kMove : direction * (value - farthest) >= 0.0) {
+        if (direction == 0 ? std::fabs(value - farthest) > control.noise : direction * (value - farthest) >= 0.0) {
             if (direction == 0) direction = value > farthest ? 1 : -1;
             farthest = value;
             control.farthestAt[axis] = now;
-        } else if (direction * (farthest - value) > kMove) {
-            if (FartherThan(control.farthestAt[axis], control.shown, kMove)) show(control.farthestAt[axis]);
+        } else if (direction * (farthest - value) > control.noise) {
+            if (FartherThan(control.farthestAt[axis], control.shown, control.noise)) show(control.farthestAt[axis]);
             direction = -direction;
             farthest = value;
             control.farthestAt[axis] = now;
@@ -314,17 +324,17 @@ void ReportChanges::Follow(Control& control, const std::vector<double>& now, con
     // A move within the noise, such as the pause of a poll between two
     // motions, leaves the direction it had.
     const double length = std::sqrt(Dot(move, move));
-    if (length > kMove) {
+    if (length > control.noise) {
         const double before = std::sqrt(Dot(control.move, control.move));
-        if (before > kMove && Dot(control.move, move) < kTurnCosine * before * length &&
-            FartherThan(control.last, control.shown, kMove)) {
+        if (before > control.noise && Dot(control.move, move) < kTurnCosine * before * length &&
+            FartherThan(control.last, control.shown, control.noise)) {
             show(control.last);
         }
         control.move = std::move(move);
     }
 
     // It came to rest: shown once, when its place is not the one last shown.
-    if (FartherThan(now, control.restingAt, kMove)) {
+    if (FartherThan(now, control.restingAt, control.noise)) {
         control.restingAt = now;
         control.stillReports = 1;
     } else if (++control.stillReports == kRestReports) {
@@ -348,6 +358,99 @@ void ReportChanges::Changes(Pad& state, const Json& pad, bool frame, const std::
         if (frame && control.source != Source::Hat) continue;
         Follow(control, Values(pad, control.source, control.first), name, lines);
     }
+}
+
+namespace {
+
+// A member of "motion" that holds `count` numbers; none when it does not
+// (null for a sensor the pad lacks).
+std::optional<std::vector<double>> Numbers(const Json& motion, const char* key, std::size_t count) {
+    const auto found = motion.find(key);
+    if (found == motion.end() || !found->is_array() || found->size() != count) return std::nullopt;
+    std::vector<double> values;
+    for (const Json& value : *found) {
+        if (!value.is_number()) return std::nullopt;
+        values.push_back(value.get<double>());
+    }
+    return values;
+}
+
+bool Still(const std::vector<double>& angularVelocity) {
+    return std::all_of(angularVelocity.begin(), angularVelocity.end(),
+                       [](double value) { return std::fabs(value) <= kTurnNoise; });
+}
+
+// The sensors a pad's "motion" shows, as a tester names them.
+struct ShownSensor {
+    const char* key;
+    const char* sensor;
+};
+constexpr ShownSensor kShownSensors[] = {
+    {kAccelerationKey, "accelerometer"}, {kAngularVelocityKey, "gyroscope"}, {kOrientationKey, "orientation"}};
+
+}  // namespace
+
+// The angular velocity shows where it starts (from still to more than the
+// noise), where it stops (back within the noise), and in between where it
+// turns and comes to rest, as a stick does; how far the pad turned, from
+// frame reports' rotations, shows when it stops. Tilt and orientation show
+// as sticks do.
+void ReportChanges::MotionChanges(Motion& motion, const Json& pad, bool first, const std::string& name,
+                                  std::vector<std::string>& lines) const {
+    const auto member = pad.find(kMotionKey);
+    if (member == pad.end()) return;
+    if (!member->is_object()) {
+        if (!motion.null && !first) lines.push_back(name + " motion null");
+        motion.null = true;
+        return;
+    }
+    motion.null = false;
+    const Json& values = *member;
+    if (live_ && !motion.sensorsShown) {
+        std::string sensors;
+        for (const ShownSensor& shown : kShownSensors) {
+            if (values.contains(shown.key) && !values[shown.key].is_null()) sensors.append(" ").append(shown.sensor);
+        }
+        lines.push_back(name + " sensors" + (sensors.empty() ? " none" : sensors));
+        motion.sensorsShown = true;
+    }
+    const std::optional<std::vector<double>> angularVelocity = Numbers(values, kAngularVelocityKey, 3);
+    const std::optional<std::vector<double>> rotation = Numbers(values, kRotationKey, 3);
+    const auto newTurning = [&](const std::vector<double>& now) {
+        motion.turning = NewControl("turning", Source::Axis, 0, false, now);
+        motion.turning->noise = kTurnNoise;
+        motion.turning->unit = " rad/s";
+    };
+    if (angularVelocity && !motion.turning) {
+        newTurning(*angularVelocity);
+        motion.turned.assign(3, 0.0);
+    } else if (angularVelocity) {
+        const bool wasTurning = !Still(motion.turning->shown);
+        const bool turning = !Still(*angularVelocity);
+        if (turning && !wasTurning) motion.turned.assign(3, 0.0);
+        if (rotation && (turning || wasTurning)) {
+            for (std::size_t axis = 0; axis < 3; ++axis) motion.turned[axis] += (*rotation)[axis];
+        }
+        if (turning != wasTurning) {
+            lines.push_back(name + " turning" + Shown(*angularVelocity) + " rad/s");
+            if (!turning && rotation) lines.push_back(name + " turned" + Shown(motion.turned) + " rad");
+            newTurning(*angularVelocity);  // what comes next starts afresh from here
+        } else {
+            Follow(*motion.turning, *angularVelocity, name, lines);
+        }
+    }
+    const auto follow = [&](std::optional<Control>& control, const char* key, std::size_t count, const char* shownAs,
+                            double noise, const char* unit) {
+        const std::optional<std::vector<double>> now = Numbers(values, key, count);
+        if (!now) return;
+        if (control) return Follow(*control, *now, name, lines);
+        control = NewControl(shownAs, Source::Axis, 0, false, *now);
+        control->noise = noise;
+        control->unit = unit;
+    };
+    follow(motion.tilt, kAccelerationKey, 3, "tilt", kTiltNoise, " g");
+    follow(motion.orientation, kOrientationKey, 4, "orientation", kOrientationNoise, "");
+    if (values.value(kRotationLostKey, false) == true) lines.push_back(name + " rotation lost");
 }
 
 namespace {
@@ -392,6 +495,8 @@ std::optional<std::vector<TimedLine>> ReportChanges::Lines(const std::string& re
             known->second.last.value(kIdKey, Json()) != pad.value(kIdKey, Json())) {
             texts.push_back(name + " " + Dump(pad));
             seen[index] = NewPad(shape.layout, shape.key, pad);
+            MotionChanges(seen[index].motion, pad, true, name, texts);
+            if (live_ && pad.contains(kKindKey) && !pad.contains(kMotionKey)) texts.push_back(name + " sensors none");
             if (live_) {
                 // Where a generic controller's axes rest, as GameInput gives them.
                 std::string given;
@@ -416,9 +521,10 @@ std::optional<std::vector<TimedLine>> ReportChanges::Lines(const std::string& re
         }
         if (pad.value(kFramesLostKey, false)) texts.push_back(name + " frames lost");
         Changes(state, pad, false, name, texts);
+        MotionChanges(state.motion, pad, false, name, texts);
         for (const auto& [member, value] : pad.items()) {
             if (member != kAxesKey && member != kButtonsKey && member != kIdKey && member != kIndexKey &&
-                !OfFrames(member) && state.last.value(member, Json()) != value) {
+                member != kMotionKey && !OfFrames(member) && state.last.value(member, Json()) != value) {
                 texts.push_back(name + " " + member + " " + Dump(value));
             }
         }

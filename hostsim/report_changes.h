@@ -4,7 +4,11 @@
 // "pad 0 left stick 0.50 -0.25", "pad 1 RT 0.40", "pad 2 wheel -0.50",
 // "pad 3 hat up"). In frame reports each frame's presses, releases and hat
 // changes are shown at the frame's own time, before the current state's
-// changes at the report's, and lost frames as "pad 0 frames lost".
+// changes at the report's, and lost frames as "pad 0 frames lost". A pad's
+// motion shows where it starts, stops or turns ("pad 1 turning 0.00 -3.14
+// 0.00 rad/s"), in frame reports with how far it turned once it stops
+// ("pad 1 turned 0.00 -1.57 0.00 rad"), and its tilt and orientation where
+// they turn and come to rest.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -28,15 +32,17 @@ public:
     // it is believed to), which the report's 2v - 1 to two decimals hides;
     // and in frame reports each frame has a line of its own ("pad 0 frame")
     // and a newer current reading that changes nothing one too ("pad 0
-    // unchanged reading"), so that how often a pad makes readings shows.
+    // unchanged reading"), so that how often a pad makes readings shows;
+    // and after a pad's first extended report, which motion sensors its
+    // reports show ("pad 0 sensors accelerometer gyroscope", or "none").
     explicit ReportChanges(bool live = false) : live_(live) {}
 
     // The lines for one report's JSON text, received at `timeMs`, in time
     // order, none when nothing changed; no value for a text that is not a
     // report of a known layout (it is then best shown as it is). A frame's
     // time is `timeMs` less the report's "now" less the frame's timestamp.
-    // Members of a pad other than "axes", "buttons", "id", "index" and those
-    // of frames are shown, as JSON, when they change.
+    // Members of a pad other than "axes", "buttons", "id", "index", "motion"
+    // and those of frames are shown, as JSON, when they change.
     std::optional<std::vector<TimedLine>> Lines(const std::string& report, double timeMs);
 
     // The page heard that this index is free: whatever comes there next is a
@@ -69,6 +75,18 @@ private:
         std::vector<int> direction;
         std::vector<double> farthest;
         std::vector<std::vector<double>> farthestAt;
+        double noise = 0.0;    // moves up to this are noise
+        std::string unit;      // after its values: " rad/s"
+    };
+    // A pad's motion as the reports go by: its controls once a report has
+    // read them, and the radians turned since it started turning.
+    struct Motion {
+        bool null = false;  // the last report's "motion" was null
+        bool sensorsShown = false;
+        std::optional<Control> turning;
+        std::optional<Control> tilt;
+        std::optional<Control> orientation;
+        std::vector<double> turned;
     };
     struct Pad {
         std::string shape;  // its kind and counts: a pad of another shape at its index is new
@@ -77,10 +95,13 @@ private:
         std::vector<bool> inReadings;  // for each, whether readings hold it (the home button not)
         std::vector<bool> pressed;  // each button as last shown
         std::vector<Control> controls;
+        Motion motion;
     };
 
     static Control NewControl(std::string name, Source source, std::size_t first, bool gameInputAxis,
                               const nlohmann::json& report);
+    static Control NewControl(std::string name, Source source, std::size_t first, bool gameInputAxis,
+                              const std::vector<double>& values);
     static Pad NewPad(const Layout* layout, const std::string& shape, const nlohmann::json& report);
     void Follow(Control& control, const std::vector<double>& now, const std::string& pad,
                 std::vector<std::string>& lines) const;
@@ -92,6 +113,11 @@ private:
     // alone too.
     void Changes(Pad& state, const nlohmann::json& pad, bool frame, const std::string& name,
                  std::vector<std::string>& lines) const;
+    // The lines of a report's "motion", none for a pad without it.
+    // The first report of a pad makes its motion's controls and, live, says
+    // which sensors it has, but shows no change.
+    void MotionChanges(Motion& motion, const nlohmann::json& pad, bool first, const std::string& name,
+                       std::vector<std::string>& lines) const;
 
     bool live_;
     std::map<double, Pad> pads_;

@@ -162,6 +162,7 @@ constexpr OperationName kOperations[] = {
     {"GetFlightStickState", FakeOperation::GetFlightStickState, Scope::Either},
     {"GetArcadeStickState", FakeOperation::GetArcadeStickState, Scope::Either},
     {"GetNextReading", FakeOperation::GetNextReading, Scope::Either},
+    {"GetSensorsState", FakeOperation::GetSensorsState, Scope::Either},
 };
 
 // The rumble motors of the scenario format, as a device record lists them.
@@ -204,6 +205,42 @@ constexpr LabelsName kLabelStyles[] = {
     {"sony", &kFakeSonyGamepadInfo},
     {"nintendo", &kFakeNintendoGamepadInfo},
     {"none", nullptr},
+};
+
+// The sensors a connect step can give a pad, as its device's sensors info
+// lists them; the last word of the list may be `apart`.
+struct SensorName {
+    std::string_view name;
+    std::uint32_t sensor;
+};
+constexpr SensorName kSensors[] = {
+    {"accelerometer", GameInputSensorsAccelerometer},
+    {"gyroscope", GameInputSensorsGyrometer},
+    {"compass", GameInputSensorsCompass},
+    {"orientation", GameInputSensorsOrientation},
+};
+constexpr char kSensorsApart[] = "apart";
+
+// The steps that move a pad's sensors: the sensor each needs, and the
+// range of its values.
+struct SensorStepForm {
+    SensorValue what;
+    const char* usage;
+    std::uint32_t sensor;
+    const char* sensorName;  // as the connect step names it
+    std::size_t count;
+    double most;  // each value from -most to most
+};
+constexpr SensorStepForm kSensorSteps[] = {
+    {SensorValue::AngularVelocity,
+     "turn PAD X Y Z (rad/s about the pad's axes from now on: X to its right, Y out of its face, Z out of its "
+     "bottom edge toward the player; -100 to 100)",
+     GameInputSensorsGyrometer, "gyroscope", 3, 100.0},
+    {SensorValue::Acceleration,
+     "tilt PAD X Y Z (g along the pad's axes from now on, gravity included: 0 1 0 lying flat; -16 to 16)",
+     GameInputSensorsAccelerometer, "accelerometer", 3, 16.0},
+    {SensorValue::Orientation, "orientation PAD W X Y Z (the pad's orientation quaternion from now on; -1 to 1)",
+     GameInputSensorsOrientation, "orientation", 4, 1.0},
 };
 
 constexpr double kLongestScenarioMs = 86400000.0;
@@ -396,16 +433,20 @@ private:
     void Add(double time, StepAction action) { scenario_.steps.push_back({time, line_, std::move(action)}); }
 
     void ParseConnect(double time) {
-        Usage("connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [paddles] [labels STYLE] [motors MOTOR...]] "
-              "(the ID, 64 hexadecimal digits, the name, the USB ids, the kind, a gamepad's paddles and labels and the "
-              "motors at the pad's first connection only; KIND " +
-                  KindChoices() + "; STYLE " + NamesOf(kLabelStyles) + "; MOTOR " + NamesOf(kMotors) + ")",
+        Usage("connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [paddles] [labels STYLE] "
+              "[sensors SENSOR... [apart]] [motors MOTOR...]] "
+              "(the ID, 64 hexadecimal digits, the name, the USB ids, the kind, a gamepad's paddles and labels, the "
+              "sensors and the motors at the pad's first connection only; KIND " +
+                  KindChoices() + "; STYLE " + NamesOf(kLabelStyles) + "; SENSOR " + NamesOf(kSensors) +
+                  ", apart: their readings kept apart from the pad's; MOTOR " + NamesOf(kMotors) + ")",
               1, std::numeric_limits<std::size_t>::max());
-        // The motors come last, then a gamepad's labels and paddles, the kind
-        // and the USB ids before them, each after its keyword, so that a name
-        // needs no other marking.
+        // The motors come last, the sensors before them, then a gamepad's
+        // labels and paddles, the kind and the USB ids before them, each
+        // after its keyword, so that a name needs no other marking.
         const std::optional<std::size_t> motorsAt = KeywordFromTheEnd("motors");
-        const std::size_t gamepadEnd = motorsAt.value_or(args_.size());
+        const std::size_t sensorsEnd = motorsAt.value_or(args_.size());
+        const std::optional<std::size_t> sensorsAt = KeywordFromTheEnd("sensors", sensorsEnd);
+        const std::size_t gamepadEnd = sensorsAt.value_or(sensorsEnd);
         std::size_t kindEnd = gamepadEnd;
         const auto keywordBefore = [&](std::size_t end, std::size_t back, std::string_view keyword) {
             return end >= 2 + back && !args_[end - back].quoted && args_[end - back].text == keyword;
@@ -444,7 +485,7 @@ private:
             const PadDefinition& pad = scenario_.pads[known->second];
             if (args_.size() > 1) {
                 Fail("pad '" + label.text + "' is known from line " + std::to_string(pad.line) +
-                     "; connect it again without id, name, USB ids, kind, paddles, labels or motors");
+                     "; connect it again without id, name, USB ids, kind, paddles, labels, sensors or motors");
             }
             if (connected_[known->second]) {
                 Fail("pad '" + label.text + "' is already connected");
@@ -484,6 +525,7 @@ private:
             Fail("paddles are in a gamepad info, which a pad of 'labels none' does not have");
         }
         pad.paddles = paddles;
+        if (sensorsAt) Sensors(*sensorsAt + 1, sensorsEnd, pad);
         pad.motors = motorsAt ? Motors(*motorsAt + 1) : kKindMotors[static_cast<std::size_t>(pad.kind)].motors;
         padIndex_.emplace(pad.label, scenario_.pads.size());
         scenario_.pads.push_back(std::move(pad));
@@ -491,12 +533,31 @@ private:
         Add(time, ConnectStep{scenario_.pads.size() - 1});
     }
 
-    // The last unquoted `keyword` after the pad's label and id.
-    std::optional<std::size_t> KeywordFromTheEnd(std::string_view keyword) const {
-        for (std::size_t at = args_.size(); at-- > 2;) {
+    // The last unquoted `keyword` after the pad's label and id, before `end`.
+    std::optional<std::size_t> KeywordFromTheEnd(std::string_view keyword,
+                                                 std::size_t end = std::numeric_limits<std::size_t>::max()) const {
+        for (std::size_t at = std::min(end, args_.size()); at-- > 2;) {
             if (!args_[at].quoted && args_[at].text == keyword) return at;
         }
         return std::nullopt;
+    }
+
+    // The sensors from `at` to `end`: any of them once, then perhaps `apart`.
+    void Sensors(std::size_t at, std::size_t end, PadDefinition& pad) const {
+        if (end > at && !args_[end - 1].quoted && args_[end - 1].text == kSensorsApart) {
+            pad.sensorsApart = true;
+            --end;
+        }
+        if (at == end) {
+            Fail("sensors needs the pad's sensors (" + NamesOf(kSensors) + "), then perhaps " + kSensorsApart);
+        }
+        for (std::size_t word = at; word < end; ++word) {
+            const SensorName& sensor = Named(kSensors, args_[word], "sensor");
+            if ((pad.sensors & sensor.sensor) != 0) {
+                Fail("sensor '" + args_[word].text + "' is named twice");
+            }
+            pad.sensors |= sensor.sensor;
+        }
     }
 
     // The motors from `at` to the end of the line: any of them once, or none.
@@ -774,6 +835,29 @@ private:
         Add(time, ReportsStep{pad, hz});
     }
 
+    void ParseSensorStep(double time, SensorValue what) {
+        const SensorStepForm& form =
+            *std::find_if(std::begin(kSensorSteps), std::end(kSensorSteps), [&](const SensorStepForm& f) { return f.what == what; });
+        Usage(form.usage, 1 + form.count, 1 + form.count);
+        const std::size_t pad = KnownPad(args_[0]);
+        if ((scenario_.pads[pad].sensors & form.sensor) == 0) {
+            Fail(std::string("pad '").append(scenario_.pads[pad].label).append("' has no ").append(form.sensorName)
+                     .append(" (its first connect step gives it: sensors ").append(form.sensorName).append(")"));
+        }
+        static constexpr const char* kAxes[] = {"X", "Y", "Z"};
+        static constexpr const char* kQuaternion[] = {"W", "X", "Y", "Z"};
+        SensorStep step{pad, what, {}};
+        for (std::size_t at = 0; at < form.count; ++at) {
+            const std::string value = std::string("a ") + form.sensorName + "'s " +
+                                      (form.count == 4 ? kQuaternion[at] : kAxes[at]);
+            step.values[at] = Number(args_[1 + at], value.c_str(), -form.most, form.most);
+        }
+        Add(time, step);
+    }
+    void ParseTurn(double time) { ParseSensorStep(time, SensorValue::AngularVelocity); }
+    void ParseTilt(double time) { ParseSensorStep(time, SensorValue::Acceleration); }
+    void ParseOrientation(double time) { ParseSensorStep(time, SensorValue::Orientation); }
+
     void ParsePress(double time) { ParseButtons(time, true); }
     void ParseRelease(double time) { ParseButtons(time, false); }
     void ParseFail(double time) { ParseResult(time, true); }
@@ -850,6 +934,9 @@ const Parser::StepName Parser::kSteps[] = {
     {"succeed", &Parser::ParseSucceed},
     {"send", &Parser::ParseSend},
     {"reports", &Parser::ParseReports},
+    {"turn", &Parser::ParseTurn},
+    {"tilt", &Parser::ParseTilt},
+    {"orientation", &Parser::ParseOrientation},
     {"play-effect", &Parser::ParsePlayEffect},
     {"reset-effects", &Parser::ParseResetEffects},
     {"end", &Parser::ParseEnd},

@@ -34,18 +34,18 @@ struct PadDefinition {
     // at all), with an Elite pad's paddles in its layout when it has them.
     const GameInputGamepadInfo* labels = &kFakeXboxGamepadInfo;
     bool paddles = false;
+    // Its sensors (GameInputSensorsKind bits, none unless given), and
+    // whether its readings keep their state apart from its other kinds'.
+    std::uint32_t sensors = 0;
+    bool sensorsApart = false;
     int line = 0;                           // where it was first connected
 };
 
 // What the stand-in holds of one pad: the state of each kind, of which the
-// pad's own is the one its readings give.
-struct PadState {
-    GameInputGamepadState gamepad{};
-    GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // a gamepad's guide
-    GameInputRacingWheelState racingWheel{};
-    GameInputFlightStickState flightStick{};
-    GameInputArcadeStickState arcadeStick{};
-    FakeControllerState controller{};
+// pad's own is the one its readings give, and of a pad with sensors their
+// state (lying flat and unturned until moved); a gamepad's guide apart.
+struct PadState : FakeKindStates {
+    GameInputSystemButtons systemButtons = GameInputSystemButtonNone;
 };
 
 enum class Side { Left, Right };
@@ -103,6 +103,14 @@ struct ReportsStep {
     std::size_t pad;
     double hz;
 };
+// A pad's sensors read anew from now on: its angular velocity in rad/s
+// (turn), its acceleration in g (tilt) or its orientation quaternion.
+enum class SensorValue { AngularVelocity, Acceleration, Orientation };
+struct SensorStep {
+    std::size_t pad;
+    SensorValue what;
+    std::array<double, 4> values;  // X, Y, Z; the orientation's W, X, Y, Z
+};
 // A GameInput operation answers `result` from now on (0: succeeds again),
 // for every device or for one pad.
 struct ResultStep {
@@ -123,7 +131,7 @@ struct SendStep {
 };
 
 using StepAction = std::variant<ConnectStep, DisconnectStep, ButtonsStep, StickStep, TriggerStep, AxisStep, SwitchStep,
-                                ResultStep, SendStep, ReportsStep>;
+                                ResultStep, SendStep, ReportsStep, SensorStep>;
 
 struct Step {
     double timeMs;

@@ -13,7 +13,7 @@ constexpr double kTimeSlackMs = 0.0005;
 // What the device record says it supports: a typed kind is a controller too,
 // as real wheels and sticks are (and the registration for every controller
 // asks for controller bits); a generic controller what it has.
-GameInputKind SupportedInput(const PadDefinition& pad) {
+GameInputKind ControllerKinds(const PadDefinition& pad) {
     switch (pad.kind) {
     case ControllerKind::Gamepad:
         return GameInputKindGamepad;
@@ -23,6 +23,11 @@ GameInputKind SupportedInput(const PadDefinition& pad) {
     default:
         return InfoOf(pad.kind).supported | GameInputKindController;
     }
+}
+
+// A pad with sensors supports the sensors kind too.
+GameInputKind SupportedInput(const PadDefinition& pad) {
+    return ControllerKinds(pad) | (pad.sensors != 0 ? GameInputKindSensors : 0);
 }
 
 // The float an axis step moves.
@@ -83,6 +88,16 @@ void ScenarioPlayer::AddPads() {
         controls.buttonCount = pad.buttons;
         controls.switchCount = pad.switches;
         std::fill(controls.axes, controls.axes + pad.axes, 0.5f);
+        if (pad.sensors != 0) {
+            const GameInputSensorsInfo info{pad.sensors};
+            gameInput_.SetSensorsInfo(devices_.back(), &info);
+            gameInput_.SetSensorsApart(devices_.back(), pad.sensorsApart);
+            // Lying flat and unturned: gravity straight out of its face.
+            GameInputSensorsState& sensors = states_[at].sensors;
+            sensors.accelerationInGY = 1.0f;
+            sensors.orientationW = 1.0f;
+            gameInput_.SetSensorsState(devices_.back(), sensors);  // before its first reading: no reading of its own
+        }
     }
 }
 
@@ -127,24 +142,9 @@ void ScenarioPlayer::Give(std::size_t pad, double nowMs) {
     const FakeDevice device = devices_[pad];
     SetDrivenClock(std::llround(nowMs * 1000.0));
     // The stand-in makes a reading only when the state changes: an unchanged
-    // one is no new input.
-    switch (scenario_.pads[pad].kind) {
-    case ControllerKind::Gamepad:
-        gameInput_.SetState(device, state.gamepad);
-        break;
-    case ControllerKind::RacingWheel:
-        gameInput_.SetRacingWheelState(device, state.racingWheel);
-        break;
-    case ControllerKind::FlightStick:
-        gameInput_.SetFlightStickState(device, state.flightStick);
-        break;
-    case ControllerKind::ArcadeStick:
-        gameInput_.SetArcadeStickState(device, state.arcadeStick);
-        break;
-    case ControllerKind::Controller:
-        gameInput_.SetControllerState(device, state.controller);
-        break;
-    }
+    // one is no new input. Every state at once, so that a step that moves a
+    // control and the sensors together makes one reading of them.
+    gameInput_.SetStates(device, state);
 }
 
 void ScenarioPlayer::Apply(const Step& step) {
@@ -216,6 +216,23 @@ void ScenarioPlayer::Apply(const Step& step) {
                        }
                    },
                    [&](const ReportsStep& reports) { rates_[reports.pad] = {reports.hz, step.timeMs, 0}; },
+                   [&](const SensorStep& sensor) {
+                       GameInputSensorsState& state = states_[sensor.pad].sensors;
+                       const auto set = [&](std::initializer_list<float*> fields) {
+                           std::size_t at = 0;
+                           for (float* field : fields) *field = static_cast<float>(sensor.values[at++]);
+                       };
+                       switch (sensor.what) {
+                       case SensorValue::AngularVelocity:
+                           return set({&state.angularVelocityInRadPerSecX, &state.angularVelocityInRadPerSecY,
+                                       &state.angularVelocityInRadPerSecZ});
+                       case SensorValue::Acceleration:
+                           return set({&state.accelerationInGX, &state.accelerationInGY, &state.accelerationInGZ});
+                       case SensorValue::Orientation:
+                           return set({&state.orientationW, &state.orientationX, &state.orientationY,
+                                       &state.orientationZ});
+                       }
+                   },
                    [&](const SendStep&) {},  // the page's: at the tick
                },
                step.action);
@@ -231,6 +248,7 @@ std::optional<std::size_t> PadOfStep(const Step& step) {
                           [](const TriggerStep& s) -> std::optional<std::size_t> { return s.pad; },
                           [](const AxisStep& s) -> std::optional<std::size_t> { return s.pad; },
                           [](const SwitchStep& s) -> std::optional<std::size_t> { return s.pad; },
+                          [](const SensorStep& s) -> std::optional<std::size_t> { return s.pad; },
                           [](const auto&) -> std::optional<std::size_t> { return std::nullopt; },
                       },
                       step.action);

@@ -117,7 +117,8 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
                               "  16.667 pad 0 {\"axes\":[0.0,-0.0,0.0,-0.0],\"buttons\":" + ButtonsText("10000000000000000") +
                               ",\"id\":\"Pad\",\"index\":0,\"kind\":\"gamepad\",\"labels\":[\"A\",\"B\",\"X\",\"Y\",\"LB\",\"RB\",\"\",\"\","
                               "\"View\",\"Menu\",\"LS\",\"RS\",\"Up\",\"Down\",\"Left\",\"Right\",\"\"],\"mapping\":\"standard\","
-                              "\"productId\":2834,\"vendorId\":1118,\"vibrationEffects\":[\"dual-rumble\",\"trigger-rumble\"]}\n");
+                              "\"productId\":2834,\"vendorId\":1118,\"vibrationEffects\":[\"dual-rumble\",\"trigger-rumble\"]}\n"
+                              "  16.667 pad 0 sensors none\n");
     EXPECT_EQ(err_.str(), "hostsim: GameInput started; press buttons and move the sticks\n");
     // Three polls, each reading the pad once, then Shutdown let go of
     // GameInput: its device callback, then its system-button one.
@@ -137,6 +138,32 @@ TEST_F(LiveMode, AsksForFrameReportsWhenToldTo) {
     EXPECT_NE(out.find("   0.000 page -> init [true,true] (async 1)\n"), std::string::npos) << out;
     EXPECT_NE(out.find(R"(,"frames":[],"framesLost":false,"id":"Pad")"), std::string::npos) << out;
     EXPECT_EQ(CallsOf({".GetCurrentTimestamp"}), std::vector<std::string>(3, "gameInput1.GetCurrentTimestamp"));
+}
+
+// What a tester with a real pad needs to see of its motion: after its first
+// report, which of its sensors the reports show (its motion as it moves is
+// the readable output's, as in the simulator).
+TEST_F(LiveMode, SaysWhichMotionSensorsAPadHas) {
+    std::uint8_t id[32] = {0x5c};
+    const FakeDevice pad = gameInput_.AddDevice("S", id, "Sony");
+    gameInput_.SetSupportedInput(pad, GameInputKindGamepad | GameInputKindSensors);
+    const GameInputSensorsInfo info{GameInputSensorsAccelerometer | GameInputSensorsGyrometer | GameInputSensorsCompass};
+    gameInput_.SetSensorsInfo(pad, &info);
+    GameInputSensorsState turning{};
+    turning.accelerationInGY = 1.0f;
+    turning.angularVelocityInRadPerSecY = -3.14f;
+    gameInput_.SetSensorsState(pad, turning);
+    gameInput_.Connect(pad);
+
+    ASSERT_EQ(Run({"--live", "--seconds", "0.02"}), kRunCompleted) << err_.str();
+    const std::string out = out_.str();
+    const std::size_t first = out.find("  16.667 pad 0 {");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.find('\n', first) + 1), "  16.667 pad 0 sensors accelerometer gyroscope\n");
+    EXPECT_NE(out.find(R"("motion":{"acceleration":[0.0,1.0,0.0],"angularVelocity":[0.0,-3.140000104904175,0.0],)"
+                       R"("orientation":null,"timestamp":)"),
+              std::string::npos)
+        << out;
 }
 
 // Every kind of controller the runtime holds is shown as the simulator shows
@@ -186,9 +213,13 @@ TEST_F(LiveMode, ShowsEveryKindOfController) {
                   "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
                   "   0.000 page <- reply (async 1) isOk=true\n" + RuntimeLine() +
                   "  16.667 pad 0 " + pad("[-0.5,0.25,0.0,0.0,0.0]", ButtonsText("10000000000000"), "Wheel", 0, "racing-wheel") + "\n"
+                  "  16.667 pad 0 sensors none\n"
                   "  16.667 pad 1 " + pad("[0.0,0.0,0.0,1.0,-1.0]", ButtonsText("0000000000"), "Stick", 1, "flight-stick") + "\n"
+                  "  16.667 pad 1 sensors none\n"
                   "  16.667 pad 2 " + pad("[]", ButtonsText("10000000000000"), "Arcade", 2, "arcade-stick") + "\n"
+                  "  16.667 pad 2 sensors none\n"
                   "  16.667 pad 3 " + pad("[0.0,0.5,1.2857142857142858]", ButtonsText("010"), "Joy", 3, "controller") + "\n"
+                  "  16.667 pad 3 sensors none\n"
                   "  16.667 pad 3 GameInput axes 0.5 0.75\n");
 }
 

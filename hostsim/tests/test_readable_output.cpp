@@ -425,7 +425,10 @@ TEST_F(ReadableOutput, ShowsWhatGameInputGaveForAGenericControllersAxesLive) {
     };
     const std::string first = "   1.000 pad 2 " + pad(2, "racing-wheel", centred, 14) + "\n   1.000 pad 3 " +
                               pad(3, "controller", "[0.0,1.2857142857142858]", 2) + "\n";
-    EXPECT_EQ(Written(records, true), first +
+    const std::string firstLive = "   1.000 pad 2 " + pad(2, "racing-wheel", centred, 14) +
+                                  "\n   1.000 pad 2 sensors none\n   1.000 pad 3 " +
+                                  pad(3, "controller", "[0.0,1.2857142857142858]", 2) + "\n   1.000 pad 3 sensors none\n";
+    EXPECT_EQ(Written(records, true), firstLive +
                                           "   1.000 pad 3 GameInput axes 0.5\n"  // where they rest
                                           "   2.000 pad 3 hat up\n"
                                           "   4.000 pad 2 wheel -0.50\n"
@@ -470,13 +473,13 @@ const HatsOnly kHatsOnly[] = {
     {"OneHat", false, {"[1.2857142857142858]", "[-1.0]", "[-0.4285714285714286]"},
      "   2.000 pad 0 button 1 down\n   2.000 pad 0 hat up\n   3.000 pad 0 hat right\n"},
     {"OneHatLive", true, {"[1.2857142857142858]", "[-1.0]", "[-0.4285714285714286]"},
-     "   2.000 pad 0 button 1 down\n   2.000 pad 0 hat up\n   3.000 pad 0 hat right\n"},
+     "   1.000 pad 0 sensors none\n   2.000 pad 0 button 1 down\n   2.000 pad 0 hat up\n   3.000 pad 0 hat right\n"},
     {"TwoHats", false,
      {"[1.2857142857142858,1.2857142857142858]", "[-1.0,1.2857142857142858]", "[-1.0,0.7142857142857142]"},
      "   2.000 pad 0 button 1 down\n   2.000 pad 0 hat 0 up\n   3.000 pad 0 hat 1 left\n"},
     {"TwoHatsLive", true,
      {"[1.2857142857142858,1.2857142857142858]", "[-1.0,1.2857142857142858]", "[-1.0,0.7142857142857142]"},
-     "   2.000 pad 0 button 1 down\n   2.000 pad 0 hat 0 up\n   3.000 pad 0 hat 1 left\n"},
+     "   1.000 pad 0 sensors none\n   2.000 pad 0 button 1 down\n   2.000 pad 0 hat 0 up\n   3.000 pad 0 hat 1 left\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(GenericControllers, ReadableHatsOnly, ::testing::ValuesIn(kHatsOnly),
@@ -577,6 +580,7 @@ TEST_F(ReadableOutput, ShowsFramesOfAFrameReportAtTheirTimesAndMarksLostOnes) {
                                     " 150.000 pad 0 B down\n"
                                     " 200.000 pad 0 frames lost\n");
     EXPECT_EQ(Written(records, true), " " + first +
+                                          " 100.000 pad 0 sensors none\n"
                                           " 105.000 pad 0 frame\n"
                                           " 105.000 pad 0 A down\n"
                                           " 110.000 pad 0 frame\n"
@@ -584,6 +588,60 @@ TEST_F(ReadableOutput, ShowsFramesOfAFrameReportAtTheirTimesAndMarksLostOnes) {
                                           " 150.000 pad 0 B down\n"
                                           " 200.000 pad 0 frames lost\n"
                                           " 230.000 pad 0 unchanged reading\n");
+}
+
+// A pad's motion: its angular velocity where it starts and stops (and
+// turns), in frame reports how far it turned once it stops, its tilt and
+// orientation where they come to rest. Polls every 50 ms; the pad's sensors
+// report every 4 ms, so the sum of its turns is exact to two decimals.
+TEST_F(ReadableOutput, ShowsTheMotionOfAPadWhereItStartsStopsAndTurnsAndHowFarItTurned) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\" sensors accelerometer gyroscope orientation\n" +
+                                 "0 reports A 250 Hz\n"
+                                 "200 turn A 0 -3.14 0\n"
+                                 "700 turn A 0 0 0\n"
+                                 "800 tilt A 0 0.7071 0.7071\n"
+                                 "800 orientation A 0.7071 0.7071 0 0\n"
+                                 "1000 end\n";
+    const std::string tiltAndOrientation = " 900.000 pad 0 tilt 0.00 0.71 0.71 g\n"
+                                           " 900.000 pad 0 orientation 0.71 0.71 0.00 0.00\n";
+    EXPECT_EQ(Changes(RunScenario(scenario, {"--frames"})),
+              " 200.000 pad 0 turning 0.00 -3.14 0.00 rad/s\n"
+              " 700.000 pad 0 turning 0.00 0.00 0.00 rad/s\n"
+              " 700.000 pad 0 turned 0.00 -1.57 0.00 rad\n" + tiltAndOrientation);
+    GetFakeGameInputControl()->Reset();  // as a process of its own
+    EXPECT_EQ(Changes(Readable(scenario, false)),
+              " 200.000 pad 0 turning 0.00 -3.14 0.00 rad/s\n"
+              " 700.000 pad 0 turning 0.00 0.00 0.00 rad/s\n" + tiltAndOrientation)
+        << "extended reports without frames have no rotation";
+    GetFakeGameInputControl()->Reset();
+    EXPECT_EQ(Changes(Readable(scenario)), "") << "plain reports have no motion";
+}
+
+// Live, after a pad's first extended report, which sensors its reports
+// show; a poll without motion and lost turns marked, in the simulator too.
+TEST_F(ReadableOutput, ShowsEachPadsSensorsLiveAndMarksMotionNullAndLostTurns) {
+    const auto pad = [](int index, const std::string& motion) {
+        return R"({"axes":[0.0,-0.0,0.0,-0.0],"buttons":)" + kNoButtons + R"(,"id":"P","index":)" +
+               std::to_string(index) + R"(,"kind":"gamepad","mapping":"standard")" + motion + "}";
+    };
+    const std::string still = R"(,"motion":{"acceleration":[0.0,1.0,0.0],"angularVelocity":[0.0,0.0,0.0],)"
+                              R"("orientation":null,"rotation":[0.0,0.0,0.0],"rotationLost":false,"timestamp":0})";
+    const std::string lost = R"(,"motion":{"acceleration":[0.0,1.0,0.0],"angularVelocity":[0.0,0.0,0.0],)"
+                             R"("orientation":null,"rotation":[0.0,0.0,0.0],"rotationLost":true,"timestamp":0})";
+    const auto report = [&](double t, const std::string& motion) {
+        return Update(t, R"({"gamepads":[)" + pad(0, motion) + "," + pad(1, "") + "]}");
+    };
+    const std::vector<Record> records = {report(1, still), report(2, ",\"motion\":null"), report(3, lost)};
+    const std::string first = "   1.000 pad 0 " + pad(0, still) + "\n";
+    const std::string second = "   1.000 pad 1 " + pad(1, "") + "\n";
+    EXPECT_EQ(Written(records, true), first +
+                                          "   1.000 pad 0 sensors accelerometer gyroscope\n" + second +
+                                          "   1.000 pad 1 sensors none\n"
+                                          "   2.000 pad 0 motion null\n"
+                                          "   3.000 pad 0 rotation lost\n");
+    EXPECT_EQ(Written(records), first + second +
+                                    "   2.000 pad 0 motion null\n"
+                                    "   3.000 pad 0 rotation lost\n");
 }
 
 // One line per SetRumbleState, the trigger motors only when either is set;

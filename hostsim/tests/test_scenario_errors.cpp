@@ -41,12 +41,14 @@ void PrintTo(const BadLine& bad, std::ostream* os) { *os << bad.what; }
 
 constexpr char kConnectUsage[] =
     "wrong arguments; the step is: connect PAD [ID [\"NAME\"] [usb VENDOR:PRODUCT] [kind KIND] [paddles] [labels STYLE] "
-    "[motors MOTOR...]] (the ID, 64 hexadecimal digits, the name, the USB ids, the kind, a gamepad's paddles and "
-    "labels and the motors at the pad's first connection only; KIND gamepad, racing-wheel, flight-stick, "
-    "arcade-stick or controller AXES BUTTONS SWITCHES; STYLE xbox sony nintendo none; MOTOR low high left-trigger "
-    "right-trigger none)";
+    "[sensors SENSOR... [apart]] [motors MOTOR...]] (the ID, 64 hexadecimal digits, the name, the USB ids, the kind, "
+    "a gamepad's paddles and labels, the sensors and the motors at the pad's first connection only; KIND gamepad, "
+    "racing-wheel, flight-stick, arcade-stick or controller AXES BUTTONS SWITCHES; STYLE xbox sony nintendo none; "
+    "SENSOR accelerometer gyroscope compass orientation, apart: their readings kept apart from the pad's; MOTOR low "
+    "high left-trigger right-trigger none)";
 constexpr char kConnectAgain[] =
-    "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind, paddles, labels or motors";
+    "pad 'A' is known from line 1; connect it again without id, name, USB ids, kind, paddles, labels, sensors or "
+    "motors";
 
 // Pad A is connected at line 1 of every case.
 std::string WithPadA(const std::string& rest) { return std::string("0 connect A ") + kIdA + " \"Pad\"\n" + rest; }
@@ -64,7 +66,7 @@ std::string WithEveryKind(const std::string& rest) {
 const BadLine kBadLines[] = {
     {"unknown step", WithPadA("100 jump A\n200 end\n"), 2,
      "unknown step 'jump' (connect disconnect press release stick trigger axis switch fail succeed send reports "
-     "play-effect reset-effects end)"},
+     "turn tilt orientation play-effect reset-effects end)"},
     {"reports at a rate beyond USB's", WithPadA("100 reports A 8001 Hz\n200 end\n"), 2,
      "a rate 8001 is outside 0 to 8000"},
     {"reports without its unit", WithPadA("100 reports A 250\n200 end\n"), 2,
@@ -139,7 +141,7 @@ const BadLine kBadLines[] = {
     {"unknown operation", WithPadA("100 fail GetState 0x80004005 A\n200 end\n"), 2,
      "unknown operation 'GetState' (GameInputInitialize CreateDispatcher RegisterDeviceCallback "
      "RegisterSystemButtonCallback GetDeviceInfo GetCurrentReading GetGamepadState GetRacingWheelState "
-     "GetFlightStickState GetArcadeStickState GetNextReading)"},
+     "GetFlightStickState GetArcadeStickState GetNextReading GetSensorsState)"},
     {"the system-button registration with a pad", WithPadA("100 fail RegisterSystemButtonCallback -1 A\n200 end\n"), 2,
      "RegisterSystemButtonCallback is not a device's operation; name no pad"},
     {"result code that succeeds", WithPadA("100 fail CreateDispatcher 0x00000001\n200 end\n"), 2,
@@ -177,6 +179,37 @@ const BadLine kBadLines[] = {
      "motors none stands alone: a pad without motors has no other"},
     {"motors before the kind", WithPadA(std::string("100 connect B ") + kIdB + " motors low kind racing-wheel\n200 end\n"),
      2, "unknown motor 'kind' (low high left-trigger right-trigger none)"},
+    {"unknown sensor", WithPadA(std::string("100 connect B ") + kIdB + " sensors gyroscope magnetometer\n200 end\n"), 2,
+     "unknown sensor 'magnetometer' (accelerometer gyroscope compass orientation)"},
+    {"sensor named twice", WithPadA(std::string("100 connect B ") + kIdB + " sensors gyroscope compass gyroscope\n200 end\n"),
+     2, "sensor 'gyroscope' is named twice"},
+    {"sensors without a sensor", WithPadA(std::string("100 connect B ") + kIdB + " \"Pad B\" sensors apart motors low\n200 end\n"),
+     2, "sensors needs the pad's sensors (accelerometer gyroscope compass orientation), then perhaps apart"},
+    {"sensors after the motors", WithPadA(std::string("100 connect B ") + kIdB + " motors low sensors gyroscope\n200 end\n"),
+     2, "unknown motor 'sensors' (low high left-trigger right-trigger none)"},
+    {"sensors at a later connection", WithPadA("100 disconnect A\n150 connect A sensors gyroscope\n200 end\n"), 3,
+     kConnectAgain},
+    {"a turn of a pad without a gyroscope",
+     WithPadA(std::string("100 connect B ") + kIdB + " sensors accelerometer\n150 turn B 0 1 0\n200 end\n"), 3,
+     "pad 'B' has no gyroscope (its first connect step gives it: sensors gyroscope)"},
+    {"a tilt of a pad without sensors", WithPadA("100 tilt A 0 1 0\n200 end\n"), 2,
+     "pad 'A' has no accelerometer (its first connect step gives it: sensors accelerometer)"},
+    {"an orientation of a pad without its sensor",
+     WithPadA(std::string("100 connect B ") + kIdB + " sensors gyroscope compass\n150 orientation B 1 0 0 0\n200 end\n"), 3,
+     "pad 'B' has no orientation (its first connect step gives it: sensors orientation)"},
+    {"a turn of two axes", WithPadA("100 turn A 0 1\n200 end\n"), 2,
+     "wrong arguments; the step is: turn PAD X Y Z (rad/s about the pad's axes from now on: X to its right, Y out of "
+     "its face, Z out of its bottom edge toward the player; -100 to 100)"},
+    {"an orientation of three numbers", WithPadA("100 orientation A 1 0 0\n200 end\n"), 2,
+     "wrong arguments; the step is: orientation PAD W X Y Z (the pad's orientation quaternion from now on; -1 to 1)"},
+    {"a turn too fast", WithPadA(std::string("100 connect B ") + kIdB + " sensors gyroscope\n150 turn B 0 -100.5 0\n200 end\n"),
+     3, "a gyroscope's Y -100.5 is outside -100 to 100"},
+    {"a tilt beyond 16 g",
+     WithPadA(std::string("100 connect B ") + kIdB + " sensors accelerometer\n150 tilt B 17 0 0\n200 end\n"), 3,
+     "a accelerometer's X 17 is outside -16 to 16"},
+    {"a quaternion part that is no number",
+     WithPadA(std::string("100 connect B ") + kIdB + " sensors orientation\n150 orientation B 1 x 0 0\n200 end\n"), 3,
+     "malformed number 'x' for a orientation's X"},
     {"motors at a later connection", WithPadA("100 disconnect A\n150 connect A motors none\n200 end\n"), 3,
      kConnectAgain},
     {"racing wheel's unknown button", WithEveryKind("100 press W lb\n200 end\n"), 6,
@@ -405,6 +438,32 @@ TEST(ScenarioConnect, GivesTheMotorsOrTheKindsCommonOnes) {
         const Scenario scenario = ParseScenario(c.line + "\n1 end\n", "connect.scenario");
         ASSERT_EQ(scenario.pads.size(), 1u) << c.line;
         EXPECT_EQ(scenario.pads[0].displayName, c.name) << c.line;
+        EXPECT_EQ(scenario.pads[0].motors, c.motors) << c.line;
+    }
+}
+
+// The sensors at the first connection, before the motors; none unless given.
+TEST(ScenarioConnect, GivesTheSensorsAndWhetherTheirReadingsAreKeptApart) {
+    const std::string id = std::string(" ") + kIdA;
+    const struct {
+        std::string line;
+        std::optional<std::string> name;
+        std::uint32_t sensors;  // accelerometer 1, gyroscope 2, compass 4, orientation 8
+        bool apart;
+        std::uint32_t motors;
+    } cases[] = {
+        {"0 connect A" + id + " \"Pad\"", "Pad", 0x0, false, 0xF},
+        {"0 connect A" + id + " \"Pad\" labels sony sensors accelerometer gyroscope", "Pad", 0x3, false, 0xF},
+        {"0 connect A" + id + " sensors orientation compass apart motors low", std::nullopt, 0xC, true, 0x1},
+        {"0 connect A" + id + " kind racing-wheel sensors accelerometer", std::nullopt, 0x1, false, 0x3},
+        {"0 connect A" + id + " sensors sensors gyroscope", "sensors", 0x2, false, 0xF},  // a name may be "sensors"
+    };
+    for (const auto& c : cases) {
+        const Scenario scenario = ParseScenario(c.line + "\n1 end\n", "connect.scenario");
+        ASSERT_EQ(scenario.pads.size(), 1u) << c.line;
+        EXPECT_EQ(scenario.pads[0].displayName, c.name) << c.line;
+        EXPECT_EQ(scenario.pads[0].sensors, c.sensors) << c.line;
+        EXPECT_EQ(scenario.pads[0].sensorsApart, c.apart) << c.line;
         EXPECT_EQ(scenario.pads[0].motors, c.motors) << c.line;
     }
 }
