@@ -102,6 +102,35 @@ export type ControllerKind = "gamepad" | "racing-wheel" | "flight-stick" | "arca
 export type FaceStyle = "xbox" | "playstation" | "nintendo" | "";
 
 /**
+ * A pad's motion, shaped as the W3C gamepad extension's GamepadPose (which
+ * no browser ships): what the pad's motion sensors measured, in GameInput's
+ * axes, which turn with the pad: X from its centre to its right, Y out of
+ * its face, Z out of its bottom edge, toward the player (right-handed).
+ * Lying flat on a table it reads linearAcceleration [0, 9.80665, 0]; turned
+ * clockwise seen from above it turns negatively about Y; tipped up at its
+ * top edge, positively about X. A sensor the pad lacks is null. Frozen; its
+ * arrays cannot be, and each pose has its own.
+ */
+export interface GamepadPose {
+  /** Whether `orientation` is given: the pad has an orientation sensor. */
+  readonly hasOrientation: boolean;
+  /** False: no pad of the module knows where it is. */
+  readonly hasPosition: boolean;
+  /** Always null. */
+  readonly position: Float32Array | null;
+  /** Always null. */
+  readonly linearVelocity: Float32Array | null;
+  /** m/s² along X, Y, Z, gravity included (GameInput's g × 9.80665). */
+  readonly linearAcceleration: Float32Array | null;
+  /** The orientation quaternion as [x, y, z, w]. */
+  readonly orientation: Float32Array | null;
+  /** rad/s about X, Y, Z. */
+  readonly angularVelocity: Float32Array | null;
+  /** Always null. */
+  readonly angularAcceleration: Float32Array | null;
+}
+
+/**
  * The companion's own members of a pad, beside the W3C Gamepad's (hence the
  * prefix): the browser's own pads have none of them.
  */
@@ -119,16 +148,33 @@ export interface ZarvelGamepadMembers {
   readonly zarvelLabels: readonly string[];
   /** The family the labels of the two lower face buttons name. */
   readonly zarvelFaceStyle: FaceStyle;
+  /**
+   * With `inputFrames`, for a pad with a gyroscope: the radians it turned
+   * about each of its axes (X, Y, Z, as in GamepadPose) since it connected,
+   * summed over every reading of its sensors, between polls too; frozen.
+   * The difference between two frames' is the turn in between, whatever
+   * the frame rate. null without `inputFrames` or without a gyroscope.
+   */
+  readonly zarvelRotation: readonly [number, number, number] | null;
+  /**
+   * True on the one snapshot made from a report whose turns are not all
+   * known (the page stalled past what GameInput keeps): the time it lost
+   * is counted at the pad's angular velocity then.
+   */
+  readonly zarvelRotationLost: boolean;
 }
 
 declare global {
   /**
    * What navigator.getGamepads() gives: once install() has put the
-   * companion's pads behind it, they have the zarvel… members; the
-   * browser's own pads (before the switch, or when the module is not there)
-   * do not, so each is optional here.
+   * companion's pads behind it, they have the zarvel… members and `pose`;
+   * the browser's own pads (before the switch, or when the module is not
+   * there) do not, so each is optional here.
    */
-  interface Gamepad extends Partial<ZarvelGamepadMembers> {}
+  interface Gamepad extends Partial<ZarvelGamepadMembers> {
+    /** The pad's motion sensors (GamepadPose); null for a pad without them. */
+    readonly pose?: GamepadPose | null;
+  }
 }
 
 /** The members every snapshot has, shaped like the W3C Gamepad. */
@@ -153,6 +199,12 @@ export interface GamepadSnapshotMembers extends ZarvelGamepadMembers {
   readonly buttons: readonly GamepadButtonSnapshot[];
   /** null for a pad without rumble motors. */
   readonly vibrationActuator: VibrationActuator | null;
+  /**
+   * The pad's motion sensors as the last report that could read them gave
+   * them; null for a pad without them. A frame's snapshot (in an event) has
+   * the pose the page had before the report.
+   */
+  readonly pose: GamepadPose | null;
 }
 
 /** A gamepad: the standard mapping. */

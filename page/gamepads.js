@@ -10,7 +10,9 @@
 // flight sticks, arcade sticks and other controllers come as the browser
 // gives a controller it has no standard mapping for (mapping "", its own
 // axes and buttons), their kind in zarvelKind; a gamepad's button labels
-// come in zarvelLabels.
+// come in zarvelLabels. A pad with motion sensors has `pose`, shaped as the
+// W3C gamepad extension's GamepadPose, and in frame reports zarvelRotation,
+// every turn since it connected.
 //
 // No dependencies, no build step: import it as an ES module. One file, so
 // that it drops into a page as it is; its sections, each using only those
@@ -67,6 +69,26 @@ const isEffectType = (e) => EFFECT_TYPES.includes(e);
 const isUint16 = (v) => Number.isInteger(v) && v >= 0 && v <= 0xffff;
 const isTime = (v) => typeof v === "number" && Number.isFinite(v);
 
+// A sensor's values in a report's "motion": `count` numbers, or null for a
+// sensor the pad lacks.
+function isSensor(v, count) {
+  if (v === null) return true;
+  if (!Array.isArray(v) || v.length !== count) return false;
+  for (let i = 0; i < count; i++) if (typeof v[i] !== "number") return false;
+  return true;
+}
+
+// A pad's "motion": null for a poll whose sensors could not be read, else
+// its sensors' values in GameInput's units and axes, and in frame reports
+// the radians turned since the last report and whether some were lost.
+function isMotion(m) {
+  if (m === null) return true;
+  if (typeof m !== "object" || Array.isArray(m)) return false;
+  if (!isSensor(m.acceleration, 3) || !isSensor(m.angularVelocity, 3) || !isSensor(m.orientation, 4)) return false;
+  if (m.rotation !== undefined && !isSensor(m.rotation, 3)) return false;
+  return m.rotationLost === undefined || typeof m.rotationLost === "boolean";
+}
+
 // The kind of a pad object of a report.
 const kindOf = (raw) => raw.kind ?? GAMEPAD;
 
@@ -109,7 +131,8 @@ function isPad(raw) {
     if (!Array.isArray(vibrationEffects)) return false;
     for (let i = 0; i < vibrationEffects.length; i++) if (!isEffectType(vibrationEffects[i])) return false;
   }
-  return true;
+  // Only a pad with motion sensors has "motion".
+  return raw.motion === undefined || isMotion(raw.motion);
 }
 
 // Object.is for numbers, cheaper where they differ or are not zero.
@@ -385,11 +408,53 @@ function frozenAxes(axes) {
   return Object.freeze(copy);
 }
 
+// Standard gravity: GameInput gives acceleration in g, the W3C pose in m/s².
+const STANDARD_GRAVITY = 9.80665;
+
+// A pad's motion as the W3C gamepad extension's GamepadPose: its angular
+// velocity (rad/s), its acceleration (m/s², gravity included, as GameInput
+// measures it) and its orientation (x, y, z, w), each a Float32Array in
+// GameInput's axes (X to the pad's right, Y out of its face, Z out of its
+// bottom edge, toward the player), or null for a sensor it lacks; no
+// position. Frozen; its arrays, which no one can freeze, are its own.
+function makePose(motion) {
+  const a = motion.acceleration;
+  const w = motion.angularVelocity;
+  const q = motion.orientation;
+  return Object.freeze({
+    hasOrientation: q !== null,
+    hasPosition: false,
+    position: null,
+    linearVelocity: null,
+    linearAcceleration: a === null ? null : Float32Array.of(a[0] * STANDARD_GRAVITY, a[1] * STANDARD_GRAVITY, a[2] * STANDARD_GRAVITY),
+    angularVelocity: w === null ? null : Float32Array.of(w[0], w[1], w[2]),
+    angularAcceleration: null,
+    orientation: q === null ? null : Float32Array.of(q[1], q[2], q[3], q[0]),
+  });
+}
+
+// Whether two reports' sensors say the same, so the pose stays.
+function sameSensor(a, b) {
+  if (a === null || b === null) return a === b;
+  for (let i = 0; i < a.length; i++) if (!same(a[i], b[i])) return false;
+  return true;
+}
+const sameSensors = (a, b) =>
+  sameSensor(a.acceleration, b.acceleration) && sameSensor(a.angularVelocity, b.angularVelocity) && sameSensor(a.orientation, b.orientation);
+
+// The sum of a pad's turns, frozen: `turned` (null before any) plus this
+// report's rotation, or the very same when it turned by nothing.
+function addRotation(turned, rotation) {
+  if (turned !== null && rotation[0] === 0 && rotation[1] === 0 && rotation[2] === 0) return turned;
+  const [x, y, z] = turned ?? [0, 0, 0];
+  return Object.freeze([x + rotation[0], y + rotation[1], z + rotation[2]]);
+}
+
 // A frozen object shaped like the W3C Gamepad, with what no browser's
 // Gamepad has under names of our own (zarvel...): the kind of controller and
-// the buttons' labels, from the pad's entry. Frozen, so that a reference the
-// game keeps always shows the state it was handed.
-function makeSnapshot(index, entry, axes, buttons, timestamp) {
+// the buttons' labels, from the pad's entry, and its motion as given. Frozen,
+// so that a reference the game keeps always shows the state it was handed.
+function makeSnapshot(index, entry, axes, buttons, timestamp, pose, rotation, rotationLost) {
   return Object.freeze({
     id: entry.id,
     index,
@@ -399,9 +464,12 @@ function makeSnapshot(index, entry, axes, buttons, timestamp) {
     axes: frozenAxes(axes),
     buttons: Object.freeze(buttons),
     vibrationActuator: entry.actuator,
+    pose,
     zarvelKind: entry.kind,
     zarvelLabels: entry.labels,
     zarvelFaceStyle: entry.faceStyle,
+    zarvelRotation: rotation,
+    zarvelRotationLost: rotationLost,
   });
 }
 
@@ -772,10 +840,11 @@ export function connectGamepads(transport, options = {}) {
 
   // Takes one checked report entry in, with its buttons read, made at
   // `timestamp`; `framesChanged` when its frames show it changed since the
-  // last report. Returns what the report changes of the pad, whose new
-  // snapshot (null when it is unchanged) getGamepads() shows only once
-  // commit() puts it in place.
-  function takePad(raw, buttons, timestamp, framesChanged) {
+  // last report; `framed` when it is read as an entry of a frame report.
+  // Returns what the report changes of the pad, whose new snapshot (null
+  // when it is unchanged) getGamepads() shows only once commit() puts it in
+  // place.
+  function takePad(raw, buttons, timestamp, framesChanged, framed) {
     const index = raw.index;
     const kind = kindOf(raw);
     const effects = raw.vibrationEffects ?? NO_EFFECTS;
@@ -795,6 +864,9 @@ export function connectGamepads(transport, options = {}) {
         labels: NO_LABELS,
         faceStyle: "",
         framesLost: false,
+        motion: null,
+        pose: null,
+        rotation: null,
         link: { live: true },
         snapshot: null,
       };
@@ -822,9 +894,31 @@ export function connectGamepads(transport, options = {}) {
       entry.faceStyle = faceStyle(entry.labels);
       changed = true;
     }
+    // A pad without sensors has no pose; one whose sensors this report
+    // could not read (null) keeps its pose and its sum of turns. The sum
+    // comes only with frame reports, read as such; a flag of lost turns
+    // shows on one snapshot alone.
+    const motion = raw.motion;
+    let rotationLost = false;
+    if (motion === undefined) {
+      if (entry.pose !== null || entry.rotation !== null) changed = true;
+      entry.motion = entry.pose = entry.rotation = null;
+    } else if (motion !== null) {
+      if (entry.motion === null || !sameSensors(entry.motion, motion)) {
+        entry.pose = makePose(motion);
+        changed = true;
+      }
+      entry.motion = motion;
+      const rotation = framed ? (motion.rotation ?? null) : null;
+      const turned = rotation === null ? null : addRotation(entry.rotation, rotation);
+      if (turned !== entry.rotation) changed = true;
+      entry.rotation = turned;
+      rotationLost = framed && motion.rotationLost === true;
+    }
     const before = entry.snapshot;
+    if (rotationLost || before?.zarvelRotationLost) changed = true;
     if (!changed && sameInputs(before, raw.axes, buttons, raw.buttons.length)) return { entry, arrived, before, snapshot: null };
-    return { entry, arrived, before, snapshot: makeSnapshot(index, entry, raw.axes, buttons, timestamp) };
+    return { entry, arrived, before, snapshot: makeSnapshot(index, entry, raw.axes, buttons, timestamp, entry.pose, entry.rotation, rotationLost) };
   }
 
   function commit({ entry, snapshot }) {
@@ -849,12 +943,15 @@ export function connectGamepads(transport, options = {}) {
   }
 
   // A known pad's gamepadrawinputchanged events for one report: each frame
-  // that changed something, oldest first, then its current state.
+  // that changed something, oldest first, then its current state. A
+  // frame's motion is the one the page had: readings of motion come with
+  // the report's current state alone.
   function emitFrames({ entry, before, snapshot }, frames, current, place) {
     for (let f = 0; f < frames.length; f++) {
       const frame = frames[f];
       if (frame.changes === null) continue;
-      if (!emitChange(entry, frame.changes, makeSnapshot(before.index, entry, frame.axes, frame.buttons, place(frame.timestamp)))) return false;
+      const shown = makeSnapshot(before.index, entry, frame.axes, frame.buttons, place(frame.timestamp), before.pose, before.zarvelRotation, false);
+      if (!emitChange(entry, frame.changes, shown)) return false;
     }
     return snapshot === null || emitChange(entry, current, snapshot);
   }
@@ -880,7 +977,7 @@ export function connectGamepads(transport, options = {}) {
     for (let k = 0; k < pads.length; k++) {
       const raw = pads[k];
       const padFrames = frames === null ? null : frames[k];
-      taken.push(takePad(raw, buttons[k], padFrames === null ? arrival : place(raw.timestamp), padFrames !== null && padFrames.length > 0));
+      taken.push(takePad(raw, buttons[k], padFrames === null ? arrival : place(raw.timestamp), padFrames !== null && padFrames.length > 0, padFrames !== null));
       if (padFrames !== null && raw.framesLost) taken[k].entry.framesLost = true;
     }
     if (inputFrames) {

@@ -3,7 +3,7 @@
 import { describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { useHarnessPage } from "./helpers/harness-page.mjs";
-import { RECORDING, addedButtons, faceStyleOf, isGamepad, kindOf, landmarks, mapReports, pageId, pageLabels, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
+import { RECORDING, addedButtons, faceStyleOf, isGamepad, kindOf, landmarks, mapReports, pageId, pageLabels, poseOf, readRecording, reportText, toScript, withReport } from "./helpers/recording.mjs";
 import { HAT, LABELS, entry, reportOf, scriptOf } from "./helpers/controllers.mjs";
 
 const script = toScript(readRecording());
@@ -16,8 +16,10 @@ const run = (fn, arg) => harnessPage.page.evaluate(fn, arg);
 const HOME = { pressed: false, touched: false, value: 0 };
 
 // What getGamepads() should hold for one report entry (timestamps aside;
-// the actuator as data).
-function asGamepad(entry) {
+// the actuator as data), read as extended reports: its pose from its
+// motion (`motion`, the last one read when the entry's is null), no sum of
+// turns.
+function asGamepad(entry, motion = entry.motion) {
   const effects = entry.vibrationEffects ?? [];
   return {
     id: pageId(entry),
@@ -30,9 +32,12 @@ function asGamepad(entry) {
       ...Array(addedButtons(entry)).fill(HOME),
     ],
     vibrationActuator: effects.length === 0 ? null : { effects, type: "dual-rumble" },
+    pose: motion === undefined || motion === null ? null : poseOf(motion),
     zarvelKind: kindOf(entry),
     zarvelLabels: pageLabels(entry),
     zarvelFaceStyle: faceStyleOf(pageLabels(entry)),
+    zarvelRotation: null,
+    zarvelRotationLost: false,
   };
 }
 
@@ -54,15 +59,22 @@ function expectedSlots(polls, browserSlots) {
   return polls.map((poll) => {
     for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
     for (const entry of poll.report) {
-      // A frame report's own members (its frames, their times) are no change of the pad.
+      // A frame report's own members (its frames, their times, its turns)
+      // are no change of the pad, nor is the time of its sensors' reading;
+      // a report that could not read them keeps what the one before read.
       const { frames, framesLost, timestamp, ...state } = entry;
+      const known = present.get(entry.index);
+      const motion = entry.motion === null ? known?.motion : entry.motion;
+      if (motion !== undefined) {
+        state.motion = motion === null ? null : { acceleration: motion.acceleration, angularVelocity: motion.angularVelocity, orientation: motion.orientation };
+      }
       const text = reportText([state]);
-      if (present.get(entry.index)?.text !== text) present.set(entry.index, { entry, text, t: poll.t });
+      if (known?.text !== text) present.set(entry.index, { entry, text, t: poll.t, motion });
       length = Math.max(length, entry.index + 1);
     }
     const at = (i) => present.get(i);
     return {
-      slots: Array.from({ length }, (_, i) => (at(i) ? asGamepad(at(i).entry) : null)),
+      slots: Array.from({ length }, (_, i) => (at(i) ? asGamepad(at(i).entry, at(i).motion) : null)),
       timestamps: Array.from({ length }, (_, i) => at(i)?.t ?? null),
     };
   });
@@ -200,7 +212,7 @@ describe("report shape", () => {
     buttons[6] = { pressed: true, touched: true, value: 0.75 };
     assert.deepEqual(got, [
       null,
-      { id: "Pad", index: 1, connected: true, timestamp: 42, mapping: "standard", axes: [0.5, -0.25, 0, -0], buttons, vibrationActuator: null, zarvelKind: "gamepad", zarvelLabels: Array(17).fill(""), zarvelFaceStyle: "" },
+      { id: "Pad", index: 1, connected: true, timestamp: 42, mapping: "standard", axes: [0.5, -0.25, 0, -0], buttons, vibrationActuator: null, pose: null, zarvelKind: "gamepad", zarvelLabels: Array(17).fill(""), zarvelFaceStyle: "", zarvelRotation: null, zarvelRotationLost: false },
       ...Array(browserSlots - 2).fill(null),
     ]);
     assert.ok(Object.is(got[1].axes[3], -0), "negative zero survives");
@@ -499,9 +511,12 @@ describe("controllers other than gamepads", () => {
         axes: raw.axes,
         buttons: Array.from({ length: buttons }, (_, i) => (held.has(i) ? HELD : HOME)),
         vibrationActuator: effects.length ? { effects, type: "dual-rumble" } : null,
+        pose: null,
         zarvelKind: pad.kind,
         zarvelLabels: Array(buttons).fill(""),
         zarvelFaceStyle: "",
+        zarvelRotation: null,
+        zarvelRotationLost: false,
       });
     });
   }

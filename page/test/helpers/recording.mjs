@@ -86,6 +86,24 @@ export function faceStyleOf(labels) {
   return "";
 }
 
+// The pose the page gives a report entry's "motion", written out from the
+// W3C GamepadPose: acceleration from g to m/s², the orientation with w
+// last, each a Float32Array; null for a sensor the pad lacks.
+export function poseOf(motion) {
+  const f32 = (values) => (values === null ? null : Float32Array.from(values));
+  const { acceleration: a, angularVelocity: w, orientation: q } = motion;
+  return {
+    hasOrientation: q !== null,
+    hasPosition: false,
+    position: null,
+    linearVelocity: null,
+    linearAcceleration: f32(a === null ? null : a.map((v) => v * 9.80665)),
+    angularVelocity: f32(w),
+    angularAcceleration: null,
+    orientation: f32(q === null ? null : [q[1], q[2], q[3], q[0]]),
+  };
+}
+
 // JSON text of a report, keeping -0 as the module writes it.
 export function reportText(report) {
   const text = (v) => {
