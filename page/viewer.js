@@ -11,7 +11,7 @@
 //
 // Each card also shows its pad's latest presses and releases at the times
 // of their input frames, so a tap shorter than a poll shows its press and
-// its release. What was drawn last is mirrored in window.viewerState, so
+// its release, and a pad with motion sensors its turn and its tilt. What was drawn last is mirrored in window.viewerState, so
 // tests and developers can read it without looking at pixels.
 
 import { connectGamepads } from "./gamepads.js";
@@ -231,8 +231,9 @@ function buildPad(index, pad) {
   axesText.className = "axes";
   axesText.style.cssText = "color: var(--dim); font: 12px ui-monospace, monospace";
   root.appendChild(axesText);
+  const motion = buildMotion(root);
   const rumbleLine = addFootLines(root);
-  return { kind: "gamepad", root, name, buttons, texts, paddles, bars, dots, axesText, rumbleLine, labels: null };
+  return { kind: "gamepad", root, name, buttons, texts, paddles, bars, dots, axesText, motion, rumbleLine, labels: null };
 }
 
 // Writes the pad's labels on its buttons, once for each set of labels.
@@ -244,6 +245,50 @@ function drawLabels(view, pad) {
     const fallback = triggers && (pos === 6 || pos === 7) ? triggers[pos - 6] : text.dataset.fallback;
     text.textContent = labelText(pad.zarvelLabels[pos] ?? "", fallback);
   });
+}
+
+// A pad's motion, from its pose: which way it points (the sum of its turns
+// about Y, out of its face, seen from above) on a dial, how it tilts (the
+// pull of gravity along X, to its right, and Z, toward the player) as the
+// bubble of a level, which goes to the high side, and the numbers.
+const DIAL = { cx: 24, cy: 24, r: 20 };
+const LEVEL = { cx: 72, cy: 24, r: 20 };
+const STILL = 0.05; // rad/s: a pad held still turns by less
+function buildMotion(root) {
+  const row = document.createElement("div");
+  row.className = "motion";
+  row.hidden = true;
+  const svg = el("svg", { viewBox: "0 0 96 48", role: "img" });
+  el("circle", { class: "well", ...DIAL }, svg);
+  const arrow = el("path", { class: "heading", d: `M${DIAL.cx} ${DIAL.cy - 16} l6 22 l-6 -5 l-6 5 z` }, svg);
+  el("circle", { class: "well", ...LEVEL }, svg);
+  const bubble = el("circle", { class: "dot", cx: LEVEL.cx, cy: LEVEL.cy, r: 5 }, svg);
+  const text = document.createElement("span");
+  row.append(svg, text);
+  root.appendChild(row);
+  return { row, arrow, bubble, text };
+}
+
+const three = (v) => [...v].map((x) => (x < 0 ? "" : " ") + x.toFixed(2)).join(" ");
+
+function drawMotion(view, pad) {
+  const pose = pad.pose ?? null;
+  view.row.hidden = pose === null;
+  if (pose === null) return;
+  const w = pose.angularVelocity;
+  view.row.dataset.turning = String(w !== null && [...w].some((x) => Math.abs(x) > STILL));
+  // Turning clockwise seen from above is negative about Y, and clockwise on screen.
+  const yaw = pad.zarvelRotation ? pad.zarvelRotation[1] : 0;
+  view.arrow.setAttribute("transform", `rotate(${((-yaw * 180) / Math.PI).toFixed(1)} ${DIAL.cx} ${DIAL.cy})`);
+  const a = pose.linearAcceleration;
+  const g = a ? Math.hypot(a[0], a[1], a[2]) : 0;
+  view.bubble.setAttribute("cx", (LEVEL.cx + (g > 0 ? clamp(a[0] / g, -1, 1) : 0) * (LEVEL.r - 6)).toFixed(1));
+  view.bubble.setAttribute("cy", (LEVEL.cy + (g > 0 ? clamp(a[2] / g, -1, 1) : 0) * (LEVEL.r - 6)).toFixed(1));
+  const parts = [];
+  if (w) parts.push(`turning ${three(w)} rad/s`);
+  if (pad.zarvelRotation) parts.push(`turned ${three(pad.zarvelRotation)} rad`);
+  if (a) parts.push(`tilt ${three(a)} m/s²`);
+  view.text.textContent = parts.join("  ·  ");
 }
 
 // ---- drawing a controller that is no gamepad ------------------------------
@@ -401,6 +446,7 @@ function drawPad(view, pad) {
     dot.setAttribute("data-pressed", String(pad.buttons[pos].pressed));
   }
   view.axesText.textContent = `axes ${pad.axes.map((a) => (a < 0 ? "" : " ") + a.toFixed(2)).join(" ")}`;
+  drawMotion(view.motion, pad);
 }
 
 // ---- the companion and the frame loop -------------------------------------
@@ -452,6 +498,14 @@ function render() {
     faceStyle: p.zarvelFaceStyle,
     effects: p.vibrationActuator ? [...p.vibrationActuator.effects] : [],
     rumble: rumbles.get(p.index) ?? null,
+    motion: p.pose
+      ? {
+          angularVelocity: p.pose.angularVelocity && [...p.pose.angularVelocity],
+          linearAcceleration: p.pose.linearAcceleration && [...p.pose.linearAcceleration],
+          orientation: p.pose.orientation && [...p.pose.orientation],
+          rotation: p.zarvelRotation && [...p.zarvelRotation],
+        }
+      : null,
   }));
   if (replay) {
     state.time = replay.time;

@@ -1,7 +1,8 @@
 // Real engines behind install(): Babylon.js and PlayCanvas, their published
 // builds from npm (pinned in package.json), read the companion's pads in
-// headless Chromium while the default recording plays, and a racing wheel
-// beside a gamepad; what each engine itself reports is checked poll by poll.
+// headless Chromium while the default recording plays (its Sony pad with a
+// pose), and a racing wheel beside a gamepad; what each engine itself
+// reports is checked poll by poll.
 import { describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { useHarnessPage } from "./helpers/harness-page.mjs";
@@ -95,6 +96,7 @@ for (const name of Object.keys(CLASSIFY)) {
       assert.ok(all.some((p) => p.lt > 0.5), "a trigger pulled in");
       assert.ok(all.some((p) => p.left === 1), "d-pad left pressed");
       assert.ok(all.some((p) => p.lx !== 0) && all.some((p) => p.ry !== 0), "both sticks moved");
+      assert.ok(script.polls.some((poll) => poll.report.some((e) => isGamepad(e) && e.motion)), "a pad with pose (motion sensors) among them");
       const at = (k) => frames[k].map((p) => p.index);
       assert.ok(at(marks.left - 1).includes(marks.goneIndex) && !at(marks.left).includes(marks.goneIndex), "the departed pad is gone");
       assert.ok(at(marks.reused).includes(marks.goneIndex), "the next pad at its index is there");

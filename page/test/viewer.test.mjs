@@ -210,6 +210,44 @@ describe(`viewer replaying ${RECORDING_FROM_PAGE}`, () => {
     assert.deepEqual([after.pad.rumble, after.rumbling, after.text], [null, "false", ""]);
   });
 
+  it("shows the Sony pad's quarter turn on its dial and its tilt on its level, and no motion for a pad without sensors", async () => {
+    // By the scenario: pad 1 turns at -pi rad/s about Y from 1.2 s to 1.7 s,
+    // then is tipped up at its top edge by 45 degrees (2.8 s to 3.1 s).
+    const page = await openViewer({ speed: "0" });
+    const look = (t) =>
+      page.evaluate(async (t) => {
+        const state = await window.viewerReplay.advanceTo(t);
+        const row = (index) => document.querySelector(`.pad[data-index="${index}"] .motion`);
+        const sony = row(1);
+        return {
+          motion: state.pads.find((p) => p.index === 1).motion,
+          hidden: sony.hidden,
+          turning: sony.dataset.turning,
+          heading: sony.querySelector(".heading").getAttribute("transform"),
+          bubble: [sony.querySelector(".dot").getAttribute("cx"), sony.querySelector(".dot").getAttribute("cy")],
+          text: sony.querySelector("span").textContent,
+          other: row(0).hidden,
+        };
+      }, t);
+    const before = await look(1190);
+    const during = await look(1450);
+    const after = await look(1710);
+    const tipped = await look(2950);
+    await page.close();
+
+    assert.equal(before.other, true, "the Xbox pad has no sensors");
+    assert.equal(before.hidden, false);
+    assert.deepEqual([before.turning, before.heading, before.bubble], ["false", "rotate(0.0 24 24)", ["72.0", "24.0"]], "lying flat, unturned");
+    assert.equal(during.turning, "true");
+    assert.deepEqual(during.motion.angularVelocity, [0, Math.fround(-3.14159), 0]);
+    assert.match(during.text, /^turning  0\.00 -3\.14  0\.00 rad\/s  ·  turned  0\.00 -\d\.\d\d  0\.00 rad  ·  tilt  0\.00  9\.81  0\.00 m\/s²$/);
+    // A quarter turn clockwise seen from above: the arrow points right.
+    assert.deepEqual([after.turning, after.heading], ["false", "rotate(90.0 24 24)"]);
+    assert.ok(Math.abs(after.motion.rotation[1] + Math.PI / 2) < 1e-4, `turned ${after.motion.rotation}`);
+    // Tipped up at its top edge: gravity leans toward its bottom edge, the bubble to the high side, up.
+    assert.deepEqual(tipped.bubble, ["72.0", "14.1"]);
+  });
+
   it("says so when the recording cannot be loaded", async () => {
     const page = await openViewer({ replay: MISSING });
     const state = await page.evaluate(() => window.viewerState);
