@@ -15,6 +15,14 @@
 // as its current state shows them, and a reading held only as a registry
 // entry's last one, once, and only in frame reports.
 //
+// Motion adds: "motion" in extended reports exactly for a pad whose entry
+// has motion sensors, each sensor's member null exactly when the pad lacks
+// it, in frame reports a turn exactly for a pad with a gyrometer, its
+// sensors' reading not after "now";
+// and a sensors' reading held only as such a pad's last one, in frame
+// reports (with its last reading, the same reading when the runtime keeps
+// sensor state in the pad's readings).
+//
 // Effects add: exactly one reply per "play-effect" or "reset-effects" (at
 // once when invalid, and for "reset-effects" always), none to anything else,
 // no pad rumbling unless its registry entry plays an effect, and no effect
@@ -31,8 +39,8 @@
 //    1 new device: 32 id bytes and a name (as a parameter's text)
 //    2 connect: device byte       3 disconnect: device byte, 32-bit status
 //    4 poll                       5 Shutdown
-//    6 stand-in result: operation byte (% 11), 32-bit result
-//    7 device result: device byte, operation byte (% 7), 32-bit result
+//    6 stand-in result: operation byte (% 13), 32-bit result
+//    7 device result: device byte, operation byte (% 9), 32-bit result
 //    8 rename: device byte, name  9 gamepad state: device byte, 28 bytes
 //   10 SetHostHandle: 8 bytes    11 OnHostNotification
 //   12 USB ids: device byte, 16-bit vendor id, 16-bit product id
@@ -41,7 +49,7 @@
 //      choosing from kLikelyNumbers; then reset-effects when s & 0x80
 //   14 the clock moves on: a byte, in units of 4 ms
 // except that a step byte of 0xF0 or above is one of the controller steps,
-// (s & 0x0F) % 9 of them:
+// (s & 0x0F) % 12 of them:
 //    0 supportedInput: device byte, 32-bit kind bits
 //    1 racing wheel state: device byte, 28 bytes
 //    2 flight stick state: device byte, 24 bytes
@@ -54,6 +62,10 @@
 //      the 76 bytes of the record
 //    7 supportedSystemButtons: device byte, 32 bits
 //    8 the device reports its state unchanged: device byte
+//    9 sensors info: device byte, flag byte (even: none), then when odd a
+//      32-bit supportedSensors
+//   10 sensor state: device byte, the 48 bytes of a GameInputSensorsState
+//   11 sensor readings kept apart: device byte, flag byte (odd: apart)
 // Pad objects must be of the kinds their entries are, plain reports of
 // gamepads alone; an extended gamepad has 17 buttons, 21 with paddles, its
 // labels one per button of the texts a label can have, and its home button
@@ -250,6 +262,25 @@ void CheckWholePad(const nlohmann::json& pad, const DeviceEntry& entry, Guides& 
     guides.Shown(entry.idText);
 }
 
+// A pad's "motion" as its entry's sensors say, written from the contract:
+// the sensors kind and an accelerometer, gyrometer or orientation in its
+// record at connection; a member per sensor, null where it has none.
+void CheckMotion(const nlohmann::json& pad, const DeviceEntry& entry, bool frames, std::uint64_t now) {
+    constexpr std::uint32_t kAccelerometer = 0x1, kGyrometer = 0x2, kOrientation = 0x8;
+    Check(pad.contains("motion") == (entry.motionSensors != 0), "motion that is not the pad's: " + pad.dump());
+    Check((entry.motionSensors & ~(kAccelerometer | kGyrometer | kOrientation)) == 0, "an entry's sensors out of shape");
+    if (!pad.contains("motion") || pad["motion"].is_null()) return;
+    const nlohmann::json& motion = pad["motion"];
+    Check(motion["acceleration"].is_null() == ((entry.motionSensors & kAccelerometer) == 0) &&
+              motion["angularVelocity"].is_null() == ((entry.motionSensors & kGyrometer) == 0) &&
+              motion["orientation"].is_null() == ((entry.motionSensors & kOrientation) == 0),
+          "a sensor's member not as the pad's sensors say: " + pad.dump());
+    if (!frames) return;
+    Check(motion["timestamp"].get<std::uint64_t>() <= now, "a sensors' reading after \"now\": " + pad.dump());
+    const nlohmann::json& rotation = motion["rotation"];
+    Check(rotation.is_null() == ((entry.motionSensors & kGyrometer) == 0), "a turn without a gyrometer: " + pad.dump());
+}
+
 void CheckReport(const std::string& data, PadsExpected form, const WrapperExtension& extension, Guides& guides) {
     const std::string fault = ReportShapeFault(data, form);
     Check(fault.empty(), fault);
@@ -280,6 +311,7 @@ void CheckReport(const std::string& data, PadsExpected form, const WrapperExtens
         if (body && triggers) effects.push_back("trigger-rumble");
         Check(pad["vibrationEffects"] == effects, "effects that are not the gamepad's: " + pad.dump());
         if (entry->kind == ControllerKind::Gamepad) CheckWholePad(pad, *entry, guides);
+        CheckMotion(pad, *entry, form == PadsExpected::Frames, report.value("now", std::uint64_t{0}));
     }
 }
 
@@ -395,8 +427,9 @@ void CheckEffects(const FakeGameInputControl& fake, const WrapperExtension& exte
 }
 
 // Every device reference held belongs to one registry entry, every reading
-// held is one entry's last reading; nothing else is held twice, no other
-// reading outlives its poll, and no reference went wrong.
+// held is one entry's last reading or last sensors' reading (a reading may
+// be both, so held twice); nothing else is held twice, no other reading
+// outlives its poll, and no reference went wrong.
 void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& extension, PadsExpected form) {
     if (fake.FaultCount() != 0) Finding(std::string("GameInput fault: ") + fake.Fault(0));
     std::size_t devicesHeld = 0;
@@ -407,16 +440,26 @@ void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& exte
         if (end == std::string::npos) end = held.size();
         const std::string account = held.substr(at, end - at);
         at = end + 1;
-        Check(account.size() > 2 && account.compare(account.size() - 2, 2, "=1") == 0, "held more than once: " + held);
-        if (account.rfind("reading", 0) == 0) ++readingsHeld;
+        const bool reading = account.rfind("reading", 0) == 0;
+        const bool once = account.size() > 2 && account.compare(account.size() - 2, 2, "=1") == 0;
+        const bool twice = account.size() > 2 && account.compare(account.size() - 2, 2, "=2") == 0;
+        Check(once || (reading && twice), "held more than once: " + held);
+        if (reading) readingsHeld += once ? 1 : 2;
         if (account[0] == 'd' && account.rfind("dispatcher", 0) != 0) ++devicesHeld;
     }
     Check(devicesHeld == extension.Devices().size(), "device references and registry entries differ: " + held);
     const auto& devices = extension.Devices();
     const std::size_t lastReadings = static_cast<std::size_t>(std::count_if(
         devices.begin(), devices.end(), [](const DeviceEntry& entry) { return static_cast<bool>(entry.lastReading); }));
-    Check(readingsHeld == lastReadings, "a reading outlived its poll: " + held);
-    Check(form == PadsExpected::Frames || lastReadings == 0, "a last reading kept without frame reports: " + held);
+    std::size_t lastMotionReadings = 0;
+    for (const DeviceEntry& entry : devices) {
+        if (!entry.lastMotionReading) continue;
+        ++lastMotionReadings;
+        Check((entry.motionSensors & 0x2) != 0, "a sensors' reading kept for a pad without a gyrometer: " + held);
+    }
+    Check(readingsHeld == lastReadings + lastMotionReadings, "a reading outlived its poll: " + held);
+    Check(form == PadsExpected::Frames || lastReadings + lastMotionReadings == 0,
+          "a last reading kept without frame reports: " + held);
     for (std::size_t i = 0; i < devices.size(); ++i) {
         Check(devices[i].index >= 0 && devices[i].idText.size() == 64, "entry out of shape");
         for (std::size_t j = 0; j < i; ++j) {
@@ -474,7 +517,23 @@ void ControllerStep(Input& input, FakeGameInputControl& fake, Pick pick, int whi
     case 8:
         if (device) fake.Report(*device);
         break;
-    default: {
+    case 9: {
+        const bool none = (input.Byte() & 1) == 0;
+        const GameInputSensorsInfo info{none ? 0u : input.Raw<std::uint32_t>()};
+        if (device) fake.SetSensorsInfo(*device, none ? nullptr : &info);
+        break;
+    }
+    case 10: {
+        const auto state = input.Raw<GameInputSensorsState>();
+        if (device) fake.SetSensorsState(*device, state);
+        break;
+    }
+    case 11: {
+        const bool apart = (input.Byte() & 1) != 0;
+        if (device) fake.SetSensorsApart(*device, apart);
+        break;
+    }
+    case 4: {
         FakeControllerState state;
         state.axisCount = input.Byte() % (kFakeControllerCapacity + 1);
         state.buttonCount = input.Byte() % (kFakeControllerCapacity + 1);
@@ -527,7 +586,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t asyncIdBits = 0;
         const std::uint8_t kind = input.Byte();
         switch (kind >= 0xF0 ? -1 : kind % 15) {
-        case -1: ControllerStep(input, *fake, pick, (kind & 0x0F) % 9, guides); break;
+        case -1: ControllerStep(input, *fake, pick, (kind & 0x0F) % 12, guides); break;
         case 0: {
             static const char* const kIds[] = {"init", "poll-gamepad-state", "play-effect", "reset-effects"};
             const std::uint8_t selector = input.Byte();
@@ -590,7 +649,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FakeOperation::GetDeviceInfo,       FakeOperation::GetCurrentReading,
                 FakeOperation::GetGamepadState,     FakeOperation::GetRacingWheelState,
                 FakeOperation::GetFlightStickState, FakeOperation::GetArcadeStickState,
-                FakeOperation::GetNextReading};
+                FakeOperation::GetNextReading,      FakeOperation::GetCurrentSensorsReading,
+                FakeOperation::GetSensorsState};
             const auto device = pick();
             const FakeOperation operation = operations[input.Byte() % std::size(operations)];
             const auto result = input.Raw<GameInputResult>();

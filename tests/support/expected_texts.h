@@ -129,6 +129,28 @@ inline constexpr std::size_t kExtendedGamepadButtonsWithPaddles = 21;
 // At most this many frames a pad in a frame report.
 inline constexpr std::size_t kMostFrames = 64;
 
+// Why a pad's "motion" is out of shape; empty when it is in shape. Null for
+// a poll that could not read the sensors; else each sensor's values (3, 3
+// and 4 numbers) or null, in frame reports the turn (3 numbers or null)
+// and whether turns were lost, and the sensors' reading's time.
+inline std::string MotionShapeFault(const nlohmann::json& motion, bool frames) {
+    if (motion.is_null()) return "";
+    if (!motion.is_object() || motion.size() != (frames ? 6u : 4u)) return "motion out of shape: " + motion.dump();
+    const auto numbers = [&](const char* key, std::size_t count) {
+        const nlohmann::json& values = motion[key];
+        return values.is_null() || (values.is_array() && values.size() == count &&
+                                    std::all_of(values.begin(), values.end(), [](const nlohmann::json& v) { return v.is_number() || v.is_null(); }));
+    };
+    if (!numbers("acceleration", 3) || !numbers("angularVelocity", 3) || !numbers("orientation", 4) ||
+        !motion["timestamp"].is_number_unsigned()) {
+        return "motion out of shape: " + motion.dump();
+    }
+    if (frames && (!numbers("rotation", 3) || !motion["rotationLost"].is_boolean())) {
+        return "a frame report's motion out of shape: " + motion.dump();
+    }
+    return "";
+}
+
 // Why the text is not a whole report of the form given; empty when it is.
 // AsEachPadSays takes a report with "now" for a frame report and otherwise
 // a pad with "productId" for an extended one. Plain reports hold gamepads
@@ -186,7 +208,14 @@ inline std::string ReportShapeFault(const std::string& data, PadsExpected form) 
             labelsInShape = std::all_of(pad["labels"].begin(), pad["labels"].end(),
                                         [](const nlohmann::json& label) { return label.is_string(); });
         }
-        const std::size_t members = (!extended ? 5u : labelled ? 10u : 9u) + (frames ? 3u : 0u);
+        // Only an extended report's pad with motion sensors has "motion".
+        const bool moves = pad.contains("motion");
+        if (moves && !extended) return "motion in a plain report: " + pad.dump();
+        if (moves) {
+            const std::string fault = MotionShapeFault(pad["motion"], frames);
+            if (!fault.empty()) return fault;
+        }
+        const std::size_t members = (!extended ? 5u : labelled ? 10u : 9u) + (frames ? 3u : 0u) + (moves ? 1u : 0u);
         if (pad.size() != members || !controls(pad) || !labelsInShape || !pad["id"].is_string() ||
             !pad["index"].is_number_integer() || !effectsInShape) {
             return std::string(frames ? "not a whole pad of a frame report: " : extended ? "not a whole extended pad: " : "not a whole plain gamepad: ") + pad.dump();
