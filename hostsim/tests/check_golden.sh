@@ -3,8 +3,8 @@
 # output, byte for byte, with the file GOLDEN; shows the difference when they
 # differ. With --plain, GOLDEN is a recording with extended reports (frame
 # reports among them) and the output must be that recording without them: no
-# parameters on "init", no frames, times or "now", no kind, labels, mapping
-# or USB ids in the pads, no buttons after a gamepad's sixteen (its home
+# parameters on "init", no frames, times or "now", no kind, labels, mapping,
+# motion or USB ids in the pads, no buttons after a gamepad's sixteen (its home
 # button and paddles) and no effects they can play, and no controller of
 # another kind than gamepad (plain reports never register one): neither its
 # pad objects nor its connection lines.
@@ -38,6 +38,7 @@ if ((plain)); then
     sed -E -e "s/,$other//g" -e "s/$other,//g" -e "s/$other//g" |
     sed -E 's/(\\"buttons\\":\[(\{[^}]*\},){15}\{[^}]*\})(,\{[^}]*\})*\]/\1]/g' |
     sed -e 's/\\"kind\\":\\"gamepad\\",\\"labels\\":\[[^]]*\],\\"mapping\\":\\"standard\\",//g' \
+    -e 's/\\"motion\\":\(null\|{[^}]*}\),//g' \
     -e 's/\\"productId\\":[0-9]*,\\"vendorId\\":[0-9]*,//g' \
     -e 's/\\"vibrationEffects\\":\[[^]]*\]/\\"vibrationEffects\\":[]/g' \
     -e 's/^\({"asyncId":1\.0,"id":"init","kind":"page-sends",\)"params":\[true\(,true\)\{0,1\}\],/\1/' >"$expected"
