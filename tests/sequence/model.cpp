@@ -4,6 +4,8 @@
 #include "recording_host.h"
 #include "standin/fake_gamepad_info.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -160,6 +162,8 @@ Model::Model(const std::vector<PoolDevice>& devices) {
         devices_.back().answers.fill(true);
         devices_.back().gamepadInfo = pool.gamepadInfo;
         devices_.back().supportedSystemButtons = pool.supportedSystemButtons;
+        devices_.back().sensorsInfo = pool.sensorsInfo;
+        devices_.back().sensorsApart = pool.sensorsApart;
         accounts_.push_back({pool.label, 0});
     }
 }
@@ -285,7 +289,7 @@ void Model::Apply(const Step& step) {
     case Step::ResetEffects: ResetEffects(step); break;
     case Step::Advance: now_ += step.microseconds; break;
     case Step::Connect:
-        if (device.readings.empty()) MakeReading(device);
+        if (device.readings.empty()) MakeReadings(device, Input::All);
         std::erase(connected_, static_cast<std::size_t>(step.device));
         connected_.push_back(static_cast<std::size_t>(step.device));
         Notify(static_cast<std::size_t>(step.device), GameInputDeviceConnected);
@@ -298,19 +302,24 @@ void Model::Apply(const Step& step) {
         break;
     case Step::Rename: device.name = kNames[static_cast<std::size_t>(step.name)]; break;
     case Step::SetState:
-        // Setting what it has is no change.
-        if (device.state == step.state) break;
-        device.state = step.state;
-        if (!device.readings.empty()) MakeReading(device);
+    case Step::SetSensors: {
+        // A state step sets the controls, a sensors step the sensors; setting
+        // what it has is no change.
+        PadState state = step.kind == Step::SetState ? step.state : device.state;
+        state.sensors = step.kind == Step::SetState ? device.state.sensors : step.state.sensors;
+        if (device.state == state) break;
+        device.state = state;
+        if (!device.readings.empty()) MakeReadings(device, step.kind == Step::SetState ? Input::Others : Input::Sensors);
         break;
+    }
     case Step::SetUsbIds: device.usbIds = step.usbIds; break;
     case Step::Report:
-        if (!device.readings.empty()) MakeReading(device);
+        if (!device.readings.empty()) MakeReadings(device, Input::All);
         break;
     case Step::SetKinds:
         if (device.kinds == step.kinds) break;
         device.kinds = step.kinds;
-        if (!device.readings.empty()) MakeReading(device);
+        if (!device.readings.empty()) MakeReadings(device, Input::All);
         break;
     case Step::SystemButtons: SetSystemButtons(static_cast<std::size_t>(step.device), step.systemButtons); break;
     case Step::SetGamepadInfo: device.gamepadInfo = step.gamepadInfo; break;
@@ -319,6 +328,7 @@ void Model::Apply(const Step& step) {
         case FakeOperation::GetDeviceInfo: device.infoResult = step.result; break;
         case FakeOperation::GetCurrentReading: device.readingResult = step.result; break;
         case FakeOperation::GetNextReading: device.nextReadingResult = step.result; break;
+        case FakeOperation::GetCurrentSensorsReading: device.sensorsReadingResult = step.result; break;
         default: device.answers[static_cast<std::size_t>(step.operation)] = step.result >= 0; break;
         }
         break;
@@ -327,18 +337,130 @@ void Model::Apply(const Step& step) {
     }
 }
 
-void Model::MakeReading(Device& device) {
-    device.readings.push_back(
-        {"reading" + std::to_string(++readings_), device.state, device.kinds, device.answers, now_});
+void Model::MakeReadings(Device& device, Input input) {
+    constexpr GameInputKind kSensors = 0x40;
+    if (!device.sensorsApart || (device.kinds & kSensors) == 0) return MakeReading(device, ~GameInputKind{0});
+    if (input != Input::Sensors && (device.kinds & ~kSensors) != 0) MakeReading(device, ~kSensors);
+    if (input != Input::Others) MakeReading(device, kSensors);
+}
+
+void Model::MakeReading(Device& device, GameInputKind holds) {
+    device.readings.push_back({"reading" + std::to_string(++readings_), device.state, device.kinds & holds,
+                               device.kinds, device.answers, now_});
     Held(device.readings.back().label);  // its account, in the order the stand-in makes them
 }
 
+std::optional<std::size_t> Model::CurrentReading(const Device& device, GameInputKind kind) const {
+    if (device.readings.empty() || (device.readings.back().deviceKinds & kind) == 0) return std::nullopt;
+    for (std::size_t at = device.readings.size(); at-- > 0;) {
+        if ((device.readings[at].kinds & kind) != 0) return at;
+    }
+    return std::nullopt;
+}
+
+bool Model::HoldsSensorState(const Device& device, const Reading& reading) const {
+    const auto at = static_cast<std::size_t>(FakeOperation::GetSensorsState);
+    return (reading.kinds & 0x40) != 0 && reading.answers[at] && device.answers[at];
+}
+
 void Model::DropLastReading(Entry& entry) {
-    if (!entry.lastReading) return;
-    const std::string& label = devices_[entry.device].readings[*entry.lastReading].label;
-    entry.lastReading.reset();
-    GameInputCall(label + ".Release");
-    --Held(label);
+    // The pad's last reading, then its last sensors' reading, before its device.
+    for (std::optional<std::size_t>* held : {&entry.lastReading, &entry.lastMotionReading}) {
+        if (!*held) continue;
+        const std::string& label = devices_[entry.device].readings[**held].label;
+        held->reset();
+        GameInputCall(label + ".Release");
+        --Held(label);
+    }
+}
+
+// Written from the contract: the sensors' current reading after the pad's
+// own; each sensor's values, null for a sensor the pad lacks, its time; in
+// frame reports, for a pad with a gyrometer, the radians turned since the
+// reading the last report showed: each sensors' reading up to the current
+// one, its angular velocity times the time since the one before it, and
+// when the history fails first, the time from the last reached at the
+// current angular velocity, lost.
+std::string Model::MotionMember(const Entry& entry, std::optional<std::size_t>* sensors) {
+    const Device& device = devices_[entry.device];
+    const std::string null = ",\"motion\":null";
+    GameInputCall(*gameInput_ + ".GetCurrentReading(0x00000040, " + device.label + ")");
+    if (device.sensorsReadingResult < 0) return null;
+    const std::optional<std::size_t> current = CurrentReading(device, 0x40);
+    if (!current) return null;
+    const Reading& reading = device.readings[*current];
+    GameInputCall(reading.label + ".GetSensorsState");
+    if (!HoldsSensorState(device, reading)) {
+        GameInputCall(reading.label + ".Release");
+        return null;
+    }
+    GameInputCall(reading.label + ".GetTimestamp");
+    *sensors = current;
+    const auto values = [&](const Reading& from, std::size_t first, std::size_t count) {
+        std::string text = "[";
+        for (std::size_t at = first; at < first + count; ++at) {
+            text.append(at > first ? "," : "").append(kFloats[static_cast<std::size_t>(from.state.sensors[at])].text);
+        }
+        return text + "]";
+    };
+    const auto member = [&](const char* key, std::uint32_t sensor, std::size_t first, std::size_t count) {
+        return std::string("\"") + key + "\":" + ((entry.motion & sensor) != 0 ? values(reading, first, count) : "null");
+    };
+    std::string text = ",\"motion\":{" + member("acceleration", 0x1, 0, 3) + "," + member("angularVelocity", 0x2, 3, 3) +
+                       "," + member("orientation", 0x8, 6, 4);
+    if (form_ == Form::Frames) {
+        if ((entry.motion & 0x2) == 0) {
+            text += ",\"rotation\":null,\"rotationLost\":false";
+        } else {
+            double rotation[3] = {0.0, 0.0, 0.0};
+            bool lost = false;
+            const auto turn = [&](const Reading& at, std::int64_t from) {
+                const double seconds = at.timestamp > from ? static_cast<double>(at.timestamp - from) / 1e6 : 0.0;
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    rotation[axis] += static_cast<double>(kFloats[static_cast<std::size_t>(at.state.sensors[3 + axis])].value) * seconds;
+                }
+            };
+            if (entry.lastMotionReading && *entry.lastMotionReading != *current) {
+                const Reading& last = device.readings[*entry.lastMotionReading];
+                GameInputCall(last.label + ".GetTimestamp");
+                std::int64_t reachedAt = last.timestamp;
+                std::size_t reference = *entry.lastMotionReading;
+                std::optional<std::size_t> walked;
+                const auto release = [&] {
+                    if (walked) GameInputCall(device.readings[*walked].label + ".Release");
+                };
+                const auto walk = [&]() -> bool {  // true once it met the current reading
+                    for (int read = 0; read < 4096; ++read) {
+                        GameInputCall(*gameInput_ + ".GetNextReading(" + device.readings[reference].label +
+                                      ", 0x00000040, " + device.label + ")");
+                        if (device.nextReadingResult < 0) return false;
+                        const std::size_t after = reference + 1;
+                        if (after == device.readings.size() || now_ - device.readings[after].timestamp > 500000) return false;
+                        std::size_t next = after;
+                        while (next < device.readings.size() && (device.readings[next].kinds & 0x40) == 0) ++next;
+                        if (next == device.readings.size()) return false;
+                        release();
+                        walked = reference = next;
+                        if (next == *current) return true;
+                        const Reading& between = device.readings[next];
+                        GameInputCall(between.label + ".GetSensorsState");
+                        if (!HoldsSensorState(device, between)) return false;
+                        GameInputCall(between.label + ".GetTimestamp");
+                        turn(between, reachedAt);
+                        reachedAt = between.timestamp;
+                    }
+                    return false;
+                };
+                lost = !walk();
+                release();
+                turn(reading, reachedAt);
+            }
+            text += ",\"rotation\":[";
+            for (std::size_t axis = 0; axis < 3; ++axis) text.append(axis ? "," : "").append(nlohmann::json(rotation[axis]).dump());
+            text += std::string("],\"rotationLost\":") + (lost ? "true" : "false");
+        }
+    }
+    return text + ",\"timestamp\":" + std::to_string(reading.timestamp) + "}";
 }
 
 // Written from the contract: each reading after the last one shown, up to
@@ -574,6 +696,9 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
         }
         Entry entry{device, info.idText, info.name != nullptr ? info.name : "", info.usbIds, LowestFreeIndex(), false,
                     info.motors, {}, kind};
+        // Motion: the sensors kind, and an accelerometer, gyrometer or
+        // orientation in its sensors info (a compass alone is none).
+        entry.motion = (info.kinds & 0x40) != 0 && info.sensorsInfo ? *info.sensorsInfo & 0xB : 0;
         if (kind == Kind::Gamepad) {
             const GameInputGamepadInfo* gamepad = GamepadInfoOf(info);
             entry.paddles = gamepad != nullptr && (gamepad->supportedLayout & 0x3C000000) != 0;
@@ -634,20 +759,21 @@ void Model::Poll() {
             const GameInputKind readingKind = kReadingKinds[static_cast<std::size_t>(entry.kind)];
             GameInputCall(*gameInput_ + ".GetCurrentReading(" + Hex32(readingKind) + ", " + device.label + ")");
             // The stand-in has no reading of a device that is not connected
-            // (0x838A0001), nor of a kind its newest does not hold (0x838A0003).
+            // (0x838A0001), nor of a kind its newest reading's device does not
+            // support or no reading holds (0x838A0003).
             const bool connected = std::find(connected_.begin(), connected_.end(), entry.device) != connected_.end();
+            const std::optional<std::size_t> newest = CurrentReading(device, readingKind);
             const GameInputResult readingResult =
                 device.readingResult < 0 ? device.readingResult
                 : !connected             ? static_cast<GameInputResult>(0x838A0001)
-                : device.readings.empty() || (device.readings.back().kinds & readingKind) == 0
-                    ? static_cast<GameInputResult>(0x838A0003)
-                    : 0;
+                : !newest                ? static_cast<GameInputResult>(0x838A0003)
+                                         : 0;
             if (readingResult < 0) {
                 Log(kError, "GetCurrentReading() failed for device '" + entry.displayName + "' (" +
                                 std::to_string(readingResult) + ")");
                 continue;
             }
-            const std::size_t current = device.readings.size() - 1;
+            const std::size_t current = *newest;
             const std::string label = device.readings[current].label;
             std::string failedCall;
             const std::optional<std::string> controls = Controls(entry, device.readings[current], &failedCall);
@@ -660,8 +786,14 @@ void Model::Poll() {
             entry.reported = true;
             if (entry.kind == Kind::Gamepad) shown.push_back(&entry);
             gamepads.append(gamepads.empty() ? "{" : ",{").append(*controls).append(",");
+            // After the pad's own reading, its sensors' of a pad that has
+            // them, in extended reports alone: released when the pad's turn
+            // ends, before its own, unless kept.
+            std::optional<std::size_t> sensors;
             if (form_ != Form::Frames) {
-                gamepads.append(Description(entry));
+                const std::string motion = Extended() && entry.motion != 0 ? MotionMember(entry, &sensors) : "";
+                gamepads.append(Description(entry, std::nullopt, motion));
+                if (sensors) GameInputCall(device.readings[*sensors].label + ".Release");
                 GameInputCall(label + ".Release");
                 continue;
             }
@@ -669,14 +801,24 @@ void Model::Poll() {
             gamepads.append("\"frames\":").append(Frames(entry, current, &lost)).append(",\"framesLost\":");
             gamepads.append(lost ? "true," : "false,");
             GameInputCall(label + ".GetTimestamp");
-            gamepads.append(Description(entry, device.readings[current].timestamp));
-            // The current reading is kept in place of the one before.
-            ++Held(label);
-            const std::optional<std::size_t> replaced = entry.lastReading;
-            entry.lastReading = current;
-            if (replaced) {
-                GameInputCall(device.readings[*replaced].label + ".Release");
-                --Held(device.readings[*replaced].label);
+            const std::string motion = entry.motion != 0 ? MotionMember(entry, &sensors) : "";
+            gamepads.append(Description(entry, device.readings[current].timestamp, motion));
+            // The current reading is kept in place of the one before, and so
+            // is a gyrometer pad's sensors' reading.
+            const auto keep = [&](std::optional<std::size_t>& held, std::size_t reading) {
+                ++Held(device.readings[reading].label);
+                const std::optional<std::size_t> replaced = held;
+                held = reading;
+                if (replaced) {
+                    GameInputCall(device.readings[*replaced].label + ".Release");
+                    --Held(device.readings[*replaced].label);
+                }
+            };
+            keep(entry.lastReading, current);
+            if (sensors && (entry.motion & 0x2) != 0) {
+                keep(entry.lastMotionReading, *sensors);
+            } else if (sensors) {
+                GameInputCall(device.readings[*sensors].label + ".Release");
             }
         }
         if (form_ == Form::Frames) GameInputCall(*gameInput_ + ".GetCurrentTimestamp");
@@ -742,7 +884,8 @@ std::string Model::GamepadControls(const Entry& entry, const PadState& state) co
            buttons + "]";
 }
 
-std::string Model::Description(const Entry& entry, std::optional<std::int64_t> timestamp) const {
+std::string Model::Description(const Entry& entry, std::optional<std::int64_t> timestamp,
+                               const std::string& motion) const {
     static const char* const kKindMembers[] = {
         R"(,"kind":"gamepad","mapping":"standard")", R"(,"kind":"racing-wheel","mapping":"")",
         R"(,"kind":"flight-stick","mapping":"")",   R"(,"kind":"arcade-stick","mapping":"")",
@@ -759,7 +902,7 @@ std::string Model::Description(const Entry& entry, std::optional<std::int64_t> t
     }
     const UsbIds& ids = kUsbIds[static_cast<std::size_t>(entry.usbIds)];
     return "\"id\":" + JsonStringText(entry.displayName) + ",\"index\":" + std::to_string(entry.index) +
-           (Extended() ? kindMembers + std::string(",\"productId\":") + std::to_string(ids.productId) +
+           (Extended() ? kindMembers + motion + std::string(",\"productId\":") + std::to_string(ids.productId) +
                              (timestamp ? ",\"timestamp\":" + std::to_string(*timestamp) : std::string()) +
                              ",\"vendorId\":" + std::to_string(ids.vendorId)
                        : "") +

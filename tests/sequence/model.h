@@ -34,11 +34,13 @@ public:
 
 private:
     // One of a device's readings, as the stand-in makes them: its states,
-    // kinds and scripted answers then, and its time.
+    // the kinds it holds of the device's then, its scripted answers then,
+    // and its time.
     struct Reading {
         std::string label;
         PadState state;
         GameInputKind kinds;
+        GameInputKind deviceKinds;
         std::array<bool, kFakeOperationCount> answers;
         std::int64_t timestamp;
     };
@@ -51,6 +53,9 @@ private:
         GameInputResult infoResult = 0;
         GameInputResult readingResult = 0;
         GameInputResult nextReadingResult = 0;
+        GameInputResult sensorsReadingResult = 0;  // GetCurrentReading's, of the sensors kind
+        std::optional<std::uint32_t> sensorsInfo;  // supportedSensors; none: no sensors info
+        bool sensorsApart = false;
         // Whether each typed state call (by FakeOperation) may answer.
         std::array<bool, kFakeOperationCount> answers = {};
         std::uint32_t motors = 0;
@@ -93,6 +98,11 @@ private:
         // In frame reports, the reading the last report showed (an index into
         // its device's readings), held until the next one replaces it.
         std::optional<std::size_t> lastReading{};
+        // The motion sensors its record listed at connection (accelerometer
+        // 0x1, gyrometer 0x2, orientation 0x8), and in frame reports, of a
+        // pad with a gyrometer, the sensors' reading the last report showed.
+        std::uint32_t motion = 0;
+        std::optional<std::size_t> lastMotionReading{};
     };
     // A device callback with its status, or a system-button one with the buttons held.
     struct Pending {
@@ -136,7 +146,20 @@ private:
     // last reading to its current one; *lost whether frames were lost.
     std::string Frames(const Entry& entry, std::size_t current, bool* lost);
     void DropLastReading(Entry& entry);
-    void MakeReading(Device& device);
+    // As the stand-in makes them: one reading that holds every kind of the
+    // device, or, on a device that keeps its sensors apart, one of its other
+    // kinds and one of its sensors, as far as the change is new input of them.
+    enum class Input { All, Sensors, Others };
+    void MakeReadings(Device& device, Input input);
+    void MakeReading(Device& device, GameInputKind holds);
+    // The newest reading that holds `kind`, when the newest reading's device
+    // supported it; none otherwise.
+    std::optional<std::size_t> CurrentReading(const Device& device, GameInputKind kind) const;
+    bool HoldsSensorState(const Device& device, const Reading& reading) const;
+    // A motion pad's "motion" member (from its comma on), reading its
+    // sensors' current reading (in *sensors when it could be read) and in
+    // frame reports walking from its last one.
+    std::string MotionMember(const Entry& entry, std::optional<std::size_t>* sensors);
     // A reading's "axes" and "buttons" members for the entry's kind, as the
     // stand-in answers its calls, which are recorded; none when its typed
     // state call answered false, whose name is then in *failedCall.
@@ -145,7 +168,8 @@ private:
     std::string GamepadControls(const Entry& entry, const PadState& state) const;
     // Everything after "buttons" (and a frame report's frames): in frame
     // reports with the current reading's time.
-    std::string Description(const Entry& entry, std::optional<std::int64_t> timestamp = std::nullopt) const;
+    std::string Description(const Entry& entry, std::optional<std::int64_t> timestamp = std::nullopt,
+                            const std::string& motion = "") const;
 
     void Log(int level, const std::string& text);
     void SendReply(bool isOk, std::uint64_t asyncIdBits);

@@ -29,7 +29,10 @@ ModuleDriver::ModuleDriver(WrapperExtInitFunction entry, const std::vector<PoolD
         std::uint8_t bytes[32];
         std::memcpy(bytes, id.data(), sizeof bytes);
         const FakeDevice handle = fake_->AddDevice(device.label.c_str(), bytes, kNames[static_cast<std::size_t>(device.name)]);
-        SetStates(handle, device.state);
+        devices_.push_back(handle);
+        labels_.push_back(device.label);
+        states_.push_back(device.state);
+        SetStates(devices_.size() - 1, device.state);
         fake_->SetSupportedInput(handle, device.kinds);
         fake_->SetRumbleMotors(handle, device.motors);
         const UsbIds& ids = kUsbIds[static_cast<std::size_t>(device.usbIds)];
@@ -37,8 +40,11 @@ ModuleDriver::ModuleDriver(WrapperExtInitFunction entry, const std::vector<PoolD
         const GamepadInfoChoice& info = kGamepadInfos[static_cast<std::size_t>(device.gamepadInfo)];
         if (info.set) fake_->SetGamepadInfo(handle, info.info);
         if (device.supportedSystemButtons) fake_->SetSupportedSystemButtons(handle, *device.supportedSystemButtons);
-        devices_.push_back(handle);
-        labels_.push_back(device.label);
+        if (device.sensorsInfo) {
+            const GameInputSensorsInfo info{*device.sensorsInfo};
+            fake_->SetSensorsInfo(handle, &info);
+        }
+        fake_->SetSensorsApart(handle, device.sensorsApart);
     }
     host_->clock = [fake = fake_] { return fake->CallCount(); };
     SetDrivenClock(0);
@@ -77,7 +83,18 @@ void ModuleDriver::Apply(const Step& step) {
     case Step::Connect: fake_->Connect(device); break;
     case Step::Disconnect: fake_->Disconnect(device, step.status); break;
     case Step::Rename: fake_->SetDisplayName(device, kNames[static_cast<std::size_t>(step.name)]); break;
-    case Step::SetState: SetStates(device, step.state); break;
+    case Step::SetState: {
+        PadState state = step.state;
+        state.sensors = states_[static_cast<std::size_t>(step.device)].sensors;
+        SetStates(static_cast<std::size_t>(step.device), state);
+        break;
+    }
+    case Step::SetSensors: {
+        PadState state = states_[static_cast<std::size_t>(step.device)];
+        state.sensors = step.state.sensors;
+        SetStates(static_cast<std::size_t>(step.device), state);
+        break;
+    }
     case Step::SetKinds: fake_->SetSupportedInput(device, step.kinds); break;
     case Step::SystemButtons: fake_->SetSystemButtons(device, step.systemButtons); break;
     case Step::SetGamepadInfo:
@@ -98,7 +115,10 @@ void ModuleDriver::Apply(const Step& step) {
     }
 }
 
-void ModuleDriver::SetStates(FakeDevice device, const PadState& state) { fake_->SetStates(device, state.ToStates()); }
+void ModuleDriver::SetStates(std::size_t device, const PadState& state) {
+    states_[device] = state;
+    fake_->SetStates(devices_[device], state.ToStates());
+}
 
 std::string ModuleDriver::RumblingPads() const {
     std::string text;

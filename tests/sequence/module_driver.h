@@ -25,14 +25,17 @@ public:
     std::string RumblingPads() const;
 
 private:
-    // Every kind's state at once, in one reading: it answers with the one of its kind.
-    void SetStates(FakeDevice device, const PadState& state);
+    // Every kind's state at once, in one reading (two, one of its sensors,
+    // when both change on a device that keeps them apart): it answers with
+    // the one of its kind. What the device has is kept for the next step.
+    void SetStates(std::size_t device, const PadState& state);
 
     FakeGameInputControl* fake_;
     RecordingHost* host_;
     IExtension* extension_;
     std::vector<FakeDevice> devices_;
     std::vector<std::string> labels_;
+    std::vector<PadState> states_;  // what each device has now
     std::size_t hostSeen_ = 0;
     std::size_t fakeSeen_ = 0;
 };

@@ -142,6 +142,8 @@ PadState RandomState(Random& random) {
     for (std::int32_t& position : state.switches) {
         position = random.OneIn(15) ? static_cast<std::int32_t>(random.Next()) : random.Below(9);
     }
+    // Mostly the plain values a sensor reads, now and then any float.
+    for (int& value : state.sensors) value = random.OneIn(6) ? random.Below(kFloats.size()) : random.Below(6);
     return state;
 }
 
@@ -236,6 +238,16 @@ std::string StateText(const PadState& state) {
     return line;
 }
 
+std::string SensorsText(const PadState& state) {
+    std::string line = "acceleration";
+    for (std::size_t at = 0; at < state.sensors.size(); ++at) {
+        if (at == 3) line.append(", angular velocity");
+        if (at == 6) line.append(", orientation");
+        line.append(" ").append(kFloats[static_cast<std::size_t>(state.sensors[at])].text);
+    }
+    return line;
+}
+
 std::string UsbIdsText(int which) {
     char text[16];
     const UsbIds& ids = kUsbIds[static_cast<std::size_t>(which)];
@@ -288,9 +300,13 @@ const std::array<ReportedFloat, 12> kControllerAxes = {{
     {kInfinity, "null"},
 }};
 
-const std::array<GameInputKind, 13> kKinds = {
+const std::array<GameInputKind, 17> kKinds = {
     GameInputKindGamepad,
     GameInputKindGamepad,
+    GameInputKindGamepad | GameInputKindSensors,
+    GameInputKindGamepad | GameInputKindSensors,
+    GameInputKindRacingWheel | GameInputKindController | GameInputKindSensors,
+    GameInputKindSensors,  // sensors alone: no controller
     GameInputKindGamepad | GameInputKindController,
     GameInputKindGamepad | GameInputKindRacingWheel | GameInputKindController,  // a gamepad first
     GameInputKindRacingWheel | GameInputKindController,
@@ -373,8 +389,13 @@ FakeControllerState PadState::ToController() const {
     return state;
 }
 
+GameInputSensorsState PadState::ToSensors() const {
+    const auto value = [&](std::size_t at) { return kFloats[static_cast<std::size_t>(sensors[at])].value; };
+    return {value(0), value(1), value(2), value(3), value(4), value(5), 0.0f, 0, value(6), value(7), value(8), value(9)};
+}
+
 FakeKindStates PadState::ToStates() const {
-    return {ToState(), ToRacingWheel(), ToFlightStick(), ToArcadeStick(), ToController()};
+    return {ToState(), ToRacingWheel(), ToFlightStick(), ToArcadeStick(), ToController(), ToSensors()};
 }
 
 std::array<std::uint8_t, 32> DeviceId(int idClass) {
@@ -401,6 +422,9 @@ Sequence GenerateSequence(std::uint64_t seed) {
         device.kinds = random.Pick(kKinds);
         device.gamepadInfo = random.Below(kGamepadInfos.size());
         device.supportedSystemButtons = random.Pick(kSupportedSystemButtons);
+        // Any of the four sensors, none, or no sensors info at all.
+        if (!random.OneIn(3)) device.sensorsInfo = static_cast<std::uint32_t>(random.Below(16));
+        device.sensorsApart = random.OneIn(2);
         sequence.devices.push_back(device);
     }
     // Some sequences never start input at all; half are about frames: their
@@ -410,16 +434,48 @@ Sequence GenerateSequence(std::uint64_t seed) {
     const bool inputStarts = !random.OneIn(10);
     const bool aboutFrames = random.OneIn(2);
     const bool extendedPage = random.OneIn(2);
+    // A third are about motion: most of their devices have sensors, which
+    // move often.
+    const bool aboutMotion = random.OneIn(3);
+    if (aboutMotion) {
+        for (PoolDevice& device : sequence.devices) {
+            if (random.OneIn(4)) continue;
+            device.kinds |= GameInputKindSensors;
+            device.sensorsInfo = static_cast<std::uint32_t>(1 + random.Below(15));
+        }
+    }
     const int length = 1 + random.Below(aboutFrames ? 64 : 48);
+    // A sequence about motion starts with its devices connected and the
+    // page's "init", so that its pads move while the module reads them.
+    if (aboutMotion && inputStarts) {
+        for (int d = 0; d < deviceCount; ++d) {
+            Step connect;
+            connect.kind = Step::Connect;
+            connect.device = d;
+            sequence.steps.push_back(connect);
+        }
+        Step init;
+        init.kind = Step::Init;
+        init.asyncIdBits = Bits(1.0);
+        init.params = ExtendedInitParams(!random.OneIn(3));
+        sequence.steps.push_back(init);
+    }
     for (int s = 0; s < length; ++s) {
         Step step;
         step.device = random.Below(static_cast<std::size_t>(deviceCount));
         step.asyncIdBits = kAsyncIds[static_cast<std::size_t>(random.Below(kAsyncIds.size()))];
         step.params = RandomParams(random);
         const int roll = random.Below(100);
-        if (aboutFrames && random.OneIn(2)) {
-            static const std::array<Step::Kind, 5> kinds = {Step::Poll, Step::SetState, Step::SetState, Step::Report,
-                                                            Step::Advance};
+        if (aboutMotion && random.OneIn(3)) {
+            // Turns between polls, their times, the history running out.
+            static const std::array<Step::Kind, 5> kinds = {Step::SetSensors, Step::SetSensors, Step::Poll,
+                                                            Step::Report, Step::Advance};
+            step.kind = random.Pick(kinds);
+            step.state = RandomState(random);
+            step.microseconds = random.OneIn(6) ? random.Pick(kClockSteps) : 4000;
+        } else if (aboutFrames && random.OneIn(2)) {
+            static const std::array<Step::Kind, 6> kinds = {Step::Poll,   Step::SetState, Step::SetState,
+                                                            Step::Report, Step::Advance,  Step::SetSensors};
             step.kind = random.Pick(kinds);
             step.state = RandomState(random);
             step.microseconds = random.OneIn(4) ? random.Pick(kClockSteps) : 4000;
@@ -459,8 +515,9 @@ Sequence GenerateSequence(std::uint64_t seed) {
                 InitFailure::RegisterSystemButtonCallback};
             step.failing = aboutFrames && !random.OneIn(4) ? InitFailure::None : random.Pick(failures);
             step.result = random.Pick(kFailureCodes);
-            step.params = extendedPage && !random.OneIn(6) ? ExtendedInitParams(aboutFrames)
-                                                           : RandomInitParams(random, aboutFrames);
+            step.params = (extendedPage || aboutMotion) && !random.OneIn(6)
+                              ? ExtendedInitParams(aboutFrames || (aboutMotion && !random.OneIn(3)))
+                              : RandomInitParams(random, aboutFrames);
         } else if (roll < 66) {
             step.kind = Step::Shutdown;
         } else if (roll < 70) {
@@ -470,8 +527,8 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.kind = Step::Rename;
             step.name = random.Below(kNames.size());
         } else if (roll < 83) {
-            // Changes and unchanged reports between polls make the frames.
-            step.kind = random.OneIn(3) ? Step::Report : Step::SetState;
+            // Changes and unchanged reports between polls make the frames and the turns.
+            step.kind = random.OneIn(3) ? Step::Report : random.OneIn(3) ? Step::SetSensors : Step::SetState;
             step.state = RandomState(random);
         } else if (roll < 85) {
             step.kind = random.OneIn(3) ? Step::SetKinds : Step::SetUsbIds;
@@ -479,11 +536,12 @@ Sequence GenerateSequence(std::uint64_t seed) {
             step.kinds = random.Pick(kKinds);
         } else if (roll < 97) {
             step.kind = Step::DeviceResult;
-            static const std::array<FakeOperation, 7> operations = {
+            static const std::array<FakeOperation, 9> operations = {
                 FakeOperation::GetDeviceInfo,       FakeOperation::GetCurrentReading,
                 FakeOperation::GetGamepadState,     FakeOperation::GetRacingWheelState,
                 FakeOperation::GetFlightStickState, FakeOperation::GetArcadeStickState,
-                FakeOperation::GetNextReading};
+                FakeOperation::GetNextReading,      FakeOperation::GetCurrentSensorsReading,
+                FakeOperation::GetSensorsState};
             step.operation = random.Pick(operations);
             step.result = random.OneIn(2) ? 0 : random.Pick(kFailureCodes);
         } else if (roll < 99) {
@@ -549,7 +607,9 @@ std::string DescribeDevice(const PoolDevice& device) {
            Printable(kNames[static_cast<std::size_t>(device.name)]) + ", USB " + UsbIdsText(device.usbIds) + ", kinds " +
            Hex32(device.kinds) + ", " + StateText(device.state) + ", motors " + motors + ", gamepad info " +
            kGamepadInfos[static_cast<std::size_t>(device.gamepadInfo)].name + ", system buttons " +
-           (device.supportedSystemButtons ? Hex32(*device.supportedSystemButtons) : std::string("the stand-in's own"));
+           (device.supportedSystemButtons ? Hex32(*device.supportedSystemButtons) : std::string("the stand-in's own")) +
+           ", sensors " + (device.sensorsInfo ? Hex32(*device.sensorsInfo) : std::string("info none")) +
+           (device.sensorsApart ? " apart, " : " together, ") + SensorsText(device.state);
 }
 
 
@@ -591,6 +651,7 @@ std::string DescribeStep(const Step& step, const std::vector<PoolDevice>& device
         return std::string("gamepad info of ").append(device).append(": ").append(
             kGamepadInfos[static_cast<std::size_t>(step.gamepadInfo)].name);
     case Step::Report: return "report of " + device;
+    case Step::SetSensors: return "sensors of " + device + ": " + SensorsText(step.state);
     }
     return "?";
 }

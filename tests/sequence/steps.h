@@ -22,8 +22,9 @@ extern const std::array<ReportedFloat, 14> kFloats;
 extern const std::array<ReportedFloat, 12> kControllerAxes;
 
 // What a pool device supports (supportedInput): gamepads most often, every
-// other kind, and devices that are no controller at all.
-extern const std::array<GameInputKind, 13> kKinds;
+// other kind, devices that are no controller at all, and some of them with
+// the sensors kind.
+extern const std::array<GameInputKind, 17> kKinds;
 
 // Display names as raw bytes; null is a device without a name.
 extern const std::array<const char*, 13> kNames;
@@ -50,12 +51,16 @@ struct PadState {
     std::array<int, kPoolControls> axes{};
     std::array<std::uint8_t, kPoolControls> buttonBytes{};
     std::array<std::int32_t, kPoolControls> switches{};
+    // The motion sensors, indices into kFloats: acceleration X, Y, Z,
+    // angular velocity X, Y, Z, orientation W, X, Y, Z.
+    std::array<int, 10> sensors{};
 
     GameInputGamepadState ToState() const;
     GameInputRacingWheelState ToRacingWheel() const;
     GameInputFlightStickState ToFlightStick() const;
     GameInputArcadeStickState ToArcadeStick() const;
     FakeControllerState ToController() const;
+    GameInputSensorsState ToSensors() const;
     // Every kind's at once, as the stand-in takes them in one reading.
     FakeKindStates ToStates() const;
 
@@ -88,6 +93,10 @@ struct PoolDevice {
     int gamepadInfo = 0;  // index into kGamepadInfos
     // The system buttons its record says it has; none set: the guide for a gamepad.
     std::optional<GameInputSystemButtons> supportedSystemButtons;
+    // Its sensors info's supportedSensors (none: no sensors info), and
+    // whether its readings keep sensor state apart from its other kinds'.
+    std::optional<std::uint32_t> sensorsInfo;
+    bool sensorsApart = false;
 };
 
 // USB vendor and product ids a device can have, the stand-in's own first.
@@ -132,12 +141,13 @@ struct Step {
         SystemButtons,  // the device's system buttons held down become `systemButtons`
         SetGamepadInfo,  // the device's gamepad info becomes kGamepadInfos[gamepadInfo]
         Report,        // the device reports its state unchanged: a reading once it has any
+        SetSensors,    // the device's sensor state becomes that of `state`; its controls stay
     };
     Kind kind = Poll;
     int device = 0;                                         // device steps
     GameInputDeviceStatus status = 0;                       // Disconnect
     int name = 0;                                           // Rename
-    PadState state;                                         // SetState
+    PadState state;                                         // SetState (its controls), SetSensors (its sensors)
     int usbIds = 0;                                         // SetUsbIds
     FakeOperation operation = FakeOperation::GetDeviceInfo;  // DeviceResult
     GameInputResult result = 0;                             // DeviceResult; Init's failing code
