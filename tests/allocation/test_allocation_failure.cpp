@@ -157,6 +157,31 @@ struct World {
         fake->SetSystemButtons(pads[0], GameInputSystemButtonGuide);
         fake->SetSystemButtons(pads[0], GameInputSystemButtonNone);
     }
+    // Pads A to D with an accelerometer, a gyrometer and orientation, C and
+    // D keeping their sensor state in readings of their own.
+    void MakeMotionPads() {
+        const GameInputSensorsInfo sensors{GameInputSensorsAccelerometer | GameInputSensorsGyrometer |
+                                           GameInputSensorsOrientation};
+        for (std::size_t at = 0; at < 4; ++at) {
+            fake->SetSupportedInput(pads[at], GameInputKindGamepad | GameInputKindSensors);
+            fake->SetSensorsInfo(pads[at], &sensors);
+            fake->SetSensorsApart(pads[at], at >= 2);
+        }
+    }
+    // Each of them turns twice between two polls, 4 ms apart, at times of the step's.
+    void Turn(std::uint32_t step) {
+        for (std::size_t at = 0; at < 4; ++at) {
+            GameInputSensorsState state{};
+            state.accelerationInGY = 1.0f;
+            state.orientationW = 1.0f;
+            std::int64_t time = 200000 * static_cast<std::int64_t>(step + 1);
+            for (const float turn : {-3.0f, 0.5f}) {
+                SetDrivenClock(time += 4000);
+                state.angularVelocityInRadPerSecY = turn * static_cast<float>(step + at + 1);
+                fake->SetSensorsState(pads[at], state);
+            }
+        }
+    }
     // Every pad but A another kind, with states: a racing wheel, a flight
     // stick, an arcade stick, and generic controllers with more controls
     // than a report shows.
@@ -284,6 +309,18 @@ const Scenario kScenarios[] = {
          world.InitFrames();
          world.Poll();
          world.Tap(1);
+     },
+     [](World& world) { world.Poll(); }},
+    {"poll of frame reports of pads with motion sensors whose turns are summed",
+     [](World& world) {
+         SetDrivenClock(0);  // the turns set it
+         world.Load();
+         world.MakeMotionPads();
+         world.ConnectAll();
+         world.InitFrames();
+         world.Poll();
+         world.Tap(1);
+         world.Turn(1);
      },
      [](World& world) { world.Poll(); }},
     {"poll with a connection, an announced disconnection and a failed reading",
@@ -673,6 +710,35 @@ TEST(SteadyPollOfKindsTest, APollOfMixedKindsAsksTheHeapForNoMoreThanOneOfGamepa
     EXPECT_EQ(mixedReport, MixedKindsReport()) << "the poll measured is one of mixed kinds";
     EXPECT_TRUE(mixedFaults);
     EXPECT_TRUE(gamepadsFaults);
+}
+
+// Motion is read into fixed room and written into the poll's arena: a poll
+// of frame reports of pads with motion sensors that turn asks the heap for
+// no more than one of the same pads without.
+TEST(SteadyPollOfKindsTest, APollOfMotionPadsAsksTheHeapForNoMoreThanOneWithoutMotion) {
+    const auto steadyPoll = [](bool motion) {
+        World world;
+        world.fake->SetRecording(false);
+        if (motion) world.MakeMotionPads();
+        world.Load();
+        world.ConnectAll();
+        world.InitFrames();
+        for (std::uint32_t poll = 0; poll < 4; ++poll) {  // the arena has grown
+            world.Tap(poll);
+            world.Turn(poll);
+            world.Poll();
+        }
+        world.Tap(4);
+        world.Turn(4);
+        allocation::Arm(0, Failure::None);
+        world.Poll();
+        const std::size_t allocations = allocation::Disarm();
+        return std::make_pair(allocations, world.host->recorded.calls.back().params.at(0).text);
+    };
+    const auto [motion, motionReport] = steadyPoll(true);
+    const auto [still, stillReport] = steadyPoll(false);
+    EXPECT_LE(motion, still);
+    EXPECT_NE(motionReport.find(R"("rotation":[0.0,-)"), std::string::npos) << "the poll measured sums turns: " << motionReport;
 }
 
 // Frames are walked in room made once and written into the poll's arena: a
