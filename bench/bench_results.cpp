@@ -60,14 +60,17 @@ std::string ResultsTable(const ResultCollector& results, const std::vector<std::
     for (const std::size_t pads : padCounts) scenes.push_back({pads, false});
     const Scene mixed{4, true};
     const Scene frames{4, false, true};
+    const Scene motion{4, false, true, true};
     scenes.push_back(mixed);
     scenes.push_back(frames);
+    scenes.push_back(motion);
     for (const Scene& scene : scenes) {
         const Measurement poll = results.Median(CostKind::Poll, scene);
         const Measurement dump = results.Median(CostKind::LibraryDump, scene);
         const Measurement direct = results.Median(CostKind::DirectWriter, scene);
         out << "| " << scene.pads << (scene.mixed ? " of mixed kinds, extended" : "")
-            << (scene.frames ? ", frame reports of 4 frames each" : "") << " | "
+            << (scene.frames ? ", frame reports of 4 frames each" : "")
+            << (scene.motion ? ", 2 with motion of 4 sensor readings" : "") << " | "
             << Fixed(poll.nanoseconds, 0) << " | " << Fixed(dump.nanoseconds, 0) << " | " << Fixed(direct.nanoseconds, 0)
             << " | " << (dump.nanoseconds > 0 ? Fixed(poll.nanoseconds / dump.nanoseconds, 2) : "-") << " | "
             << Fixed(poll.dataBytes, 0) << " | " << Fixed(poll.allocations, 2) << " |\n";
@@ -81,9 +84,12 @@ std::string ResultsTable(const ResultCollector& results, const std::vector<std::
     const Measurement dumpMixed = results.Median(CostKind::LibraryDump, mixed);
     const Measurement pollFrames = results.Median(CostKind::Poll, frames);
     const Measurement dumpFrames = results.Median(CostKind::LibraryDump, frames);
+    const Measurement pollMotion = results.Median(CostKind::Poll, motion);
+    const Measurement dumpMotion = results.Median(CostKind::LibraryDump, motion);
     const double againstDump = dump4.nanoseconds > 0 ? poll4.nanoseconds / dump4.nanoseconds : 0.0;
     const double mixedAgainstDump = dumpMixed.nanoseconds > 0 ? pollMixed.nanoseconds / dumpMixed.nanoseconds : 0.0;
     const double framesAgainstDump = dumpFrames.nanoseconds > 0 ? pollFrames.nanoseconds / dumpFrames.nanoseconds : 0.0;
+    const double motionAgainstDump = dumpMotion.nanoseconds > 0 ? pollMotion.nanoseconds / dumpMotion.nanoseconds : 0.0;
     const double scaling = poll1.nanoseconds > 0 ? poll16.nanoseconds / poll1.nanoseconds : 0.0;
     const bool dumpMet = againstDump > 0 && againstDump <= 2.0;
     const bool mixedDumpMet = mixedAgainstDump > 0 && mixedAgainstDump <= 2.0;
@@ -93,6 +99,8 @@ std::string ResultsTable(const ResultCollector& results, const std::vector<std::
     // Runs spread by about 10 %: the limit leaves room for that; the aim is 1.3.
     const bool framesDumpMet = framesAgainstDump > 0 && framesAgainstDump <= 2.0;
     const bool framesAllocationsMet = pollFrames.nanoseconds > 0 && pollFrames.allocations == poll1.allocations;
+    const bool motionDumpMet = motionAgainstDump > 0 && motionAgainstDump <= 1.3;
+    const bool motionAllocationsMet = pollMotion.nanoseconds > 0 && pollMotion.allocations == pollFrames.allocations;
     const bool scalingMet = scaling > 0 && scaling <= 20.0;
     const auto verdict = [](bool ok) { return ok ? "met" : "MISSED"; };
     out << "\n| target | measured | limit | |\n|---|---:|---:|---|\n";
@@ -102,16 +110,20 @@ std::string ResultsTable(const ResultCollector& results, const std::vector<std::
         << verdict(mixedDumpMet) << " |\n";
     out << "| poll with 4 gamepads of 4 frames each / library dump alone | " << Fixed(framesAgainstDump, 2)
         << " | at most 2.0 (aim 1.3) | " << verdict(framesDumpMet) << " |\n";
+    out << "| poll with 4 gamepads of 4 frames each, 2 with motion / library dump alone | "
+        << Fixed(motionAgainstDump, 2) << " | at most 1.3 | " << verdict(motionDumpMet) << " |\n";
     out << "| heap allocations per poll, 1 and 16 gamepads | " << Fixed(poll1.allocations, 2) << " and "
         << Fixed(poll16.allocations, 2) << " | at most 8, the same | " << verdict(allocationsMet) << " |\n";
     out << "| heap allocations per poll, 4 of mixed kinds | " << Fixed(pollMixed.allocations, 2)
         << " | as with gamepads only | " << verdict(mixedAllocationsMet) << " |\n";
     out << "| heap allocations per poll, 4 gamepads of 4 frames each | " << Fixed(pollFrames.allocations, 2)
         << " | as without frames | " << verdict(framesAllocationsMet) << " |\n";
+    out << "| heap allocations per poll, 4 gamepads of 4 frames each, 2 with motion | "
+        << Fixed(pollMotion.allocations, 2) << " | as without motion | " << verdict(motionAllocationsMet) << " |\n";
     out << "| poll with 16 gamepads / poll with 1 | " << Fixed(scaling, 2) << " | at most 20 | " << verdict(scalingMet)
         << " |\n";
-    *met = dumpMet && mixedDumpMet && framesDumpMet && allocationsMet && mixedAllocationsMet && framesAllocationsMet &&
-           scalingMet;
+    *met = dumpMet && mixedDumpMet && framesDumpMet && motionDumpMet && allocationsMet && mixedAllocationsMet &&
+           framesAllocationsMet && motionAllocationsMet && scalingMet;
     return out.str();
 }
 

@@ -16,11 +16,13 @@ enum class CostKind { Poll, LibraryDump, DirectWriter };
 
 // The scene a benchmark measures: N gamepads in plain reports, the four
 // controllers of mixed kinds in extended ones, or N gamepads in frame
-// reports with four frames each per poll.
+// reports with four frames each per poll, two of them with motion sensors
+// that read as often.
 struct Scene {
     std::size_t pads = 0;
     bool mixed = false;
     bool frames = false;
+    bool motion = false;
     auto operator<=>(const Scene&) const = default;
 };
 

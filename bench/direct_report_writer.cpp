@@ -61,12 +61,18 @@ constexpr auto kNowMember = Joined("],\"", kNowKey, "\":");
 constexpr auto kIndexMember = Joined(",\"", kIndexKey, "\":");
 constexpr auto kVendorIdMember = Joined(",\"", kVendorIdKey, "\":");
 constexpr auto kNoEffects = Joined(",\"", kVibrationEffectsKey, "\":[]}");
+constexpr auto kProductIdMember = Joined(",\"", kProductIdKey, "\":");
+// A frame report's motion of a pad with an accelerometer and a gyrometer.
+constexpr auto kMotionStart = Joined(",\"", kMotionKey, "\":{\"", kAccelerationKey, "\":[");
+constexpr auto kAngularVelocityMember = Joined("],\"", kAngularVelocityKey, "\":[");
+constexpr auto kRotationMember = Joined("],\"", kOrientationKey, "\":null,\"", kRotationKey, "\":[");
+constexpr auto kMotionTime = Joined("],\"", kRotationLostKey, "\":false,\"", kTimestampKey, "\":");
 
 std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
-// What an extended object has between "index" and the product id's value,
-// for each kind, from the kinds' table: its kind, then (after a gamepad's
-// labels) its mapping.
+// What an extended object has between "index" and its motion, for each
+// kind, from the kinds' table: its kind, then (after a gamepad's labels)
+// its mapping.
 struct KindMembers {
     std::string kind;
     std::string mapping;
@@ -75,8 +81,7 @@ const std::vector<KindMembers> kKindMembers = [] {
     std::vector<KindMembers> members;
     for (const ControllerKindInfo& kind : kControllerKinds) {
         members.push_back({std::string(",").append(Quoted(kKindKey)).append(":").append(Quoted(kind.name)),
-                           std::string(",").append(Quoted(kMappingKey)).append(":").append(Quoted(kind.mapping)).append(",")
-                               .append(Quoted(kProductIdKey)).append(":")});
+                           std::string(",").append(Quoted(kMappingKey)).append(":").append(Quoted(kind.mapping))});
     }
     return members;
 }();
@@ -154,6 +159,27 @@ std::size_t ButtonsShown(const PadInput& pad, std::size_t rows) {
 
 char* PutUnsigned(char* out, std::uint64_t value) { return std::to_chars(out, out + 21, value).ptr; }
 
+char* PutThree(char* out, double x, double y, double z) {
+    out = PutDouble(out, x);
+    *out++ = ',';
+    out = PutDouble(out, y);
+    *out++ = ',';
+    return PutDouble(out, z);
+}
+
+char* PutMotion(char* out, const PadInput& pad) {
+    const GameInputSensorsState& s = pad.sensors;
+    out = Put(out, kMotionStart);
+    out = PutThree(out, s.accelerationInGX, s.accelerationInGY, s.accelerationInGZ);
+    out = Put(out, kAngularVelocityMember);
+    out = PutThree(out, s.angularVelocityInRadPerSecX, s.angularVelocityInRadPerSecY, s.angularVelocityInRadPerSecZ);
+    out = Put(out, kRotationMember);
+    out = PutThree(out, pad.rotation[0], pad.rotation[1], pad.rotation[2]);
+    out = PutUnsigned(Put(out, kMotionTime), pad.sensorsTimestamp);
+    *out++ = '}';
+    return out;
+}
+
 // "id" and "index", in extended reports kind, mapping and the USB ids (and
 // in frame reports the reading's time between them), then the effects. Its
 // key comes after the controls' ']', and a frame report's frames.
@@ -181,7 +207,10 @@ char* PutDescription(char* out, const PadInput& pad) {
         *out++ = ']';
     }
     out = Put(out, kind.mapping);
-    out = PutUnsigned(out, pad.productId);
+    if (pad.motion) {
+        out = PutMotion(out, pad);
+    }
+    out = PutUnsigned(Put(out, kProductIdMember), pad.productId);
     if (pad.framed) {
         out = Put(out, kTimestampMember);
         out = PutUnsigned(out, pad.timestamp);
@@ -286,8 +315,9 @@ std::size_t ReportCapacity(std::size_t pads) {
     // Per pad: its state and each of its frames, 20 numbers of at most 24
     // bytes and 21 buttons of at most 30 bytes besides them, with their keys
     // and times, a name of at most 6 * 32 bytes, the keys of an extended
-    // object with its ids, time and effects, and 21 labels of at most 11.
-    return 64 + pads * ((kFramesPerPoll + 1) * (20 * 24 + 21 * 30 + 64) + 6 * 32 + 256 + 21 * 11);
+    // object with its ids, time and effects, 21 labels of at most 11, and
+    // its motion's 9 numbers with their keys.
+    return 64 + pads * ((kFramesPerPoll + 1) * (20 * 24 + 21 * 30 + 64) + 6 * 32 + 256 + 21 * 11 + 9 * 24 + 160);
 }
 
 char* WriteReport(char* out, const PadInput* pads, std::size_t count, std::optional<std::uint64_t> now) {

@@ -48,7 +48,7 @@ void Enter(PollScene& scene, Scene which) {
     if (which.mixed) {
         scene.ConnectMixed();
     } else if (which.frames) {
-        scene.ConnectFrames();
+        scene.ConnectFrames(which.motion);
     } else {
         scene.Connect(which.pads);
     }
@@ -56,7 +56,7 @@ void Enter(PollScene& scene, Scene which) {
 
 std::string SceneText(Scene which) {
     return std::to_string(which.pads) + (which.mixed ? " controllers of mixed kinds" : " gamepads") +
-           (which.frames ? " in frame reports" : "");
+           (which.frames ? " in frame reports" : "") + (which.motion ? ", two with motion" : "");
 }
 
 // GameInput's clock at a step's poll, which a frame report carries.
@@ -206,11 +206,13 @@ int main(int argc, char** argv) {
         return Fail("the allocation counter does not see the module's allocations");
     }
     // Each gamepad count in plain reports, then four controllers of mixed
-    // kinds in extended ones, then four gamepads of four frames each.
+    // kinds in extended ones, then four gamepads of four frames each, and
+    // the same with two of them turning.
     std::vector<Scene> scenes;
     for (const std::size_t pads : kPadCounts) scenes.push_back({pads, false});
     scenes.push_back({4, true});
     scenes.push_back({4, false, true});
+    scenes.push_back({4, false, true, true});
     static std::map<Scene, Floors> floors;
     for (const Scene& which : scenes) {
         if (!CheckFloors(scene, which, &floors[which], &error)) {
@@ -221,7 +223,7 @@ int main(int argc, char** argv) {
     ResultCollector results;
     for (const Scene& which : scenes) {
         const std::string suffix = std::string("/")
-                                       .append(which.mixed ? "mixed" : which.frames ? "frames" : "")
+                                       .append(which.mixed ? "mixed" : which.motion ? "motion" : which.frames ? "frames" : "")
                                        .append(std::to_string(which.pads));
         results.Expect(std::string("poll").append(suffix), CostKind::Poll, which);
         results.Expect(std::string("library_dump").append(suffix), CostKind::LibraryDump, which);

@@ -65,6 +65,25 @@ ControllerControls ControlsAt(std::size_t step) {
     return controls;
 }
 
+// A pad turning about every axis, its speed changing with every reading,
+// as a gyroscope's does in a hand; gravity leaning as it turns.
+GameInputSensorsState SensorsAt(std::size_t step, std::size_t pad) {
+    const double turn = Turn(step, pad + 1);
+    GameInputSensorsState state{};
+    state.accelerationInGX = static_cast<float>(0.25 * std::sin(turn));
+    state.accelerationInGY = static_cast<float>(std::cos(0.5 * turn));
+    state.accelerationInGZ = static_cast<float>(-0.25 * std::cos(turn));
+    state.angularVelocityInRadPerSecX = static_cast<float>(3.0 * std::cos(turn));
+    state.angularVelocityInRadPerSecY = static_cast<float>(-2.0 * std::sin(2.0 * turn));
+    state.angularVelocityInRadPerSecZ = static_cast<float>(0.5 * std::sin(turn));
+    return state;
+}
+
+// The time between two readings as the module counts it: none backwards.
+double SecondsBetween(std::uint64_t from, std::uint64_t to) {
+    return to > from ? static_cast<double>(to - from) / 1e6 : 0.0;
+}
+
 PadInput Extended(const char* name, std::int32_t index, ControllerKind kind, std::uint16_t vendorId, std::uint16_t productId,
                   bool rumbles) {
     PadInput input{};
@@ -124,6 +143,9 @@ bool PollScene::Start(std::string* error) {
     for (std::size_t step = 0; step < kSteps; ++step) {
         for (std::size_t pad = 0; pad < kMaxPads; ++pad) {
             states_[step][pad] = StateAt(step, pad);
+        }
+        for (std::size_t pad = 0; pad < kMixed; ++pad) {
+            sensors_[step][pad] = SensorsAt(step, pad);
         }
     }
     fake = GetFakeGameInputControl();
@@ -193,7 +215,7 @@ void PollScene::Connect(std::size_t pads) { Reconnect(Form::Plain, pads); }
 
 void PollScene::ConnectMixed() { Reconnect(Form::Mixed, kMixed); }
 
-void PollScene::ConnectFrames() { Reconnect(Form::Frames, kMixed); }
+void PollScene::ConnectFrames(bool motion) { Reconnect(motion ? Form::Motion : Form::Frames, kMixed); }
 
 void PollScene::Reconnect(Form form, std::size_t pads) {
     const bool mixed = form == Form::Mixed;
@@ -202,10 +224,17 @@ void PollScene::Reconnect(Form form, std::size_t pads) {
     }
     Poll();  // heard by the registration that heard of them
     if (form != form_) {
-        // Plain: none; extended: [true]; frames: [true, true].
+        // Plain: none; extended: [true]; frames, with motion or without: [true, true].
         const MessageParam ask[] = {{MessageParamType::Boolean, 0, 1.0, nullptr}, {MessageParamType::Boolean, 0, 1.0, nullptr}};
         const std::uint64_t count = form == Form::Plain ? 0 : form == Form::Mixed ? 1 : 2;
         extension_->HandlePageMessage(IdOf(PageMessage::Init), count, count == 0 ? nullptr : ask, 1.0);
+    }
+    // A pad has motion when its record says so at its connection.
+    const GameInputSensorsInfo sensors{GameInputSensorsAccelerometer | GameInputSensorsGyrometer};
+    for (std::size_t pad = kFirstMotionPad; pad < kMixed; ++pad) {
+        const bool moves = Moves(form, pad);
+        fake->SetSupportedInput(devices_[pad], GameInputKindGamepad | (moves ? GameInputKindSensors : 0));
+        fake->SetSensorsInfo(devices_[pad], moves ? &sensors : nullptr);
     }
     for (std::size_t pad = 0; pad < pads; ++pad) {
         fake->Connect(mixed ? mixedDevices_[pad] : devices_[pad]);
@@ -243,7 +272,15 @@ void PollScene::SetFramesStep(std::size_t step) {
     for (std::size_t k = 0; k <= kFramesPerPoll; ++k) {
         clockNow = static_cast<std::int64_t>(FrameTime(step, k));
         for (std::size_t pad = 0; pad < pads_; ++pad) {
-            fake->SetState(devices_[pad], states_[FrameState(step, k)][pad]);
+            if (!Moves(form_, pad)) {
+                fake->SetState(devices_[pad], states_[FrameState(step, k)][pad]);
+                continue;
+            }
+            // One reading holds both, as one HID report does.
+            FakeKindStates states{};
+            states.gamepad = states_[FrameState(step, k)][pad];
+            states.sensors = sensors_[FrameState(step, k)][pad];
+            fake->SetStates(devices_[pad], states);
         }
     }
     clockNow = static_cast<std::int64_t>(NowAt(step));
@@ -253,7 +290,7 @@ void PollScene::SetStep(std::size_t step) {
     if (form_ == Form::Mixed) {
         return SetMixedStep(step);
     }
-    if (form_ == Form::Frames) {
+    if (form_ == Form::Frames || form_ == Form::Motion) {
         return SetFramesStep(step);
     }
     for (std::size_t pad = 0; pad < pads_; ++pad) {
@@ -272,7 +309,7 @@ std::vector<PadInput> PollScene::Inputs(std::size_t step) const {
         input.name = names_[pad].c_str();
         input.index = static_cast<std::int32_t>(pad);
         input.state = states_[step % kSteps][pad];
-        if (form_ == Form::Frames) {
+        if (form_ == Form::Frames || form_ == Form::Motion) {
             input.extended = true;
             input.vendorId = kFakeVendorId;
             input.productId = kFakeProductId;
@@ -287,6 +324,23 @@ std::vector<PadInput> PollScene::Inputs(std::size_t step) const {
             }
             input.state = states_[FrameState(step, kFramesPerPoll)][pad];
             input.timestamp = FrameTime(step, kFramesPerPoll);
+        }
+        if (Moves(form_, pad)) {
+            // Each of this poll's readings turns by its angular velocity for
+            // the time since the one before, the last poll's current reading
+            // first.
+            input.motion = true;
+            input.sensors = sensors_[FrameState(step, kFramesPerPoll)][pad];
+            input.sensorsTimestamp = input.timestamp;
+            std::uint64_t before = FrameTime((step + kSteps - 1) % kSteps, kFramesPerPoll);
+            for (std::size_t k = 0; k <= kFramesPerPoll; ++k) {
+                const GameInputSensorsState& at = sensors_[FrameState(step, k)][pad];
+                const double seconds = SecondsBetween(before, FrameTime(step, k));
+                const float turns[] = {at.angularVelocityInRadPerSecX, at.angularVelocityInRadPerSecY,
+                                       at.angularVelocityInRadPerSecZ};
+                for (std::size_t axis = 0; axis < 3; ++axis) input.rotation[axis] += turns[axis] * seconds;
+                before = FrameTime(step, k);
+            }
         }
         inputs.push_back(input);
     }

@@ -1,8 +1,10 @@
 // The module loaded as a host loads it, on the GameInput stand-in, with up
 // to sixteen gamepads in plain reports, four controllers of mixed kinds in
 // extended ones, or four gamepads in frame reports that each change four
-// times between two polls, whose states come from a fixed cycle: poll k of a
-// run reads step k of the cycle, so the floors can be given the same states.
+// times between two polls (two of them with motion sensors, each change a
+// reading of their sensors too), whose states come from a fixed cycle: poll
+// k of a run reads step k of the cycle, so the floors can be given the same
+// states.
 #pragma once
 
 #include "gameinput/controller_kind.h"
@@ -69,6 +71,12 @@ struct PadInput {
     std::array<GameInputGamepadState, kFramesPerPoll> frames{};
     std::array<std::uint64_t, kFramesPerPoll> frameTimes{};
     std::uint64_t timestamp = 0;
+    // A pad with an accelerometer and a gyrometer: its sensors' current
+    // state and reading's time, and the radians it turned since the last poll.
+    bool motion = false;
+    GameInputSensorsState sensors{};
+    std::uint64_t sensorsTimestamp = 0;
+    std::array<double, 3> rotation{};
 };
 
 class PollScene {
@@ -85,8 +93,9 @@ public:
     // Instead, an Elite pad with labels, a racing wheel, a flight stick and
     // a generic controller, in extended reports.
     void ConnectMixed();
-    // Instead, the first four gamepads in frame reports.
-    void ConnectFrames();
+    // Instead, the first four gamepads in frame reports; with `motion`, the
+    // last two with motion sensors.
+    void ConnectFrames(bool motion = false);
 
     // The stand-in's devices take the states of the given step, for the next poll.
     void SetStep(std::size_t step);
@@ -104,7 +113,10 @@ public:
 
 private:
     static constexpr std::size_t kMixed = 4;
-    enum class Form { Plain, Mixed, Frames };
+    enum class Form { Plain, Mixed, Frames, Motion };
+    // The pads of the frame scene that have motion sensors.
+    static constexpr std::size_t kFirstMotionPad = 2;
+    static bool Moves(Form form, std::size_t pad) { return form == Form::Motion && pad >= kFirstMotionPad; }
     // Takes the module to the given form with exactly these devices connected.
     void Reconnect(Form form, std::size_t pads);
     void SetMixedStep(std::size_t step);
@@ -122,6 +134,7 @@ private:
     std::array<PadInput, kMixed> mixedTemplate_{};
     std::array<std::array<PadInput, kMixed>, kSteps> mixedStates_{};
     std::array<FakeControllerState, kSteps> controllerStates_{};
+    std::array<std::array<GameInputSensorsState, kMixed>, kSteps> sensors_{};
     std::size_t pads_ = 0;
     Form form_ = Form::Plain;
 };
