@@ -40,7 +40,8 @@ export async function check(texts, inputFrames, events) {
         pad.buttons.length === raw.buttons.length &&
         (raw.labels ?? []).every((l, i) => pad.zarvelLabels[i] === l) &&
         pad.zarvelKind === raw.kind &&
-        (pad.vibrationActuator?.effects.length ?? 0) === raw.vibrationEffects.length;
+        (pad.vibrationActuator?.effects.length ?? 0) === raw.vibrationEffects.length &&
+        (raw.motion === undefined ? pad.pose === null : raw.motion.angularVelocity.every((w, i) => pad.pose.angularVelocity[i] === Math.fround(w)));
       if (!same) throw new Error(`pad ${raw.index} does not show its report`);
     }
   }

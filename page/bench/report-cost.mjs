@@ -4,7 +4,8 @@
 // Elite pad among them) and for 4 controllers of mixed kinds whose state
 // changes every report, and for a frame report of 4 gamepads with 4 input
 // frames each, whose handling includes dispatching its
-// gamepadrawinputchanged events, in headless Chromium. Prints the table,
+// gamepadrawinputchanged events, alone and with 2 of the gamepads turning
+// (their pose and zarvelRotation new every report), in headless Chromium. Prints the table,
 // writes it to bench/results/page-results.md and exits 1 when a target is
 // missed.
 //   node page/bench/report-cost.mjs
@@ -16,26 +17,30 @@ import { startServer } from "../test/helpers/server.mjs";
 import { d, toText } from "../test/helpers/module-json.mjs";
 
 // Rows: how many pads, whether they are of mixed kinds (a gamepad, a
-// racing wheel, a flight stick and a joystick) rather than gamepads, and
-// how many input frames each pad brings (frame reports, asked for with
-// inputFrames).
+// racing wheel, a flight stick and a joystick) rather than gamepads, how
+// many input frames each pad brings (frame reports, asked for with
+// inputFrames), and how many of the last pads have motion sensors.
 const ROWS = [
-  { count: 1, mixed: false, frames: null },
-  { count: 4, mixed: false, frames: null },
-  { count: 16, mixed: false, frames: null },
-  { count: 4, mixed: true, frames: null },
-  { count: 4, mixed: false, frames: 4 },
+  { count: 1, mixed: false, frames: null, motion: 0 },
+  { count: 4, mixed: false, frames: null, motion: 0 },
+  { count: 16, mixed: false, frames: null, motion: 0 },
+  { count: 4, mixed: true, frames: null, motion: 0 },
+  { count: 4, mixed: false, frames: 4, motion: 0 },
+  { count: 4, mixed: false, frames: 4, motion: 2 },
 ];
 const STEPS = 64;
 const REPETITIONS = 21;
 const TARGETS = [
   { row: ROWS[1], limit: 1.3, what: "handling with 4 gamepads / JSON.parse alone" },
-  { row: ROWS.at(-1), limit: 1.5, what: "a frame report of 4 gamepads with 4 frames each, its events dispatched / JSON.parse alone" },
+  { row: ROWS[4], limit: 1.5, what: "a frame report of 4 gamepads with 4 frames each, its events dispatched / JSON.parse alone" },
+  { row: ROWS[5], limit: 1.5, what: "the same with 2 of the gamepads turning, their poses and turns new / JSON.parse alone" },
 ];
 const RESULTS = fileURLToPath(new URL("../../bench/results/page-results.md", import.meta.url));
 
 const rowName = (r) =>
-  r.frames !== null ? `${r.count} gamepads, ${r.frames} frames each` : `${r.count} ${r.mixed ? "of mixed kinds" : r.count === 1 ? "gamepad" : "gamepads"}`;
+  r.frames !== null
+    ? `${r.count} gamepads, ${r.frames} frames each${r.motion ? `, ${r.motion} turning` : ""}`
+    : `${r.count} ${r.mixed ? "of mixed kinds" : r.count === 1 ? "gamepad" : "gamepads"}`;
 
 const analog = (v) => Math.fround(Math.round(Math.max(-1, Math.min(1, v)) * 32767) / 32767);
 
@@ -103,16 +108,33 @@ const buttonsAt = (t, p) =>
     return { pressed, value: d(pressed ? 1 : 0) };
   });
 
+// A turning pad's "motion" at tick t, as the module writes a frame report's
+// of a pad with an accelerometer and a gyroscope: every value new.
+function motionAt(t, ticks) {
+  const a = (t / (STEPS * ticks)) * 2 * Math.PI;
+  const f = (v) => d(Math.fround(v));
+  return {
+    acceleration: [f(0.25 * Math.sin(a)), f(Math.cos(0.5 * a)), f(-0.25 * Math.cos(a))],
+    angularVelocity: [f(3 * Math.cos(a)), f(-2 * Math.sin(2 * a)), f(0.5 * Math.sin(a))],
+    orientation: null,
+    rotation: [d(0.012 * Math.cos(a)), d(-0.008 * Math.sin(2 * a)), d(0.002 * Math.sin(a))],
+    rotationLost: false,
+    timestamp: t * 4000,
+  };
+}
+
 // An extended report of `count` pads at step s: gamepads, or the kinds of
 // MIXED in turn. A frame report's pads go through `frames` states between
 // two reports, a tick each (4 ms apart on the module's clock), every one
-// changing something; the last tick is the pad's current state.
-function report({ count, mixed, frames }, s) {
+// changing something; the last tick is the pad's current state. The last
+// `motion` pads turn.
+function report({ count, mixed, frames, motion }, s) {
   const ticks = frames === null ? 1 : frames + 1;
   const gamepads = Array.from({ length: count }, (_, p) => {
     const kind = mixed ? MIXED[p % MIXED.length] : "gamepad";
     const at = (t) => KINDS[kind](t / ticks, p, buttonsAt(t, p));
     const current = { ...at(s * ticks + ticks - 1), index: p, kind, mapping: kind === "gamepad" ? "standard" : "" };
+    if (p >= count - motion) current.motion = motionAt(s * ticks + ticks - 1, ticks);
     if (frames === null) return current;
     const frameList = Array.from({ length: frames }, (_, f) => {
       const { axes, buttons } = at(s * ticks + f);
