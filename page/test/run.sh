@@ -47,7 +47,7 @@ status=0
 if [ "${1:-}" = --bench ]; then
   node bench/report-cost.mjs || status=$?
 else
-  echo "run.sh: tsc --noEmit --strict on a typed example of gamepads.d.ts"
+  echo "run.sh: tsc --noEmit --strict (noUncheckedIndexedAccess, exactOptionalPropertyTypes) on a typed example of gamepads.d.ts"
   node_modules/.bin/tsc --noEmit --strict -p test/types || status=$?
   node --test test/*.test.mjs || status=$?
 fi
