@@ -65,6 +65,7 @@ void Runtime::Connect(FakeDevice device) {
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;
     if (found->history.empty()) MakeReading(*found);  // its readings start here
+    if (!focused_) MakeReading(*found, ReadBy::DefaultPolicy, true);  // and are at rest to the default policy
     std::erase(connected_, found);
     connected_.push_back(found);
     Notify(found, GameInputDeviceConnected, 0);
@@ -154,6 +155,12 @@ void Runtime::SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons
     found->systemButtons = buttons & found->SupportedSystemButtons();
     if (std::find(connected_.begin(), connected_.end(), found) != connected_.end()) {
         NotifySystemButtons(found, found->systemButtons, previous);
+    }
+}
+
+void Runtime::SetDeviceFamily(FakeDevice device, std::int32_t family) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->SetDeviceFamily(family);
     }
 }
 

@@ -33,6 +33,16 @@ struct Account {
 class FakeDeviceObject;
 class FakeReadingObject;
 
+// Which GameInput objects read a reading: every one, or, for readings about
+// a loss of focus (SetFocus), those of one focus policy only.
+enum class ReadBy : std::uint8_t { All, DefaultPolicy, BackgroundInput };
+
+// The view of a GameInput object by its focus policy: background input or not.
+constexpr bool ReadsInBackground(GameInputFocusPolicy policy) { return (policy & GameInputEnableBackgroundInput) != 0; }
+constexpr bool Reads(ReadBy by, bool background) {
+    return by == ReadBy::All || (by == ReadBy::BackgroundInput) == background;
+}
+
 class Runtime final : public FakeGameInputControl {
 public:
     void Record(std::string call) {
@@ -78,12 +88,16 @@ public:
     GameInputResult CreateDispatcher(IGameInputDispatcher** dispatcher);
     GameInputResult Register(GameInputKind kinds, void* context, GameInputDeviceCallback callback,
                              GameInputCallbackToken* token);
+    // `policy` is the registering object's, read at every change.
     GameInputResult RegisterSystemButtons(FakeDeviceObject* device, GameInputSystemButtons filter, void* context,
-                                          GameInputSystemButtonCallback callback, GameInputCallbackToken* token);
+                                          GameInputSystemButtonCallback callback, GameInputCallbackToken* token,
+                                          const GameInputFocusPolicy* policy);
     bool Unregister(GameInputCallbackToken token);
-    GameInputResult CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading);
+    // As an object of this focus policy reads them.
+    GameInputResult CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading,
+                                   GameInputFocusPolicy policy);
     GameInputResult NextReading(IGameInputReading* reference, GameInputKind kind, FakeDeviceObject* device,
-                                IGameInputReading** next);
+                                IGameInputReading** next, GameInputFocusPolicy policy);
     // The clock, microseconds.
     std::int64_t Now() const { return clock_ != nullptr ? clock_() : 0; }
     void DispatchPending();
@@ -129,6 +143,8 @@ public:
     void SetClock(FakeClock clock) override { clock_ = clock; }
     void Report(FakeDevice device) override;
     void SetStates(FakeDevice device, const FakeKindStates& states) override;
+    void SetFocus(bool hasFocus) override;
+    void SetDeviceFamily(FakeDevice device, std::int32_t family) override;
 
 private:
     struct Registration {
@@ -145,6 +161,7 @@ private:
         void* context;
         GameInputSystemButtonCallback callback;
         bool active;
+        const GameInputFocusPolicy* policy;  // its object's
     };
     // A callback waiting for Dispatch: a device's status, or its system
     // buttons, now and before.
@@ -172,8 +189,14 @@ private:
     // and then for this one; a fault when the module holds no reference to it.
     GameInputResult ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,
                                   GameInputResult FakeDeviceObject::*deviceResult);
-    // A new reading of the device's states now, the newest of its history.
+    // A new reading of the device's states now, the newest of its history;
+    // while the process has no focus, for background input alone.
     void MakeReading(FakeDeviceObject& device);
+    void MakeReading(FakeDeviceObject& device, ReadBy by, bool neutral = false);
+    // The system buttons a registration hears now: all its filter has while
+    // the process has the focus, those its policy asks for in the background
+    // while not.
+    GameInputSystemButtons Heard(const SystemButtonRegistration& registration) const;
     // `held` takes `state`; a change makes a reading once the device has any.
     template <typename State>
     void Change(FakeDeviceObject& device, State& held, const State& state);
@@ -198,6 +221,7 @@ private:
     std::uint64_t serial_ = 0;  // of the newest reading made
     FakeClock clock_ = nullptr;
     bool recording_ = true;
+    bool focused_ = true;
     FakeRumbleListener rumbleListener_ = nullptr;
     void* rumbleContext_ = nullptr;
     std::size_t firstDevice_ = 0;  // devices before this one belong to an earlier Reset
