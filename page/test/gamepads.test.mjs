@@ -958,20 +958,28 @@ describe("init", () => {
       assert.deepEqual(sent, [`request init ${params}`]);
     });
   }
-  for (const { value, shown } of [{ value: "yes", shown: '"yes"' }, { value: 1, shown: "1" }, { value: null, shown: "null" }]) {
-    it(`refuses backgroundInput of ${shown} with a TypeError, sending nothing`, async () => {
-      const got = await run(async (value) => {
-        const { connectGamepads } = await import("/page/gamepads.js");
-        const host = window.harness.manualTransport();
-        try {
-          connectGamepads(host.transport, { backgroundInput: value });
-          return { threw: null, sent: host.sent };
-        } catch (e) {
-          return { threw: `${e.name}: ${e.message}`, sent: host.sent };
-        }
-      }, value);
-      assert.deepEqual(got, { threw: `TypeError: zarvel-gameinput: backgroundInput must be true or false, not ${shown}`, sent: [] });
-    });
+  // The options that are true or false, each refused otherwise.
+  const NOT_BOOLEANS = [
+    { value: "yes", shown: '"yes"' },
+    { value: 1, shown: "1" },
+    { value: null, shown: "null" },
+  ];
+  for (const option of ["inputFrames", "backgroundInput"]) {
+    for (const { value, shown } of NOT_BOOLEANS) {
+      it(`refuses ${option} of ${shown} with a TypeError, sending nothing`, async () => {
+        const got = await run(async ({ option, value }) => {
+          const { connectGamepads } = await import("/page/gamepads.js");
+          const host = window.harness.manualTransport();
+          try {
+            connectGamepads(host.transport, { [option]: value });
+            return { threw: null, sent: host.sent };
+          } catch (e) {
+            return { threw: `${e.name}: ${e.message}`, sent: host.sent };
+          }
+        }, { option, value });
+        assert.deepEqual(got, { threw: `TypeError: zarvel-gameinput: ${option} must be true or false, not ${shown}`, sent: [] });
+      });
+    }
   }
 
   it('sends "init" once, then one poll per frame', async () => {
