@@ -22,6 +22,9 @@ struct DeviceEntry {
     std::int32_t index = 0;
     ControllerKind kind = ControllerKind::Gamepad;  // decided at connection
     bool reported = false;                // set by the first poll that read the device
+    // Cleared as a registration starts; set when its blocking enumeration
+    // announces the device (this very object) as connected.
+    bool announced = true;
     std::uint32_t rumbleMotors = 0;       // GameInputRumbleMotors bits
     Effect effect;
     // A gamepad's, for extended reports: its home button as the system-button

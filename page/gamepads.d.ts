@@ -100,7 +100,7 @@ export interface VibrationActuator {
 
 /**
  * What GameInput calls the controller. Each kind but "controller" has a
- * fixed layout of axes and buttons (the README lists them); a "controller"
+ * fixed layout of axes and buttons (docs/reference.md lists them); a "controller"
  * (a plain joystick, a button box) has its own.
  */
 export type ControllerKind = "gamepad" | "racing-wheel" | "flight-stick" | "arcade-stick" | "controller";

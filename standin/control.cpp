@@ -69,12 +69,15 @@ void Runtime::Connect(FakeDevice device) {
     std::erase(connected_, found);
     connected_.push_back(found);
     Notify(found, GameInputDeviceConnected, 0);
+    TellSystemButtons(*found);  // what changed while it was away
 }
 
 void Runtime::Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) {
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;
-    std::erase(connected_, found);
+    // A status that still has the connected bit is a change of a device
+    // that stays: the runtime reports nothing else as connected.
+    if ((currentStatus & GameInputDeviceConnected) == 0) std::erase(connected_, found);
     Notify(found, currentStatus, GameInputDeviceConnected);
 }
 
@@ -151,11 +154,14 @@ void Runtime::SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;
     // A device cannot press a button it lacks, nor tell of one while it is away.
-    const GameInputSystemButtons previous = found->systemButtons;
     found->systemButtons = buttons & found->SupportedSystemButtons();
-    if (std::find(connected_.begin(), connected_.end(), found) != connected_.end()) {
-        NotifySystemButtons(found, found->systemButtons, previous);
-    }
+    if (std::find(connected_.begin(), connected_.end(), found) != connected_.end()) TellSystemButtons(*found);
+}
+
+void Runtime::TellSystemButtons(FakeDeviceObject& device) {
+    const GameInputSystemButtons previous = device.systemButtonsTold;
+    device.systemButtonsTold = device.systemButtons;
+    NotifySystemButtons(&device, device.systemButtons, previous);
 }
 
 void Runtime::SetDeviceFamily(FakeDevice device, std::int32_t family) {

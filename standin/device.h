@@ -61,6 +61,7 @@ public:
     GameInputResult nextReadingResult = 0;
     GameInputRumbleParams rumble{};
     GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // held down now
+    GameInputSystemButtons systemButtonsTold = GameInputSystemButtonNone;  // as the runtime last reported them
     // Its readings, oldest first; none before its first connection.
     std::vector<FakeReadingObject*> history;
     // Readings that left the history while calls were not recorded, whose

@@ -94,6 +94,10 @@ public:
     // a later registration's enumeration finds it.
     virtual void Connect(FakeDevice device) = 0;
     // Gone now; registered callbacks get currentStatus at the next Dispatch.
+    // A currentStatus with GameInputDeviceConnected leaves the device
+    // connected (its callbacks tell of a change that keeps it), as the
+    // runtime reports no departed device as connected. GetCurrentReading
+    // fails with kGameInputDeviceDisconnected for a device not connected.
     virtual void Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) = 0;
     virtual void SetState(FakeDevice device, const GameInputGamepadState& state) = 0;
     // GameInputRumbleMotors bits of the device's information; all four unless set.
@@ -171,7 +175,8 @@ public:
     // it is connected, every active system-button registration for it (or
     // for every device) whose filter has a button that changed hears of it
     // at the next Dispatch, in one queue with the device callbacks, in the
-    // order things happened.
+    // order things happened; what changed while it was away, it tells when
+    // it connects again, after its connection.
     virtual void SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) = 0;
 
     // Added after those: the readings' history, as the runtime keeps it.

@@ -258,6 +258,9 @@ GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* de
     if (device == nullptr) {
         return kNoInterface;
     }
+    if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) {
+        return kGameInputDeviceDisconnected;  // a device that left keeps its object, not its readings
+    }
     // The newest reading this object's policy reads.
     const bool background = ReadsInBackground(policy);
     const auto newest = std::find_if(device->history.rbegin(), device->history.rend(),

@@ -185,6 +185,9 @@ private:
     void CallBack(const SystemButtonRegistration& registration, const Pending& event);
     void NotifySystemButtons(FakeDeviceObject* device, GameInputSystemButtons current,
                              GameInputSystemButtons previous);
+    // Reports the device's system buttons, held now, against those it last
+    // reported: every registration hears of each change once it is connected.
+    void TellSystemButtons(FakeDeviceObject& device);
     // The result a reading operation is scripted to give, for every device
     // and then for this one; a fault when the module holds no reference to it.
     GameInputResult ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,

@@ -352,6 +352,26 @@ TEST_F(ReadingHistoryTest, WithoutTheFocusOnlyAPolicyWithTheGuidesBackgroundBitH
     guide->Release();
 }
 
+// A device that has left has no current reading, as the runtime fails it; one
+// whose status still has the connected bit has not left.
+TEST_F(ReadingHistoryTest, ADeviceThatLeftHasNoCurrentReadingUntilItComesBack) {
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* none = nullptr;
+    fake->Disconnect(pad, GameInputDeviceConnected | 0x6);
+    IGameInputReading* stays = Current();
+    ASSERT_NE(stays, nullptr) << "still connected";
+    stays->Release();
+    fake->Disconnect(pad, 0x6);
+    EXPECT_EQ(gameInput->GetCurrentReading(GameInputKindGamepad, device, &none), kGameInputDeviceDisconnected);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(static_cast<std::uint32_t>(kGameInputDeviceDisconnected), 0x838A0001u);
+    fake->Connect(pad);
+    IGameInputReading* back = Current();
+    EXPECT_NE(back, nullptr) << "connected again";
+    if (back != nullptr) back->Release();
+}
+
 // While calls are not recorded, a device keeps its newest readings alone and
 // their objects come back as new ones, but never one the module holds.
 TEST_F(ReadingHistoryTest, QuietlyAReadingReusesTheObjectOfOneLongGone) {

@@ -192,6 +192,26 @@ TEST_F(SystemButtonTest, APadThatLeavesWithTheGuideDownComesBackWithItUp) {
     EXPECT_EQ(Reports(), (Lines{Report(HomePad("Pad A", 0, true)), Report(""), Report(HomePad("Pad A", 0, false))}));
 }
 
+// An entry whose departure went unheard keeps its guide as last told; the
+// stand-in tells what changed while the pad was away once it is back.
+TEST_F(SystemButtonTest, AGuideReleasedWhileThePadWasAwayIsToldWhenItComesBack) {
+    const FakeDevice a = AddPad("A", 0x0a, "Pad A");
+    fake->Connect(a);
+    InitExtended();
+    fake->SetSystemButtons(a, GameInputSystemButtonGuide);
+    Poll();
+    fake->SetDeviceResult(a, FakeOperation::GetDeviceInfo, -1);
+    fake->Disconnect(a, 0);  // unheard: the entry stays
+    Poll();
+    fake->SetSystemButtons(a, GameInputSystemButtonNone);
+    fake->SetDeviceResult(a, FakeOperation::GetDeviceInfo, 0);
+    fake->Connect(a);
+    Clear();
+    Poll();
+    EXPECT_EQ(Traffic(), (Lines{"callback(A, 0x00000001)", "A.GetDeviceInfo", "systemButtonCallback(A, 0x00000000)"}));
+    EXPECT_EQ(Reports(), Lines{Report(HomePad("Pad A", 0, false))});
+}
+
 TEST_F(SystemButtonTest, ANewInitForgetsAGuideButtonNoCallbackWillReleaseAnyMore) {
     const FakeDevice a = AddPad("A", 0x0a, "Pad A");
     fake->Connect(a);

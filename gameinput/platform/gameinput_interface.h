@@ -435,7 +435,10 @@ public:
 inline constexpr GameInputResult kGameInputReadingNotFound = static_cast<GameInputResult>(0x838A0003);
 // GetNextReading's answer for a reference that has left the history.
 inline constexpr GameInputResult kGameInputReferenceReadingTooOld = static_cast<GameInputResult>(0x838A0004);
-static_assert(kGameInputReadingNotFound < 0 && kGameInputReferenceReadingTooOld < 0, "the module tests results by their sign");
+// The answer for a device that is not connected (GAMEINPUT_E_DEVICE_DISCONNECTED).
+inline constexpr GameInputResult kGameInputDeviceDisconnected = static_cast<GameInputResult>(0x838A0001);
+static_assert(kGameInputReadingNotFound < 0 && kGameInputReferenceReadingTooOld < 0 && kGameInputDeviceDisconnected < 0,
+              "the module tests results by their sign");
 
 // The runtime's creation entry, as exported by its library.
 using GameInputInitializeFunction = GameInputResult (*)(const GameInputGuid* iid, void** object);

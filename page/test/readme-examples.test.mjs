@@ -1,9 +1,11 @@
-// The examples of the download's README.txt (packaging/README.txt.in), and
-// the adapter of page/README.md, run with nothing but the page files the
-// download holds beside them (SHIPPED, and recording.jsonl): the TypeScript
-// example compiles with the commands the text gives, the replay page and
-// the viewer play the recording in Chromium, and the host adapter pairs
-// replies with their requests.
+// The examples of the documents (the download's README.txt, from
+// packaging/README.txt.in, page/README.md, the reference and the other
+// READMEs), run with nothing but the files of the download's page/ folder
+// beside them (SHIPPED, and recording.jsonl): an example shown in two
+// documents is the same in both, and one named as a shipped file is that
+// file; the TypeScript example compiles with the commands page/README.md
+// gives, the replay page and the viewer play the recording in Chromium, and
+// the host adapter pairs replies with their requests.
 import { after, afterEach, before, describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -18,11 +20,16 @@ import { LABELS, entry, reportOf } from "./helpers/controllers.mjs";
 
 const PAGE_DIR = fileURLToPath(new URL("../", import.meta.url));
 const read = (path) => readFileSync(fileURLToPath(new URL(path, new URL("../../", import.meta.url))), "utf8");
-const README_TXT = read("packaging/README.txt.in");
-const PAGE_README = read("page/README.md");
-// The page files of the download, from where packaging/CMakeLists.txt
-// takes them.
-const SHIPPED = ["page/gamepads.js", "page/gamepads.d.ts", "page/replay.js", "page/replay.d.ts", "page/viewer.html", "page/viewer.js", "packaging/replay-test.html"];
+// Every document that may show an example.
+const DOCUMENTS = ["packaging/README.txt.in", "page/README.md", "README.md", "docs/reference.md", "hostsim/README.md", "standin/README.md"];
+const TEXTS = Object.fromEntries(DOCUMENTS.map((path) => [path, read(path)]));
+const PAGE_README = TEXTS["page/README.md"];
+// The files of the download's page/ folder, from where
+// packaging/CMakeLists.txt takes them.
+const SHIPPED = [
+  "page/package.json", "page/README.md", "page/gamepads.js", "page/gamepads.d.ts", "page/host-transport.js", "page/host-transport.d.ts",
+  "page/replay.js", "page/replay.d.ts", "page/viewer.html", "page/viewer.js", "packaging/replay-test.html",
+];
 const REPO = fileURLToPath(new URL("../../", import.meta.url));
 
 // The examples that name their file in their first line ("  // game.ts"):
@@ -50,8 +57,9 @@ function examples(text) {
   return found;
 }
 
-const fromText = examples(README_TXT);
-const fromPage = examples(PAGE_README);
+const byDocument = Object.fromEntries(DOCUMENTS.map((path) => [path, examples(TEXTS[path])]));
+// Every example by its name, from whichever document shows it.
+const named = Object.assign({}, ...Object.values(byDocument));
 
 let folder;
 let server;
@@ -60,8 +68,9 @@ let browser;
 before(async () => {
   folder = mkdtempSync(join(process.env.BROWSER_TMP ?? tmpdir(), "download-"));
   for (const file of SHIPPED) copyFileSync(join(REPO, file), join(folder, basename(file)));
-  for (const [name, text] of Object.entries(fromText)) writeFileSync(join(folder, name), text);
-  writeFileSync(join(folder, "page-readme-host-transport.js"), fromPage["host-transport.js"] ?? "");
+  for (const [name, text] of Object.entries(named)) {
+    if (!SHIPPED.some((file) => basename(file) === name)) writeFileSync(join(folder, name), text);
+  }
   // The download's recording.jsonl is the golden one.
   copyFileSync(RECORDING, join(folder, "recording.jsonl"));
   // A browser asks every server for one; its 404 would count as an error.
@@ -81,20 +90,38 @@ afterEach(() => {
   assert.deepEqual(browser.errors.splice(0), [], "no errors inside the page");
 });
 
-describe("README.txt's examples with the download's page files alone", () => {
-  it("has the examples these tests run, the same adapter in both texts", () => {
-    for (const name of ["game.ts", "host-transport.js", "host-transport.d.ts", "prompt.js"]) assert.ok(fromText[name], `README.txt shows ${name}`);
-    for (const name of ["host-transport.js", "host-transport.d.ts", "prompt.js"]) assert.equal(fromPage[name], fromText[name], `page/README.md shows README.txt's ${name}`);
+describe("the documents' examples with the download's page files alone", () => {
+  it("has the examples these tests run", () => {
+    for (const name of ["game.ts", "prompt.js"]) assert.ok(byDocument["page/README.md"][name], `page/README.md shows ${name}`);
   });
 
-  // Each command README.txt gives, run where it says: nodenext beside a
-  // package.json of "type": "module".
-  const commands = README_TXT.split(/\r?\n/).map((l) => l.trim()).filter((l) => l.startsWith("npx -p typescript tsc "));
+  it("shows an example the same wherever it shows it, and a shipped file as that file", () => {
+    for (const [path, found] of Object.entries(byDocument)) {
+      for (const [name, text] of Object.entries(found)) {
+        assert.equal(text, named[name], `${path} shows ${name} as the other documents do`);
+        const file = SHIPPED.find((f) => basename(f) === name);
+        if (file) assert.equal(text, read(file), `${path} shows ${name} as ${file} is`);
+      }
+    }
+  });
+
+  it("points to the adapter's files instead of holding their text", () => {
+    for (const [path, text] of Object.entries(TEXTS)) {
+      assert.ok(!text.includes("waiting.set(asyncId, resolve)"), `${path} holds no copy of host-transport.js`);
+    }
+    for (const path of ["packaging/README.txt.in", "page/README.md"]) {
+      assert.match(TEXTS[path], /import \{ hostTransport \} from "\.\/host-transport\.js";/, `${path} shows how to import the adapter`);
+    }
+  });
+
+  // Each command page/README.md gives, run where it says: nodenext beside
+  // a package.json of "type": "module".
+  const commands = PAGE_README.split(/\r?\n/).map((l) => l.trim()).filter((l) => l.startsWith("npx -p typescript tsc "));
   it("gives a tsc command for bundler and one for nodenext", () => {
     assert.deepEqual(commands.map((c) => /--moduleResolution (\w+)/.exec(c)?.[1]), ["bundler", "nodenext"]);
   });
   for (const command of commands) {
-    it(`compiles game.ts with ${/--moduleResolution (\w+)/.exec(command)?.[1]} resolution, strict, as README.txt says`, () => {
+    it(`compiles game.ts with ${/--moduleResolution (\w+)/.exec(command)?.[1]} resolution, strict, as page/README.md says`, () => {
       const args = command.slice("npx -p typescript tsc ".length).split(/\s+/);
       let cwd = folder;
       if (command.includes("nodenext")) {
@@ -147,12 +174,9 @@ describe("README.txt's examples with the download's page files alone", () => {
     assert.deepEqual(state, { status: "ended", error: null, pads: last.map((p) => p.index) });
   });
 
-  const ADAPTERS = [
-    { name: "README.txt", file: "host-transport.js" },
-    { name: "page/README.md", file: "page-readme-host-transport.js" },
-  ];
-  for (const { name, file } of ADAPTERS) {
-    it(`pairs replies with requests by async id through the host adapter of ${name}`, async () => {
+  {
+    const file = "host-transport.js";
+    it("pairs replies with requests by async id through the host adapter, host-transport.js", async () => {
       const page = await browser.newPage();
       await page.goto(server.url("/blank.html"));
       const report = readRecording()
@@ -227,7 +251,7 @@ describe("README.txt's examples with the download's page files alone", () => {
     { name: "a browser's own pad, before the module's are there", report: null, text: "Press A to jump", style: "xbox" },
   ];
   for (const { name, report, text, style } of PROMPTS) {
-    it(`draws README.txt's button prompt for ${name}`, async () => {
+    it(`draws page/README.md's button prompt for ${name}`, async () => {
       const page = await browser.newPage();
       await page.goto(server.url("/blank.html"));
       const got = await page.evaluate(
@@ -246,7 +270,7 @@ describe("README.txt's examples with the download's page files alone", () => {
           conn.close();
           return { text: hint.textContent, style: hint.dataset.style };
         },
-        { report, code: fromText["prompt.js"] },
+        { report, code: named["prompt.js"] },
       );
       await page.close();
       assert.deepEqual(got, { text, style });

@@ -11,6 +11,7 @@ import {
   type MessageParameter,
   type VibrationResult,
 } from "zarvel-gameinput-page";
+import { hostTransport, type HostPageApi } from "zarvel-gameinput-page/host-transport.js";
 import { createReplay, parseRecording, type RecordingLine } from "zarvel-gameinput-page/replay.js";
 
 declare const hostApi: {
@@ -127,3 +128,10 @@ connectGamepads(transport, { initTimeout: "3s" });
 const replay = createReplay(parseRecording('{"t":0,"kind":"log"}'), { onLine: (line: RecordingLine) => console.log(line.t) });
 const replayed: GamepadTransport = replay.transport;
 void replay.advanceTo(replay.end).then(() => console.log(replay.done, replay.time, replayed));
+
+// The host adapter, from the package's own entry for it.
+declare const pageApi: HostPageApi;
+const overHost: GamepadTransport = hostTransport(pageApi);
+// @ts-expect-error the adapter needs the host's page API
+hostTransport({});
+connectGamepads(overHost).close();
