@@ -2,6 +2,7 @@
 
 #include "extension.h"
 #include "log.h"
+#include "pad_motion.h"
 
 #include <algorithm>
 #include <optional>
@@ -80,6 +81,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         entry.vendorId = info->vendorId;
         entry.productId = info->productId;
         entry.index = LowestFreeIndex();
+        entry.motionSensors = MotionSensorsOf(info->supportedInput, info->sensorsInfo);
         if (entry.kind == ControllerKind::Gamepad) {
             entry.paddles = HasPaddles(info->gamepadInfo);
             entry.labels = LabelsOf(info->gamepadInfo);
@@ -108,7 +110,8 @@ std::vector<DeviceEntry>::iterator WrapperExtension::RemoveDevice(std::vector<De
         SendEvent(IdOf(PageMessage::GamepadDisconnected),
                   {{kIndexParameter, MessageValue::Number(static_cast<double>(entry->index))}});
     }
-    entry->lastReading.Reset();  // before the device it is of
+    entry->lastReading.Reset();  // before the device they are of
+    entry->lastMotionReading.Reset();
     entry->device.Reset();
     return devices.erase(entry);
 }

@@ -11,6 +11,7 @@ void WrapperExtension::StopInput() {
     // object is ever handed to a later one.
     for (DeviceEntry& entry : devices) {
         entry.lastReading.Reset();
+        entry.lastMotionReading.Reset();
     }
     if (!gameInput) {
         return;

@@ -35,6 +35,7 @@ public:
     void SetGamepadInfo(const GameInputGamepadInfo* info);
     void SetSupportedSystemButtons(GameInputSystemButtons buttons);
     GameInputSystemButtons SupportedSystemButtons() const { return info_.supportedSystemButtons; }
+    void SetSensorsInfo(const GameInputSensorsInfo* info);
 
     GameInputResult GetDeviceInfo(const GameInputDeviceInfo** info) override;
     void DeviceSlot4() override { Unexpected(4); }
@@ -59,6 +60,8 @@ public:
     GameInputResult infoResult = 0;
     GameInputResult readingResult = 0;
     GameInputResult nextReadingResult = 0;
+    GameInputResult sensorsReadingResult = 0;  // GetCurrentReading's, of the sensors kind
+    bool sensorsApart = false;  // its sensor state in readings of their own
     GameInputRumbleParams rumble{};
     GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // held down now
     GameInputSystemButtons systemButtonsTold = GameInputSystemButtonNone;  // as the runtime last reported them
@@ -77,6 +80,7 @@ private:
     std::string name_;
     bool hasName_ = false;
     GameInputGamepadInfo gamepadInfo_{};
+    GameInputSensorsInfo sensorsInfo_{};
     bool gamepadInfoSet_ = false;
     bool systemButtonsSet_ = false;
 };

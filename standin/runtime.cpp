@@ -250,8 +250,10 @@ GameInputResult Runtime::ReadingResult(const char* call, FakeOperation operation
 
 GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading,
                                        GameInputFocusPolicy policy) {
-    const GameInputResult result = ReadingResult("GetCurrentReading", FakeOperation::GetCurrentReading, device,
-                                                 &FakeDeviceObject::readingResult);
+    const bool sensors = kind == GameInputKindSensors;
+    const GameInputResult result =
+        ReadingResult("GetCurrentReading", sensors ? FakeOperation::GetCurrentSensorsReading : FakeOperation::GetCurrentReading,
+                      device, sensors ? &FakeDeviceObject::sensorsReadingResult : &FakeDeviceObject::readingResult);
     if (result < 0) {
         return result;
     }
@@ -261,11 +263,17 @@ GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* de
     if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) {
         return kGameInputDeviceDisconnected;  // a device that left keeps its object, not its readings
     }
-    // The newest reading this object's policy reads.
+    // A kind the device no longer supports has no current reading, though
+    // older readings hold it. Of the others, the newest this object's policy reads.
+    const std::vector<FakeReadingObject*>& history = device->history;
+    if (history.empty() || (kind & history.back()->DeviceKinds()) == 0) {
+        return kGameInputReadingNotFound;
+    }
     const bool background = ReadsInBackground(policy);
-    const auto newest = std::find_if(device->history.rbegin(), device->history.rend(),
-                                     [&](const FakeReadingObject* r) { return r->ReadableBy(background); });
-    if (newest == device->history.rend() || (kind & (*newest)->Kinds()) == 0) {
+    const auto newest = std::find_if(history.rbegin(), history.rend(), [&](const FakeReadingObject* r) {
+        return (r->Kinds() & kind) != 0 && r->ReadableBy(background);
+    });
+    if (newest == history.rend()) {
         return kGameInputReadingNotFound;
     }
     *reading = HandOut(*newest);
@@ -312,11 +320,24 @@ GameInputResult Runtime::NextReading(IGameInputReading* reference, GameInputKind
     return kGameInputReadingNotFound;
 }
 
-void Runtime::MakeReading(FakeDeviceObject& device) {
-    MakeReading(device, focused_ ? ReadBy::All : ReadBy::BackgroundInput);
+void Runtime::MakeReadings(FakeDeviceObject& device, Input input) {
+    MakeReadings(device, input, focused_ ? ReadBy::All : ReadBy::BackgroundInput, false);
 }
 
-void Runtime::MakeReading(FakeDeviceObject& device, ReadBy by, bool neutral) {
+void Runtime::MakeReadings(FakeDeviceObject& device, Input input, ReadBy by, bool neutral) {
+    constexpr GameInputKind kEvery = ~GameInputKind{0};
+    const GameInputKind kinds = device.SupportedInput();
+    if (!device.sensorsApart || (kinds & GameInputKindSensors) == 0) {
+        MakeReading(device, kEvery, by, neutral);
+        return;
+    }
+    if (input != Input::Sensors && (kinds & ~GameInputKindSensors) != 0) {
+        MakeReading(device, ~GameInputKindSensors, by, neutral);
+    }
+    if (input != Input::Others) MakeReading(device, GameInputKindSensors, by, neutral);
+}
+
+void Runtime::MakeReading(FakeDeviceObject& device, GameInputKind holds, ReadBy by, bool neutral) {
     FakeReadingObject* reading = nullptr;
     if (!recording_) {
         // An object that left the history and that the module no longer holds.
@@ -332,7 +353,7 @@ void Runtime::MakeReading(FakeDeviceObject& device, ReadBy by, bool neutral) {
         Account& account = NewAccount(NextLabel("reading", readings_), 0, true);
         reading = Keep(new FakeReadingObject(account, device));
     }
-    reading->Take(++serial_, static_cast<std::uint64_t>(Now()), results_, by);
+    reading->Take(++serial_, static_cast<std::uint64_t>(Now()), results_, holds, by);
     if (neutral) reading->Neutralize();
     device.history.push_back(reading);
     if (!recording_ && device.history.size() > kFakeQuietHistory) {
@@ -380,7 +401,7 @@ void Runtime::SetFocus(bool hasFocus) {
         if (device->history.empty()) continue;
         // At the loss the default policy reads the device at rest; at the
         // return as it is, which background input has read all along.
-        MakeReading(*device, ReadBy::DefaultPolicy, !hasFocus);
+        MakeReadings(*device, Input::All, ReadBy::DefaultPolicy, !hasFocus);
         // A held system button comes up at the loss, and goes down again at
         // the return, to a callback that does not hear it in the background.
         const GameInputSystemButtons held = device->systemButtons;

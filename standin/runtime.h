@@ -145,6 +145,9 @@ public:
     void SetStates(FakeDevice device, const FakeKindStates& states) override;
     void SetFocus(bool hasFocus) override;
     void SetDeviceFamily(FakeDevice device, std::int32_t family) override;
+    void SetSensorsInfo(FakeDevice device, const GameInputSensorsInfo* info) override;
+    void SetSensorsState(FakeDevice device, const GameInputSensorsState& state) override;
+    void SetSensorsApart(FakeDevice device, bool apart) override;
 
 private:
     struct Registration {
@@ -192,17 +195,25 @@ private:
     // and then for this one; a fault when the module holds no reference to it.
     GameInputResult ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,
                                   GameInputResult FakeDeviceObject::*deviceResult);
-    // A new reading of the device's states now, the newest of its history;
-    // while the process has no focus, for background input alone.
-    void MakeReading(FakeDeviceObject& device);
-    void MakeReading(FakeDeviceObject& device, ReadBy by, bool neutral = false);
+    // Which of a device's states a change is new input of.
+    enum class Input { All, Sensors, Others };
+    // New readings of the device's states now, the newest of its history:
+    // one that holds every kind of the device, or, on a device that keeps
+    // its sensors apart, one of its sensors and one of its other kinds, as
+    // far as `input` is new of them. While the process has no focus they
+    // are for background input alone.
+    void MakeReadings(FakeDeviceObject& device, Input input);
+    // The same, read by `by` alone, of neutral states when `neutral`.
+    void MakeReadings(FakeDeviceObject& device, Input input, ReadBy by, bool neutral);
+    // One reading that holds the device's kinds of `holds`.
+    void MakeReading(FakeDeviceObject& device, GameInputKind holds, ReadBy by, bool neutral);
     // The system buttons a registration hears now: all its filter has while
     // the process has the focus, those its policy asks for in the background
     // while not.
     GameInputSystemButtons Heard(const SystemButtonRegistration& registration) const;
-    // `held` takes `state`; a change makes a reading once the device has any.
+    // `held` takes `state`; a change makes readings once the device has any.
     template <typename State>
-    void Change(FakeDeviceObject& device, State& held, const State& state);
+    void Change(FakeDeviceObject& device, State& held, const State& state, Input input = Input::Others);
     // A reading handed to the module, with the reference that comes with it.
     IGameInputReading* HandOut(FakeReadingObject* reading);
 
