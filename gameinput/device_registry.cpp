@@ -2,6 +2,7 @@
 
 #include "extension.h"
 #include "log.h"
+#include "pad_motion.h"
 
 #include <algorithm>
 #include <optional>
@@ -44,6 +45,14 @@ std::int32_t WrapperExtension::LowestFreeIndex() const {
 }
 
 void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDeviceStatus currentStatus) {
+    const bool connected = (currentStatus & GameInputDeviceConnected) != 0;
+    if (connected) {
+        // Before its information is read: an entry whose device is still
+        // there stays, whether or not it can be read.
+        for (DeviceEntry& entry : devices) {
+            if (entry.device.Get() == device) entry.announced = true;
+        }
+    }
     const GameInputDeviceInfo* info = nullptr;
     const GameInputResult result = device->GetDeviceInfo(&info);
     if (result < 0) {
@@ -55,7 +64,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
     const auto registered = std::find_if(devices.begin(), devices.end(),
                                          [&](const DeviceEntry& entry) { return entry.idText == idText; });
 
-    if ((currentStatus & GameInputDeviceConnected) != 0) {
+    if (connected) {
         if (registered != devices.end()) {
             return;  // already known, as after a new registration's enumeration
         }
@@ -72,6 +81,7 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
         entry.vendorId = info->vendorId;
         entry.productId = info->productId;
         entry.index = LowestFreeIndex();
+        entry.motionSensors = MotionSensorsOf(info->supportedInput, info->sensorsInfo);
         if (entry.kind == ControllerKind::Gamepad) {
             entry.paddles = HasPaddles(info->gamepadInfo);
             entry.labels = LabelsOf(info->gamepadInfo);
@@ -88,15 +98,29 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
     if (registered == devices.end()) {
         return;  // never registered, or its connection was ignored
     }
-    EndEffect(*registered, EffectResult::Preempted);  // the pad stops before its reference goes
-    Log("Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
-            "' (" + registered->idText + ")",
+    RemoveDevice(registered);
+}
+
+std::vector<DeviceEntry>::iterator WrapperExtension::RemoveDevice(std::vector<DeviceEntry>::iterator entry) {
+    EndEffect(*entry, EffectResult::Preempted);  // the pad stops before its reference goes
+    Log("Device index " + std::to_string(entry->index) + " disconnected: '" + entry->displayName + "' (" +
+            entry->idText + ")",
         LogLevel::Info);
-    if (registered->reported) {
+    if (entry->reported) {
         SendEvent(IdOf(PageMessage::GamepadDisconnected),
-                  {{kIndexParameter, MessageValue::Number(static_cast<double>(registered->index))}});
+                  {{kIndexParameter, MessageValue::Number(static_cast<double>(entry->index))}});
     }
-    registered->lastReading.Reset();  // before the device it is of
-    registered->device.Reset();
-    devices.erase(registered);
+    entry->lastReading.Reset();  // before the device they are of
+    entry->lastMotionReading.Reset();
+    entry->device.Reset();
+    return devices.erase(entry);
+}
+
+void WrapperExtension::RemoveDevicesNotAnnounced() {
+    // The registration announces the kinds the reports now show: a gamepad
+    // to every one, every other kind to an extended one. An entry of a kind
+    // it does not announce stays, as its device may still be there.
+    for (auto entry = devices.begin(); entry != devices.end();) {
+        entry = !entry->announced && ReportShows(reportForm, entry->kind) ? RemoveDevice(entry) : entry + 1;
+    }
 }

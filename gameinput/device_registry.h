@@ -22,6 +22,9 @@ struct DeviceEntry {
     std::int32_t index = 0;
     ControllerKind kind = ControllerKind::Gamepad;  // decided at connection
     bool reported = false;                // set by the first poll that read the device
+    // Cleared as a registration starts; set when its blocking enumeration
+    // announces the device (this very object) as connected.
+    bool announced = true;
     std::uint32_t rumbleMotors = 0;       // GameInputRumbleMotors bits
     Effect effect;
     // A gamepad's, for extended reports: its home button as the system-button
@@ -29,10 +32,17 @@ struct DeviceEntry {
     GuideButton guide;
     bool paddles = false;
     GamepadLabels labels{};
+    // For extended reports: the motion sensors its record lists at
+    // connection (pad_motion.h), 0 for none: then its objects have no "motion".
+    std::uint32_t motionSensors = 0;
     // In frame reports, one reference to the reading the last report showed,
     // where the next poll's walk through GameInput's history starts; null
     // otherwise. Dropped before the device's reference and GameInput's.
     Reference<IGameInputReading> lastReading;
+    // Likewise, in frame reports of a pad with a gyrometer, the sensors'
+    // reading the last report showed, where the next poll's sum of its turns
+    // starts. Dropped with lastReading, after it.
+    Reference<IGameInputReading> lastMotionReading;
 };
 
 // 64 lowercase hexadecimal digits, high nibble first.

@@ -40,6 +40,10 @@ public:
     void StartInput(double asyncId);
     void StopInput();
     void HandleDeviceChange(IGameInputDevice* device, GameInputDeviceStatus currentStatus);
+    // Once a registration's blocking enumeration has run: every entry of a
+    // kind it announces whose device it did not announce left while no
+    // callback was registered, and leaves now as at a disconnection.
+    void RemoveDevicesNotAnnounced();
     std::int32_t LowestFreeIndex() const;
     void HandleSystemButtons(IGameInputDevice* device, GameInputSystemButtons currentButtons);
     void PollGamepadState();
@@ -81,6 +85,9 @@ private:
     void UnregisterSystemButtons();
     // A sent report showed every latched guide press of the pads it holds.
     void ForgetShownGuidePresses();
+    // Takes the entry out as a disconnection does: its effect ends, its line,
+    // "gamepad-disconnected" when it reported, its references; the entry after it.
+    std::vector<DeviceEntry>::iterator RemoveDevice(std::vector<DeviceEntry>::iterator entry);
 
     IWrapperHost* const host;
     void* hostHandle = nullptr;

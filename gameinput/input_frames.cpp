@@ -1,7 +1,7 @@
 #include "input_frames.h"
 
 #include "pad_reading.h"
-#include "references.h"
+#include "reading_history.h"
 
 #include <string_view>
 
@@ -33,28 +33,19 @@ bool InputFrames::Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInp
     if (!ReadPadValues(entry, form, *last, shown_, &stateCall)) {
         return true;
     }
-    const GameInputKind kind = InfoOf(entry.kind).reading;
     bool lost = false;
-    Reference<IGameInputReading> walked;  // where the walk is, once it has left `last`
-    for (std::size_t read = 0; read < kMaxWalkedReadings; ++read) {
-        Reference<IGameInputReading> next;
-        IGameInputReading* const reference = walked ? walked.Get() : last;
-        if (gameInput.GetNextReading(reference, kind, entry.device.Get(), next.Out()) < 0 || !next) {
-            return true;  // nothing newer, or the reference left the history
-        }
-        walked = std::move(next);  // the reading before goes, now that the next one has been got from it
-        if (walked.Get() == &current) {
-            return lost;
-        }
-        InputFrame& frame = Next();
-        if (!ReadPadValues(entry, form, *walked, frame.values, &stateCall)) {
-            return true;
-        }
-        if (SameValues(frame.values, Before())) {
-            continue;  // it changes nothing a report shows
-        }
-        frame.timestamp = walked->GetTimestamp();
-        lost = !Keep() || lost;
-    }
-    return true;
+    const bool met = WalkReadings(gameInput, entry.device.Get(), InfoOf(entry.kind).reading, *last, current,
+                                  [&](IGameInputReading& reading) {
+                                      InputFrame& frame = Next();
+                                      if (!ReadPadValues(entry, form, reading, frame.values, &stateCall)) {
+                                          return false;
+                                      }
+                                      if (SameValues(frame.values, Before())) {
+                                          return true;  // it changes nothing a report shows
+                                      }
+                                      frame.timestamp = reading.GetTimestamp();
+                                      lost = !Keep() || lost;
+                                      return true;
+                                  });
+    return !met || lost;
 }

@@ -11,6 +11,7 @@ void WrapperExtension::StopInput() {
     // object is ever handed to a later one.
     for (DeviceEntry& entry : devices) {
         entry.lastReading.Reset();
+        entry.lastMotionReading.Reset();
     }
     if (!gameInput) {
         return;
@@ -41,13 +42,18 @@ void WrapperExtension::StartInput(double asyncId) {
     // before this returns. GameInput calls back only for devices of the
     // kinds asked for: every controller for extended reports, gamepads alone
     // for plain ones.
+    // A device that left while no callback was registered (after Shutdown,
+    // or a wheel under a plain "init") was never heard leaving: what the
+    // enumeration does not announce has gone.
     const GameInputKind kinds = IsExtended(reportForm) ? kExtendedRegistrationKinds : GameInputKindGamepad;
+    for (DeviceEntry& entry : devices) entry.announced = false;
     result = gameInput->RegisterDeviceCallback(nullptr, kinds, GameInputDeviceConnected,
                                                GameInputBlockingEnumeration, this, OnDeviceCallback,
                                                &deviceCallbackToken);
     if (result < 0) {
         return fail("Failed to register device callback", result);
     }
+    RemoveDevicesNotAnnounced();
     if (IsExtended(reportForm)) {
         RegisterSystemButtons();  // the home button is the extended reports' own (frame reports' too)
     }

@@ -115,6 +115,18 @@ void ReadGamepadValues(const DeviceEntry& entry, ReportForm form, const GameInpu
     ReadState(kGamepadLayout, entry, form, state, values);
 }
 
+bool ReadMotionValues(IGameInputReading& reading, MotionValues& values) {
+    GameInputSensorsState state{};
+    if (!reading.GetSensorsState(&state)) {
+        return false;
+    }
+    values.acceleration = {state.accelerationInGX, state.accelerationInGY, state.accelerationInGZ};
+    values.angularVelocity = {state.angularVelocityInRadPerSecX, state.angularVelocityInRadPerSecY,
+                              state.angularVelocityInRadPerSecZ};
+    values.orientation = {state.orientationW, state.orientationX, state.orientationY, state.orientationZ};
+    return true;
+}
+
 bool SameValues(const PadValues& a, const PadValues& b) {
     if (a.axisCount != b.axisCount || a.buttonCount != b.buttonCount) return false;
     for (std::size_t at = 0; at < a.axisCount; ++at) {

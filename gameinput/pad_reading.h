@@ -42,6 +42,19 @@ bool ReadPadValues(const DeviceEntry& entry, ReportForm form, IGameInputReading&
 void ReadGamepadValues(const DeviceEntry& entry, ReportForm form, const GameInputGamepadState& state,
                        PadValues& values);
 
+// A reading's motion sensors as a pad's "motion" holds them, each float as
+// its double, in GameInput's units and axes: acceleration in g (gravity
+// included), angular velocity in rad/s, the orientation quaternion as w, x,
+// y, z. Which of them a report shows is the entry's (pad_motion.h).
+struct MotionValues {
+    std::array<double, 3> acceleration{};
+    std::array<double, 3> angularVelocity{};
+    std::array<double, 4> orientation{};
+};
+
+// False when the reading holds no sensor state (GetSensorsState answered false).
+bool ReadMotionValues(IGameInputReading& reading, MotionValues& values);
+
 // Whether a report writes both alike: each value the same bit for bit (so
 // -0.0 and 0.0 differ, as their texts do), or both not finite (each written
 // null), and each button pressed alike.

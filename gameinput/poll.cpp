@@ -2,6 +2,7 @@
 // controller the report form shows once, and answer the page with one report.
 #include "extension.h"
 #include "log.h"
+#include "pad_motion.h"
 #include "pad_reading.h"
 #include "report_keys.h"
 
@@ -30,13 +31,20 @@ void WrapperExtension::ReadPad(DeviceEntry& entry, JsonValue::array_t& pads) {
     }
     entry.reported = true;
     JsonValue& pad = pads.emplace_back(JsonValue::value_t::object);
+    // After the pad's own reading, unchanged: its sensors', of a pad that has
+    // them, in extended reports alone.
+    PadMotion motion;  // its sensors' reading released when the turn ends, unless kept
+    const bool moves = IsExtended(reportForm) && entry.motionSensors != 0;
     if (reportForm != ReportForm::Frames) {
-        EncodePad(entry, values, reportForm, nullptr, pad);
+        if (moves) ReadPadMotion(*gameInput, entry, reportForm, motion);
+        EncodePad(entry, values, reportForm, nullptr, moves ? &motion : nullptr, pad);
     } else {
         const bool lost = inputFrames->Walk(*gameInput, entry, *reading);
         const PadFrames frames{*inputFrames, lost, reading->GetTimestamp()};
-        EncodePad(entry, values, reportForm, &frames, pad);
+        if (moves) ReadPadMotion(*gameInput, entry, reportForm, motion);
+        EncodePad(entry, values, reportForm, &frames, moves ? &motion : nullptr, pad);
         entry.lastReading = std::move(reading);  // where the next poll's walk starts
+        if (motion.rotates) entry.lastMotionReading = std::move(motion.reading);  // and the next sum of turns
     }
     entry.guide.shownByPoll = pollCount;  // its object shows the guide press latched, if any
 }

@@ -238,18 +238,31 @@ GameInputResult Runtime::ReadingResult(const char* call, FakeOperation operation
 }
 
 GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading) {
-    const GameInputResult result = ReadingResult("GetCurrentReading", FakeOperation::GetCurrentReading, device,
-                                                 &FakeDeviceObject::readingResult);
+    const bool sensors = kind == GameInputKindSensors;
+    const GameInputResult result =
+        ReadingResult("GetCurrentReading", sensors ? FakeOperation::GetCurrentSensorsReading : FakeOperation::GetCurrentReading,
+                      device, sensors ? &FakeDeviceObject::sensorsReadingResult : &FakeDeviceObject::readingResult);
     if (result < 0) {
         return result;
     }
     if (device == nullptr) {
         return kNoInterface;
     }
-    if (device->history.empty() || (kind & device->history.back()->Kinds()) == 0) {
+    if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) {
+        return kGameInputDeviceDisconnected;  // a device that left keeps its object, not its readings
+    }
+    // A kind the device no longer supports has no current reading, though
+    // older readings hold it.
+    const std::vector<FakeReadingObject*>& history = device->history;
+    if (history.empty() || (kind & history.back()->DeviceKinds()) == 0) {
         return kGameInputReadingNotFound;
     }
-    *reading = HandOut(device->history.back());
+    const auto newest = std::find_if(history.rbegin(), history.rend(),
+                                     [&](const FakeReadingObject* r) { return (r->Kinds() & kind) != 0; });
+    if (newest == history.rend()) {
+        return kGameInputReadingNotFound;
+    }
+    *reading = HandOut(*newest);
     return 0;
 }
 
@@ -291,7 +304,18 @@ GameInputResult Runtime::NextReading(IGameInputReading* reference, GameInputKind
     return kGameInputReadingNotFound;
 }
 
-void Runtime::MakeReading(FakeDeviceObject& device) {
+void Runtime::MakeReadings(FakeDeviceObject& device, Input input) {
+    constexpr GameInputKind kEvery = ~GameInputKind{0};
+    const GameInputKind kinds = device.SupportedInput();
+    if (!device.sensorsApart || (kinds & GameInputKindSensors) == 0) {
+        MakeReading(device, kEvery);
+        return;
+    }
+    if (input != Input::Sensors && (kinds & ~GameInputKindSensors) != 0) MakeReading(device, ~GameInputKindSensors);
+    if (input != Input::Others) MakeReading(device, GameInputKindSensors);
+}
+
+void Runtime::MakeReading(FakeDeviceObject& device, GameInputKind holds) {
     FakeReadingObject* reading = nullptr;
     if (!recording_) {
         // An object that left the history and that the module no longer holds.
@@ -307,7 +331,7 @@ void Runtime::MakeReading(FakeDeviceObject& device) {
         Account& account = NewAccount(NextLabel("reading", readings_), 0, true);
         reading = Keep(new FakeReadingObject(account, device));
     }
-    reading->Take(++serial_, static_cast<std::uint64_t>(Now()), results_);
+    reading->Take(++serial_, static_cast<std::uint64_t>(Now()), results_, holds);
     device.history.push_back(reading);
     if (!recording_ && device.history.size() > kFakeQuietHistory) {
         const auto leaving = device.history.begin() + static_cast<std::ptrdiff_t>(device.history.size() - kFakeQuietHistory);

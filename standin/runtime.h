@@ -129,6 +129,9 @@ public:
     void SetClock(FakeClock clock) override { clock_ = clock; }
     void Report(FakeDevice device) override;
     void SetStates(FakeDevice device, const FakeKindStates& states) override;
+    void SetSensorsInfo(FakeDevice device, const GameInputSensorsInfo* info) override;
+    void SetSensorsState(FakeDevice device, const GameInputSensorsState& state) override;
+    void SetSensorsApart(FakeDevice device, bool apart) override;
 
 private:
     struct Registration {
@@ -168,15 +171,25 @@ private:
     void CallBack(const SystemButtonRegistration& registration, const Pending& event);
     void NotifySystemButtons(FakeDeviceObject* device, GameInputSystemButtons current,
                              GameInputSystemButtons previous);
+    // Reports the device's system buttons, held now, against those it last
+    // reported: every registration hears of each change once it is connected.
+    void TellSystemButtons(FakeDeviceObject& device);
     // The result a reading operation is scripted to give, for every device
     // and then for this one; a fault when the module holds no reference to it.
     GameInputResult ReadingResult(const char* call, FakeOperation operation, FakeDeviceObject* device,
                                   GameInputResult FakeDeviceObject::*deviceResult);
-    // A new reading of the device's states now, the newest of its history.
-    void MakeReading(FakeDeviceObject& device);
-    // `held` takes `state`; a change makes a reading once the device has any.
+    // Which of a device's states a change is new input of.
+    enum class Input { All, Sensors, Others };
+    // New readings of the device's states now, the newest of its history:
+    // one that holds every kind of the device, or, on a device that keeps
+    // its sensors apart, one of its sensors and one of its other kinds, as
+    // far as `input` is new of them.
+    void MakeReadings(FakeDeviceObject& device, Input input);
+    // One reading that holds the device's kinds of `holds`.
+    void MakeReading(FakeDeviceObject& device, GameInputKind holds);
+    // `held` takes `state`; a change makes readings once the device has any.
     template <typename State>
-    void Change(FakeDeviceObject& device, State& held, const State& state);
+    void Change(FakeDeviceObject& device, State& held, const State& state, Input input = Input::Others);
     // A reading handed to the module, with the reference that comes with it.
     IGameInputReading* HandOut(FakeReadingObject* reading);
 

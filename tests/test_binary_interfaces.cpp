@@ -81,6 +81,7 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
     GameInputArcadeStickState arcade{};
     GameInputFlightStickState flight{};
     GameInputRacingWheelState wheel{};
+    GameInputSensorsState sensors{};
     float axes[1];
     bool buttons[1];
     GameInputSwitchPosition switches[1];
@@ -95,6 +96,7 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
         {9, [&] { reading->GetControllerButtonState(1, buttons); }},
         {10, [&] { reading->GetControllerSwitchCount(); }},
         {11, [&] { reading->GetControllerSwitchState(1, switches); }},
+        {15, [&] { reading->GetSensorsState(&sensors); }},
         {16, [&] { reading->GetArcadeStickState(&arcade); }},
         {17, [&] { reading->GetFlightStickState(&flight); }},
         {19, [&] { reading->GetRacingWheelState(&wheel); }},

@@ -213,6 +213,19 @@ struct GameInputGamepadInfo {
     std::uint32_t extraAxisCount;
 };
 
+// Which motion sensors a device has: the bits of its sensors info.
+enum GameInputSensorsKind : std::uint32_t {
+    GameInputSensorsNone = 0x00000000,
+    GameInputSensorsAccelerometer = 0x00000001,
+    GameInputSensorsGyrometer = 0x00000002,
+    GameInputSensorsCompass = 0x00000004,
+    GameInputSensorsOrientation = 0x00000008,
+};
+
+struct GameInputSensorsInfo {
+    std::uint32_t supportedSensors;  // GameInputSensorsKind bits
+};
+
 // Only the fields named here are read; the rest is opaque to the module.
 struct GameInputDeviceInfo {
     std::uint16_t vendorId;   // USB vendor id
@@ -225,7 +238,9 @@ struct GameInputDeviceInfo {
     GameInputSystemButtons supportedSystemButtons;  // what its system-button callbacks can say
     std::uint8_t opaqueBeforeName[20];
     const char* displayName;
-    std::uint8_t opaqueBeforeGamepadInfo[56];
+    std::uint8_t opaqueBeforeSensorsInfo[24];
+    const GameInputSensorsInfo* sensorsInfo;  // null for a device without sensors
+    std::uint8_t opaqueBeforeGamepadInfo[24];
     const GameInputGamepadInfo* gamepadInfo;  // null for a device GameInput knows no gamepad info of
     std::uint8_t opaqueTail[56];
 };
@@ -258,6 +273,24 @@ struct GameInputFlightStickState {
     float throttle;  // -1 to 1, as Microsoft's reference gives it (a wheel's pedals are 0 to 1)
 };
 
+// A reading's motion sensors, in the device's axes: X to its right, Y out
+// of its face, Z out of its bottom edge, toward the player. Each group holds
+// only when the device's sensors info has its sensor.
+struct GameInputSensorsState {
+    float accelerationInGX;  // g, gravity included: {0, 1, 0} flat on a table
+    float accelerationInGY;
+    float accelerationInGZ;
+    float angularVelocityInRadPerSecX;  // rad/s
+    float angularVelocityInRadPerSecY;
+    float angularVelocityInRadPerSecZ;
+    float headingInDegreesFromMagneticNorth;  // the compass, 0 to 360
+    std::int32_t headingAccuracy;
+    float orientationW;  // a quaternion
+    float orientationX;
+    float orientationY;
+    float orientationZ;
+};
+
 struct GameInputArcadeStickState {
     std::uint32_t buttons;
 };
@@ -280,6 +313,7 @@ static_assert(offsetof(GameInputDeviceInfo, supportedInput) == 96);
 static_assert(offsetof(GameInputDeviceInfo, supportedRumbleMotors) == 100);
 static_assert(offsetof(GameInputDeviceInfo, supportedSystemButtons) == 104);
 static_assert(offsetof(GameInputDeviceInfo, displayName) == 128);
+static_assert(offsetof(GameInputDeviceInfo, sensorsInfo) == 160);
 static_assert(offsetof(GameInputDeviceInfo, gamepadInfo) == 192);
 static_assert(sizeof(GameInputDeviceInfo) == 256);
 static_assert(sizeof(GameInputGamepadInfo) == 76 && alignof(GameInputGamepadInfo) == 4);
@@ -304,6 +338,19 @@ static_assert(sizeof(GameInputFlightStickState) == 24);
 static_assert(offsetof(GameInputFlightStickState, hatSwitch) == 4);
 static_assert(offsetof(GameInputFlightStickState, roll) == 8);
 static_assert(offsetof(GameInputFlightStickState, throttle) == 20);
+static_assert(sizeof(GameInputSensorsInfo) == 4);
+static_assert(sizeof(GameInputSensorsState) == 48 && alignof(GameInputSensorsState) == 4);
+static_assert(offsetof(GameInputSensorsState, accelerationInGY) == 4);
+static_assert(offsetof(GameInputSensorsState, accelerationInGZ) == 8);
+static_assert(offsetof(GameInputSensorsState, angularVelocityInRadPerSecX) == 12);
+static_assert(offsetof(GameInputSensorsState, angularVelocityInRadPerSecY) == 16);
+static_assert(offsetof(GameInputSensorsState, angularVelocityInRadPerSecZ) == 20);
+static_assert(offsetof(GameInputSensorsState, headingInDegreesFromMagneticNorth) == 24);
+static_assert(offsetof(GameInputSensorsState, headingAccuracy) == 28);
+static_assert(offsetof(GameInputSensorsState, orientationW) == 32);
+static_assert(offsetof(GameInputSensorsState, orientationX) == 36);
+static_assert(offsetof(GameInputSensorsState, orientationY) == 40);
+static_assert(offsetof(GameInputSensorsState, orientationZ) == 44);
 static_assert(sizeof(GameInputArcadeStickState) == 4);
 static_assert(sizeof(GameInputRacingWheelState) == 28);
 static_assert(offsetof(GameInputRacingWheelState, patternShifterGear) == 4);
@@ -361,10 +408,10 @@ public:
     virtual std::uint32_t GetControllerSwitchCount() = 0;                                    // 10
     virtual std::uint32_t GetControllerSwitchState(std::uint32_t count,
                                                    GameInputSwitchPosition* positions) = 0;  // 11
-    virtual void ReadingSlot12() = 0;  // keys, mouse and sensors
+    virtual void ReadingSlot12() = 0;  // keys and mouse
     virtual void ReadingSlot13() = 0;
     virtual void ReadingSlot14() = 0;
-    virtual void ReadingSlot15() = 0;
+    virtual bool GetSensorsState(GameInputSensorsState* state) = 0;          // 15
     virtual bool GetArcadeStickState(GameInputArcadeStickState* state) = 0;  // 16
     virtual bool GetFlightStickState(GameInputFlightStickState* state) = 0;  // 17
     virtual bool GetGamepadState(GameInputGamepadState* state) = 0;          // 18
@@ -420,7 +467,10 @@ public:
 inline constexpr GameInputResult kGameInputReadingNotFound = static_cast<GameInputResult>(0x838A0003);
 // GetNextReading's answer for a reference that has left the history.
 inline constexpr GameInputResult kGameInputReferenceReadingTooOld = static_cast<GameInputResult>(0x838A0004);
-static_assert(kGameInputReadingNotFound < 0 && kGameInputReferenceReadingTooOld < 0, "the module tests results by their sign");
+// The answer for a device that is not connected (GAMEINPUT_E_DEVICE_DISCONNECTED).
+inline constexpr GameInputResult kGameInputDeviceDisconnected = static_cast<GameInputResult>(0x838A0001);
+static_assert(kGameInputReadingNotFound < 0 && kGameInputReferenceReadingTooOld < 0 && kGameInputDeviceDisconnected < 0,
+              "the module tests results by their sign");
 
 // The runtime's creation entry, as exported by its library.
 using GameInputInitializeFunction = GameInputResult (*)(const GameInputGuid* iid, void** object);

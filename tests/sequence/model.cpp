@@ -289,9 +289,11 @@ void Model::Apply(const Step& step) {
         std::erase(connected_, static_cast<std::size_t>(step.device));
         connected_.push_back(static_cast<std::size_t>(step.device));
         Notify(static_cast<std::size_t>(step.device), GameInputDeviceConnected);
+        TellSystemButtons(static_cast<std::size_t>(step.device));
         break;
     case Step::Disconnect:
-        std::erase(connected_, static_cast<std::size_t>(step.device));
+        // With the connected bit it is still connected: a change of its status.
+        if ((step.status & GameInputDeviceConnected) == 0) std::erase(connected_, static_cast<std::size_t>(step.device));
         Notify(static_cast<std::size_t>(step.device), step.status);
         break;
     case Step::Rename: device.name = kNames[static_cast<std::size_t>(step.name)]; break;
@@ -418,14 +420,20 @@ GameInputSystemButtons Model::SupportedSystemButtons(const Device& device) const
 }
 
 // A device presses only the system buttons it has, and tells of them only
-// while connected, to the registrations for the guide when it changed.
+// while connected (what changed while it was away, when it connects again),
+// to the registrations for the guide when it changed.
 void Model::SetSystemButtons(std::size_t device, GameInputSystemButtons buttons) {
     Device& pressed = devices_[device];
-    const GameInputSystemButtons previous = pressed.systemButtons;
     pressed.systemButtons = buttons & SupportedSystemButtons(pressed);
-    if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) return;
-    if (((pressed.systemButtons ^ previous) & 0x1) == 0) return;
-    for (const std::uint64_t token : activeSystemTokens_) pending_.push_back({token, device, pressed.systemButtons, true});
+    if (std::find(connected_.begin(), connected_.end(), device) != connected_.end()) TellSystemButtons(device);
+}
+
+void Model::TellSystemButtons(std::size_t device) {
+    Device& telling = devices_[device];
+    const GameInputSystemButtons previous = telling.systemButtonsTold;
+    telling.systemButtonsTold = telling.systemButtons;
+    if (((telling.systemButtons ^ previous) & 0x1) == 0) return;
+    for (const std::uint64_t token : activeSystemTokens_) pending_.push_back({token, device, telling.systemButtons, true});
 }
 
 void Model::SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons) {
@@ -501,10 +509,19 @@ void Model::Init(const Step& step) {
     deviceCallbackToken_ = nextToken_++;
     activeTokens_.push_back(deviceCallbackToken_);
     tokenKinds_[deviceCallbackToken_] = kinds;
+    std::set<std::size_t> announced;
     for (const std::size_t device : std::vector<std::size_t>(connected_)) {
         if ((kinds & devices_[device].kinds) == 0) continue;
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
+        announced.insert(device);
         DeviceChange(device, GameInputDeviceConnected);
+    }
+    // What the enumeration did not announce left while nobody listened: an
+    // entry of a kind it announces (a gamepad always, every kind when
+    // extended) whose device object it did not name leaves, in order.
+    for (auto entry = registry_.begin(); entry != registry_.end();) {
+        const bool covered = Extended() || entry->kind == Kind::Gamepad;
+        entry = covered && announced.count(entry->device) == 0 ? Remove(entry) : entry + 1;
     }
     // Extended reports' home button: its callback next, for every device,
     // the guide alone; its failure is only logged.
@@ -570,15 +587,19 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
         return;
     }
     if (registered == registry_.end()) return;
-    EndEffect(*registered, "preempted");
-    Log(kInfo, "Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
-                   "' (" + registered->idText + ")");
-    if (registered->reported) SendNumberEvent("gamepad-disconnected", "index", registered->index);
-    DropLastReading(*registered);
-    const std::string& holder = devices_[registered->device].label;
+    Remove(registered);
+}
+
+std::vector<Model::Entry>::iterator Model::Remove(std::vector<Entry>::iterator entry) {
+    EndEffect(*entry, "preempted");
+    Log(kInfo, "Device index " + std::to_string(entry->index) + " disconnected: '" + entry->displayName + "' (" +
+                   entry->idText + ")");
+    if (entry->reported) SendNumberEvent("gamepad-disconnected", "index", entry->index);
+    DropLastReading(*entry);
+    const std::string& holder = devices_[entry->device].label;
     GameInputCall(holder + ".Release");
     --Held(holder);
-    registry_.erase(registered);
+    return registry_.erase(entry);
 }
 
 void Model::Poll() {
@@ -612,9 +633,12 @@ void Model::Poll() {
             const Device& device = devices_[entry.device];
             const GameInputKind readingKind = kReadingKinds[static_cast<std::size_t>(entry.kind)];
             GameInputCall(*gameInput_ + ".GetCurrentReading(" + Hex32(readingKind) + ", " + device.label + ")");
-            // The stand-in has no reading of a kind its newest does not hold.
+            // The stand-in has no reading of a device that is not connected
+            // (0x838A0001), nor of a kind its newest does not hold (0x838A0003).
+            const bool connected = std::find(connected_.begin(), connected_.end(), entry.device) != connected_.end();
             const GameInputResult readingResult =
                 device.readingResult < 0 ? device.readingResult
+                : !connected             ? static_cast<GameInputResult>(0x838A0001)
                 : device.readings.empty() || (device.readings.back().kinds & readingKind) == 0
                     ? static_cast<GameInputResult>(0x838A0003)
                     : 0;

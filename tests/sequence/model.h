@@ -59,6 +59,7 @@ private:
         int gamepadInfo = 0;  // index into kGamepadInfos
         std::optional<GameInputSystemButtons> supportedSystemButtons{};  // none set: the guide for a gamepad
         GameInputSystemButtons systemButtons = 0;  // held down now
+        GameInputSystemButtons systemButtonsTold = 0;  // as the stand-in last reported them
         // From its first connection on: one at it, then one at every change
         // of its state or kinds.
         std::vector<Reading> readings;
@@ -121,8 +122,11 @@ private:
     void Poll();
     void StopInput();
     void DeviceChange(std::size_t device, GameInputDeviceStatus status);
+    // As a disconnection takes an entry out; the entry after it.
+    std::vector<Entry>::iterator Remove(std::vector<Entry>::iterator entry);
     void SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons);
     void SetSystemButtons(std::size_t device, GameInputSystemButtons buttons);
+    void TellSystemButtons(std::size_t device);
     // The gamepad info the stand-in hands out for the device now; null for none.
     const GameInputGamepadInfo* GamepadInfoOf(const Device& device) const;
     GameInputSystemButtons SupportedSystemButtons(const Device& device) const;

@@ -204,6 +204,8 @@ const char* OperationName(FakeOperation operation) {
     case FakeOperation::GetArcadeStickState: return "GetArcadeStickState";
     case FakeOperation::RegisterSystemButtonCallback: return "RegisterSystemButtonCallback";
     case FakeOperation::GetNextReading: return "GetNextReading";
+    case FakeOperation::GetCurrentSensorsReading: return "GetCurrentSensorsReading";
+    case FakeOperation::GetSensorsState: return "GetSensorsState";
     }
     return "?";
 }
