@@ -37,7 +37,10 @@ public:
     void SendReply(const ParamMap& params, double asyncId);
     void SendEvent(const char* messageId, const ParamMap& params);
 
-    void StartInput(double asyncId);
+    // With background input, GameInput's focus policy lets this GameInput
+    // object read input while the process does not have the focus; without
+    // it, nothing is called and the default holds.
+    void StartInput(double asyncId, bool backgroundInput);
     void StopInput();
     void HandleDeviceChange(IGameInputDevice* device, GameInputDeviceStatus currentStatus);
     // Once a registration's blocking enumeration has run: every entry of a

@@ -31,6 +31,18 @@ export interface ConnectOptions {
    * event. Anything but a Boolean throws a TypeError.
    */
   inputFrames?: boolean;
+  /**
+   * Asks for input while the game's window does not have the focus (a third
+   * true in "init": [true, false, true], or [true, true, true] with
+   * `inputFrames`): pads keep reporting while another window is in front,
+   * as a browser keeps updating a visible page. False when left out:
+   * GameInput's default, under which pads read at rest while another
+   * window has the focus. The guide button stays the system's either way.
+   * Polls follow the page's animation frames, so a hidden (minimised) page
+   * polls nothing with or without it. Anything but a Boolean throws a
+   * TypeError.
+   */
+  backgroundInput?: boolean;
   /** Replaces requestAnimationFrame for polling. */
   schedule?: (callback: (time: number) => void) => unknown;
   /** Replaces performance.now as the page's clock: the pads' timestamps are on it. */

@@ -687,3 +687,50 @@ TEST_F(ReadableOutput, ShowsTheRuntimeOnOneLine) {
 }
 
 }  // namespace
+
+// The window's focus, lost and back, marked at the poll's time. Under the
+// default policy pad A reads at rest without the focus (its A seems released,
+// B unseen) and as it is at the return; with --background-input, "init"
+// asks for it and the pad goes on.
+TEST_F(ReadableOutput, MarksTheFocusLostAndBackAndThePadShowsWhatThePolicyGives) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                 "100 press A a\n"
+                                 "200 focus lost\n"
+                                 "300 press A b\n"
+                                 "400 focus back\n"
+                                 "500 end\n";
+    const std::string start =
+        "   0.000 host SetStartupOption 2\n"
+        "   0.000 host SetComponentName zarvel-gameinput\n"
+        "   0.000 log  info  [GameInput] Loaded extension\n";
+    const std::string registered = std::string("   0.000 log  info  [GameInput] Device index 0 connected: 'Pad' (") +
+                                   kIdA + ")\n"
+                                   "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
+                                   "   0.000 page <- reply (async 1) isOk=true\n";
+    const std::string byDefault = RunScenario(scenario, {});
+    EXPECT_EQ(byDefault.substr(0, byDefault.find("  50.000 pad 0 {")),
+              start + "   0.000 page -> init [true] (async 1)\n" + registered);
+    EXPECT_EQ(Changes(byDefault),
+              " 100.000 pad 0 A down\n"
+              " 200.000 focus lost\n"
+              " 200.000 pad 0 A up\n"
+              " 400.000 focus back\n"
+              " 400.000 pad 0 A down\n"
+              " 400.000 pad 0 B down\n");
+    GetFakeGameInputControl()->Reset();  // each run as a process of its own
+    const std::string inBackground = RunScenario(scenario, {"--background-input"});
+    EXPECT_EQ(inBackground.substr(0, inBackground.find("  50.000 pad 0 {")),
+              start + "   0.000 page -> init [true,false,true] (async 1)\n"
+                      "   0.000 log  info  [GameInput] Background input enabled\n" + registered);
+    EXPECT_EQ(Changes(inBackground),
+              " 100.000 pad 0 A down\n"
+              " 200.000 focus lost\n"
+              " 300.000 pad 0 B down\n"
+              " 400.000 focus back\n");
+    GetFakeGameInputControl()->Reset();
+    const std::string json = RunScenario(scenario, {"--json", "--frames", "--background-input"});
+    EXPECT_NE(json.find("{\"asyncId\":1.0,\"id\":\"init\",\"kind\":\"page-sends\",\"params\":[true,true,true],\"t\":0.0}\n"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("{\"kind\":\"focus\",\"state\":\"lost\",\"t\":200.0}\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"kind\":\"focus\",\"state\":\"back\",\"t\":400.0}\n"), std::string::npos) << json;
+}

@@ -473,19 +473,19 @@ void Model::StopInput() {
 }
 
 void Model::Init(const Step& step) {
-    // Extended reports for exactly one parameter, a Boolean holding 1.0 (true);
-    // decided by every "init", whether it then fails or not.
-    // Booleans are records of type 0 holding exactly 1.0 (true) or 0.0
-    // (false): [true] and [true, false] extended reports, [true, true]
-    // frame reports, anything else plain ones.
+    // Decided by every "init", whether it then fails or not. Booleans are
+    // records of type 0 holding exactly 1.0 (true) or 0.0 (false): [true]
+    // and [true, false] extended reports, [true, true] frame reports, either
+    // with a third Boolean, true for background input; anything else plain
+    // ones with the default focus policy.
     const auto boolean = [&](std::size_t at, double value) {
         return step.params[at].type == 0 && step.params[at].number == value;
     };
-    form_ = Form::Plain;
-    if (!step.params.empty() && step.params.size() <= 2 && boolean(0, 1.0)) {
-        if (step.params.size() == 1 || boolean(1, 0.0)) form_ = Form::Extended;
-        if (step.params.size() == 2 && boolean(1, 1.0)) form_ = Form::Frames;
-    }
+    const std::size_t count = step.params.size();
+    bool booleans = count >= 1 && count <= 3 && boolean(0, 1.0);
+    for (std::size_t at = 1; booleans && at < count; ++at) booleans = boolean(at, 0.0) || boolean(at, 1.0);
+    form_ = !booleans ? Form::Plain : count >= 2 && boolean(1, 1.0) ? Form::Frames : Form::Extended;
+    const bool backgroundInput = booleans && count == 3 && boolean(2, 1.0);
     EndAll();
     StopInput();
     const auto fail = [&](const char* what) {
@@ -496,6 +496,10 @@ void Model::Init(const Step& step) {
     if (step.failing == InitFailure::Initialize) return fail("Failed to initialize GameInput");
     gameInput_ = "gameInput" + std::to_string(++gameInputs_);
     Held(*gameInput_) = 1;
+    if (backgroundInput) {
+        GameInputCall(*gameInput_ + ".SetFocusPolicy(0x00000040)");
+        Log(kInfo, "Background input enabled");
+    }
 
     GameInputCall(*gameInput_ + ".CreateDispatcher");
     if (step.failing == InitFailure::CreateDispatcher) return fail("Failed to create dispatcher");

@@ -104,6 +104,10 @@ framed.addEventListener("gamepadrawinputchanged", (event: GamepadRawInputEvent) 
 framed.addEventListener("gamepadconnected", (event: GamepadRawInputEvent) => console.log(event.axesChanged));
 // @ts-expect-error inputFrames is a Boolean
 connectGamepads(transport, { inputFrames: 1 });
+// Input while another window has the focus, with every frame.
+connectGamepads(transport, { backgroundInput: true, inputFrames: true }).close();
+// @ts-expect-error backgroundInput is a Boolean
+connectGamepads(transport, { backgroundInput: "yes" });
 gamepads.close();
 
 // navigator.getGamepads() after install(): the browser's Gamepad, with the
