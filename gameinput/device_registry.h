@@ -6,6 +6,7 @@
 #include "controller_kind.h"
 #include "gamepad_labels.h"
 #include "platform/gameinput_interface.h"
+#include "references.h"
 #include "system_buttons.h"
 #include "vibration_effects.h"
 
@@ -13,7 +14,7 @@
 #include <string>
 
 struct DeviceEntry {
-    IGameInputDevice* device = nullptr;  // one reference, taken on entry and released on removal
+    Reference<IGameInputDevice> device;  // taken on entry, dropped on removal
     std::string idText;                   // the registry's key
     std::string displayName;
     std::uint16_t vendorId = 0;           // USB ids, for extended reports
@@ -21,6 +22,9 @@ struct DeviceEntry {
     std::int32_t index = 0;
     ControllerKind kind = ControllerKind::Gamepad;  // decided at connection
     bool reported = false;                // set by the first poll that read the device
+    // Cleared as a registration starts; set when its blocking enumeration
+    // announces the device (this very object) as connected.
+    bool announced = true;
     std::uint32_t rumbleMotors = 0;       // GameInputRumbleMotors bits
     Effect effect;
     // A gamepad's, for extended reports: its home button as the system-button
@@ -28,10 +32,17 @@ struct DeviceEntry {
     GuideButton guide;
     bool paddles = false;
     GamepadLabels labels{};
+    // For extended reports: the motion sensors its record lists at
+    // connection (pad_motion.h), 0 for none: then its objects have no "motion".
+    std::uint32_t motionSensors = 0;
     // In frame reports, one reference to the reading the last report showed,
     // where the next poll's walk through GameInput's history starts; null
     // otherwise. Dropped before the device's reference and GameInput's.
-    IGameInputReading* lastReading = nullptr;
+    Reference<IGameInputReading> lastReading;
+    // Likewise, in frame reports of a pad with a gyrometer, the sensors'
+    // reading the last report showed, where the next poll's sum of its turns
+    // starts. Dropped with lastReading, after it.
+    Reference<IGameInputReading> lastMotionReading;
 };
 
 // 64 lowercase hexadecimal digits, high nibble first.

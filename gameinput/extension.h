@@ -7,6 +7,7 @@
 #include "json_arena.h"
 #include "message_bridge.h"
 #include "pad_object.h"
+#include "references.h"
 #include "report_form.h"
 #include "vibration_effects.h"
 #include "platform/gameinput_interface.h"
@@ -36,9 +37,17 @@ public:
     void SendReply(const ParamMap& params, double asyncId);
     void SendEvent(const char* messageId, const ParamMap& params);
 
-    void StartInput(double asyncId);
+    // With background input, GameInput's focus policy lets this GameInput
+    // object read input while the process does not have the focus; without
+    // it, nothing is called and the default holds.
+    void StartInput(double asyncId, bool backgroundInput);
     void StopInput();
     void HandleDeviceChange(IGameInputDevice* device, GameInputDeviceStatus currentStatus);
+    // Once a registration's blocking enumeration has run: every entry of a
+    // kind it announces whose device it did not announce left while no
+    // callback was registered, and leaves now as at a disconnection; then a
+    // device it announced under such an entry's id connects.
+    void RemoveDevicesNotAnnounced();
     std::int32_t LowestFreeIndex() const;
     void HandleSystemButtons(IGameInputDevice* device, GameInputSystemButtons currentButtons);
     void PollGamepadState();
@@ -67,7 +76,7 @@ private:
     // exactly while the GameInput object and its dispatcher are held: after
     // a successful "init", and after one that failed at the registration of
     // its device callback, until the next "init" or Shutdown.
-    bool InputReadable() const { return gameInput != nullptr && dispatcher != nullptr; }
+    bool InputReadable() const { return gameInput && dispatcher; }
     DeviceEntry* EntryWithIndex(double index);
     void StartEffect(DeviceEntry& entry);
     // Sets zeros on a rumbling pad, then replies: nothing here can fail.
@@ -80,16 +89,24 @@ private:
     void UnregisterSystemButtons();
     // A sent report showed every latched guide press of the pads it holds.
     void ForgetShownGuidePresses();
+    // Takes the entry out as a disconnection does: its effect ends, its line,
+    // "gamepad-disconnected" when it reported, its references; the entry after it.
+    std::vector<DeviceEntry>::iterator RemoveDevice(std::vector<DeviceEntry>::iterator entry);
 
     IWrapperHost* const host;
     void* hostHandle = nullptr;
-    IGameInput* gameInput = nullptr;
-    IGameInputDispatcher* dispatcher = nullptr;
+    Reference<IGameInput> gameInput;
+    Reference<IGameInputDispatcher> dispatcher;
     GameInputCallbackToken deviceCallbackToken = 0;
     GameInputCallbackToken systemButtonCallbackToken = 0;  // 0 while none is registered
     std::uint64_t pollCount = 0;  // polls so far, counting the current one
     std::int64_t callTime = 0;   // the clock at the start of the current host call, in microseconds
     std::vector<DeviceEntry> devices;
+    // While a registration's blocking enumeration runs; and the devices it
+    // announced under the id of an entry whose own object it had not
+    // announced (yet), which connect after the entries not announced leave.
+    bool enumerating = false;
+    std::vector<Reference<IGameInputDevice>> devicesAnnouncedAgain;
     ReportForm reportForm = ReportForm::Plain;  // as the last "init" asked, until Shutdown
     JsonArena jsonArena;  // the reports' memory, kept from poll to poll
     std::unique_ptr<InputFrames> inputFrames;  // made by the first poll of frame reports, then kept

@@ -1,7 +1,7 @@
 #include "input_frames.h"
 
 #include "pad_reading.h"
-#include "references.h"
+#include "reading_history.h"
 
 #include <string_view>
 
@@ -16,7 +16,7 @@ bool InputFrames::Keep() {
 
 bool InputFrames::Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInputReading& current) {
     first_ = count_ = 0;
-    IGameInputReading* const last = entry.lastReading;
+    IGameInputReading* const last = entry.lastReading.Get();
     // Both readings are held here (the entry holds one, the poll the other),
     // so equal pointers are one reading: a reading that every holder has
     // released may come back from the runtime as a new object.
@@ -33,29 +33,19 @@ bool InputFrames::Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInp
     if (!ReadPadValues(entry, form, *last, shown_, &stateCall)) {
         return true;
     }
-    const GameInputKind kind = InfoOf(entry.kind).reading;
     bool lost = false;
-    HeldReading walked;  // where the walk is, once it has left `last`
-    IGameInputReading* reference = last;
-    for (std::size_t read = 0; read < kMaxWalkedReadings; ++read) {
-        IGameInputReading* next = nullptr;
-        if (gameInput.GetNextReading(reference, kind, entry.device, &next) < 0 || next == nullptr) {
-            return true;  // nothing newer, or the reference left the history
-        }
-        walked.Reset(next);  // the reading before goes, now that the next one has been got from it
-        reference = next;
-        if (next == &current) {
-            return lost;
-        }
-        InputFrame& frame = Next();
-        if (!ReadPadValues(entry, form, *next, frame.values, &stateCall)) {
-            return true;
-        }
-        if (SameValues(frame.values, Before())) {
-            continue;  // it changes nothing a report shows
-        }
-        frame.timestamp = next->GetTimestamp();
-        lost = !Keep() || lost;
-    }
-    return true;
+    const bool met = WalkReadings(gameInput, entry.device.Get(), InfoOf(entry.kind).reading, *last, current,
+                                  [&](IGameInputReading& reading) {
+                                      InputFrame& frame = Next();
+                                      if (!ReadPadValues(entry, form, reading, frame.values, &stateCall)) {
+                                          return false;
+                                      }
+                                      if (SameValues(frame.values, Before())) {
+                                          return true;  // it changes nothing a report shows
+                                      }
+                                      frame.timestamp = reading.GetTimestamp();
+                                      lost = !Keep() || lost;
+                                      return true;
+                                  });
+    return !met || lost;
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "device_registry.h"
-#include "pad_values.h"
+#include "pad_reading.h"
 #include "platform/gameinput_interface.h"
 
 #include <array>
@@ -19,22 +19,18 @@ struct InputFrame {
 
 // A report shows at most this many frames of a pad: the newest.
 inline constexpr std::size_t kMaxFramesPerPad = 64;
-// A walk reads no more readings than this: half a second of them at 8,000 a
-// second, the fastest USB polling, is 4,000. A runtime that never reaches
-// the current reading must not hold the game's frame.
-inline constexpr std::size_t kMaxWalkedReadings = 4096;
 
 // One pad's frames of one poll, found by walking its history, in fixed room
 // that the extension allocates once: a walk asks the heap for nothing.
 class InputFrames {
 public:
     // Walks the readings of the entry's device and kind from its lastReading
-    // (GetNextReading, each the next one's reference) until it meets
-    // `current`, keeping the newest frames. None when the entry holds no
-    // lastReading or holds `current`. True when frames were lost: the history
-    // ran out or failed before `current`, a reading held no state of the
-    // kind, or there were more frames than kMaxFramesPerPad; none of these
-    // is logged, as a page that stalled is no fault of the module's.
+    // to `current` (reading_history.h), keeping the newest frames. None when
+    // the entry holds no lastReading or holds `current`. True when frames
+    // were lost: the history ran out or failed before `current`, a reading
+    // held no state of the kind, or there were more frames than
+    // kMaxFramesPerPad; none of these is logged, as a page that stalled is
+    // no fault of the module's.
     bool Walk(IGameInput& gameInput, const DeviceEntry& entry, IGameInputReading& current);
 
     std::size_t Count() const { return count_; }

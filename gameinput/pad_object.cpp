@@ -52,10 +52,47 @@ void AddFrames(const PadFrames& frames, JsonMembers& members) {
     AddMember(members, kFramesLostKey, frames.lost);
 }
 
+// The values of a sensor the device has, or null.
+template <std::size_t Count>
+void AddSensor(JsonMembers& members, const char* key, bool has, const std::array<double, Count>& values) {
+    if (!has) {
+        AddMember(members, key, nullptr);
+        return;
+    }
+    JsonElements& list = AddArray(members, key);
+    list.reserve(Count);
+    for (const double value : values) {
+        list.emplace_back(value);
+    }
+}
+
+// "motion": null when its sensors could not be read this poll, else
+// {"acceleration","angularVelocity","orientation", in frame reports
+// "rotation" and "rotationLost", "timestamp"}, each sensor's null when the
+// device lacks it (a turn's too without a gyrometer).
+void AddMotion(const DeviceEntry& entry, ReportForm form, const PadMotion& motion, JsonMembers& members) {
+    if (!motion.read) {
+        AddMember(members, kMotionKey, nullptr);
+        return;
+    }
+    JsonMembers& object = AddMember(members, kMotionKey, JsonValue::value_t::object).get_ref<JsonMembers&>();
+    const std::uint32_t sensors = entry.motionSensors;
+    AddSensor(object, kAccelerationKey, (sensors & GameInputSensorsAccelerometer) != 0, motion.values.acceleration);
+    AddSensor(object, kAngularVelocityKey, (sensors & GameInputSensorsGyrometer) != 0, motion.values.angularVelocity);
+    AddSensor(object, kOrientationKey, (sensors & GameInputSensorsOrientation) != 0, motion.values.orientation);
+    if (form == ReportForm::Frames) {
+        AddSensor(object, kRotationKey, motion.rotates, motion.rotation);
+        AddMember(object, kRotationLostKey, motion.rotationLost);
+    }
+    AddMember(object, kTimestampKey, motion.timestamp);
+}
+
 // Everything after the state: "id" and "index", in extended reports "kind",
-// a gamepad's "labels", "mapping" and "productId", in frame reports
-// "timestamp", then in extended reports "vendorId", and "vibrationEffects".
-void AddPadDescription(const DeviceEntry& entry, ReportForm form, const PadFrames* frames, JsonMembers& members) {
+// a gamepad's "labels", "mapping", a motion pad's "motion" and "productId",
+// in frame reports "timestamp", then in extended reports "vendorId", and
+// "vibrationEffects".
+void AddPadDescription(const DeviceEntry& entry, ReportForm form, const PadFrames* frames, const PadMotion* motion,
+                       JsonMembers& members) {
     AddMember(members, kIdKey, Text(entry.displayName));
     AddMember(members, kIndexKey, static_cast<std::int64_t>(entry.index));
     if (IsExtended(form)) {
@@ -65,6 +102,9 @@ void AddPadDescription(const DeviceEntry& entry, ReportForm form, const PadFrame
             AddLabels(entry, form, members);
         }
         AddMember(members, kMappingKey, Text(kind.mapping));
+        if (motion != nullptr) {
+            AddMotion(entry, form, *motion, members);
+        }
         AddMember(members, kProductIdKey, static_cast<std::uint64_t>(entry.productId));
         if (frames != nullptr) {
             AddMember(members, kTimestampKey, frames->timestamp);
@@ -85,11 +125,11 @@ void AddPadDescription(const DeviceEntry& entry, ReportForm form, const PadFrame
 }  // namespace
 
 void EncodePad(const DeviceEntry& entry, const PadValues& values, ReportForm form, const PadFrames* frames,
-               JsonValue& pad) {
+               const PadMotion* motion, JsonValue& pad) {
     JsonMembers& members = pad.get_ref<JsonMembers&>();
     AddControls(values, members);
     if (frames != nullptr) {
         AddFrames(*frames, members);
     }
-    AddPadDescription(entry, form, frames, members);
+    AddPadDescription(entry, form, frames, motion, members);
 }

@@ -1,14 +1,15 @@
 // What every pad object of a report is made of, whatever its kind: members
 // added in key order, its values' axes and buttons, in frame reports its
 // input frames, and the members after the state (name, index, and in
-// extended reports kind, a gamepad's labels, mapping, USB ids and the
-// effects the pad's motors can play).
+// extended reports kind, a gamepad's labels, mapping, the motion of a pad
+// with motion sensors, USB ids and the effects the pad's motors can play).
 #pragma once
 
 #include "device_registry.h"
 #include "input_frames.h"
 #include "json_text.h"
-#include "pad_values.h"
+#include "pad_motion.h"
+#include "pad_reading.h"
 #include "report_form.h"
 
 #include <cstdint>
@@ -42,7 +43,8 @@ struct PadFrames {
 
 // Fills `pad`, an empty object, where it lies: nothing is built twice, and a
 // failure halfway leaves a partial object for its owner to drop. `frames`
-// only in frame reports, else null. Its current state and each frame are
+// only in frame reports, else null; `motion` only in extended ones of a pad
+// with motion sensors, else null. Its current state and each frame are
 // written by the same code from the same values.
 void EncodePad(const DeviceEntry& entry, const PadValues& values, ReportForm form, const PadFrames* frames,
-               JsonValue& pad);
+               const PadMotion* motion, JsonValue& pad);

@@ -2,8 +2,8 @@
 // controller the report form shows once, and answer the page with one report.
 #include "extension.h"
 #include "log.h"
+#include "pad_motion.h"
 #include "pad_reading.h"
-#include "references.h"
 #include "report_keys.h"
 
 namespace {
@@ -13,8 +13,9 @@ constexpr std::uint64_t kDispatchBudgetMicroseconds = 1000;
 }  // namespace
 
 void WrapperExtension::ReadPad(DeviceEntry& entry, JsonValue::array_t& pads) {
-    HeldReading reading;  // released when the turn ends, whatever ended it
-    const GameInputResult result = gameInput->GetCurrentReading(InfoOf(entry.kind).reading, entry.device, reading.Out());
+    Reference<IGameInputReading> reading;  // released when the turn ends, whatever ended it
+    const GameInputResult result =
+        gameInput->GetCurrentReading(InfoOf(entry.kind).reading, entry.device.Get(), reading.Out());
     if (result < 0) {
         Log("GetCurrentReading() failed for device '" + entry.displayName + "' (" + FormatResultCode(result) + ")",
             LogLevel::Error);
@@ -30,16 +31,20 @@ void WrapperExtension::ReadPad(DeviceEntry& entry, JsonValue::array_t& pads) {
     }
     entry.reported = true;
     JsonValue& pad = pads.emplace_back(JsonValue::value_t::object);
+    // After the pad's own reading, unchanged: its sensors', of a pad that has
+    // them, in extended reports alone.
+    PadMotion motion;  // its sensors' reading released when the turn ends, unless kept
+    const bool moves = IsExtended(reportForm) && entry.motionSensors != 0;
     if (reportForm != ReportForm::Frames) {
-        EncodePad(entry, values, reportForm, nullptr, pad);
+        if (moves) ReadPadMotion(*gameInput, entry, reportForm, motion);
+        EncodePad(entry, values, reportForm, nullptr, moves ? &motion : nullptr, pad);
     } else {
         const bool lost = inputFrames->Walk(*gameInput, entry, *reading);
         const PadFrames frames{*inputFrames, lost, reading->GetTimestamp()};
-        EncodePad(entry, values, reportForm, &frames, pad);
-        // The current reading is where the next poll's walk starts.
-        IGameInputReading* const shown = entry.lastReading;
-        entry.lastReading = reading.Release();
-        if (shown != nullptr) shown->Release();
+        if (moves) ReadPadMotion(*gameInput, entry, reportForm, motion);
+        EncodePad(entry, values, reportForm, &frames, moves ? &motion : nullptr, pad);
+        entry.lastReading = std::move(reading);  // where the next poll's walk starts
+        if (motion.rotates) entry.lastMotionReading = std::move(motion.reading);  // and the next sum of turns
     }
     entry.guide.shownByPoll = pollCount;  // its object shows the guide press latched, if any
 }

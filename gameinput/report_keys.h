@@ -15,7 +15,7 @@ inline constexpr char kNowKey[] = "now";
 // A pad object's members, in key order: the order the library writes them
 // in, and the order pad_object.cpp adds them in. Frame reports add "frames",
 // "framesLost" and "timestamp"; each frame has "axes", "buttons" and
-// "timestamp".
+// "timestamp". Extended reports of a pad with motion sensors add "motion".
 inline constexpr char kAxesKey[] = "axes";
 inline constexpr char kButtonsKey[] = "buttons";
 inline constexpr char kFramesKey[] = "frames";
@@ -25,10 +25,19 @@ inline constexpr char kIndexKey[] = "index";
 inline constexpr char kKindKey[] = "kind";
 inline constexpr char kLabelsKey[] = "labels";  // a gamepad's only
 inline constexpr char kMappingKey[] = "mapping";
+inline constexpr char kMotionKey[] = "motion";  // a pad with motion sensors' only
 inline constexpr char kProductIdKey[] = "productId";
 inline constexpr char kTimestampKey[] = "timestamp";
 inline constexpr char kVendorIdKey[] = "vendorId";
 inline constexpr char kVibrationEffectsKey[] = "vibrationEffects";
+
+// A pad's "motion", likewise: its sensors' values, in frame reports its
+// turn since the last report, and its sensors' reading's time.
+inline constexpr char kAccelerationKey[] = "acceleration";
+inline constexpr char kAngularVelocityKey[] = "angularVelocity";
+inline constexpr char kOrientationKey[] = "orientation";
+inline constexpr char kRotationKey[] = "rotation";
+inline constexpr char kRotationLostKey[] = "rotationLost";
 
 // A button's, likewise.
 inline constexpr char kPressedKey[] = "pressed";
@@ -47,7 +56,9 @@ constexpr bool InKeyOrder(std::initializer_list<std::string_view> keys) {
 
 static_assert(report_keys::InKeyOrder({kGamepadsKey, kNowKey}));
 static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kFramesKey, kFramesLostKey, kIdKey, kIndexKey, kKindKey,
-                                       kLabelsKey, kMappingKey, kProductIdKey, kTimestampKey, kVendorIdKey,
+                                       kLabelsKey, kMappingKey, kMotionKey, kProductIdKey, kTimestampKey, kVendorIdKey,
                                        kVibrationEffectsKey}));
+static_assert(report_keys::InKeyOrder(
+    {kAccelerationKey, kAngularVelocityKey, kOrientationKey, kRotationKey, kRotationLostKey, kTimestampKey}));
 static_assert(report_keys::InKeyOrder({kAxesKey, kButtonsKey, kTimestampKey}));
 static_assert(report_keys::InKeyOrder({kPressedKey, kValueKey}));

@@ -22,7 +22,7 @@ void WrapperExtension::HandleSystemButtons(IGameInputDevice* device, GameInputSy
     // The runtime lends the callback the device object it gave the device
     // callback, whose reference the entry holds.
     for (DeviceEntry& entry : devices) {
-        if (entry.device != device) continue;
+        if (entry.device.Get() != device) continue;
         if (entry.kind != ControllerKind::Gamepad) return;  // only gamepads have a home button
         entry.guide.down = (currentButtons & GameInputSystemButtonGuide) != 0;
         if (entry.guide.down) entry.guide.latched = true;

@@ -206,6 +206,15 @@ constexpr LabelsName kLabelStyles[] = {
     {"none", nullptr},
 };
 
+struct FocusName {
+    std::string_view name;
+    bool hasFocus;
+};
+constexpr FocusName kFocusChanges[] = {
+    {"lost", false},
+    {"back", true},
+};
+
 constexpr double kLongestScenarioMs = 86400000.0;
 // The fastest a device reports: USB's fastest polling.
 constexpr double kMostReportsPerSecond = 8000.0;
@@ -774,6 +783,11 @@ private:
         Add(time, ReportsStep{pad, hz});
     }
 
+    void ParseFocus(double time) {
+        Usage("focus lost|back", 1, 1);
+        Add(time, FocusStep{Named(kFocusChanges, args_[0], "focus change").hasFocus});
+    }
+
     void ParsePress(double time) { ParseButtons(time, true); }
     void ParseRelease(double time) { ParseButtons(time, false); }
     void ParseFail(double time) { ParseResult(time, true); }
@@ -850,6 +864,7 @@ const Parser::StepName Parser::kSteps[] = {
     {"succeed", &Parser::ParseSucceed},
     {"send", &Parser::ParseSend},
     {"reports", &Parser::ParseReports},
+    {"focus", &Parser::ParseFocus},
     {"play-effect", &Parser::ParsePlayEffect},
     {"reset-effects", &Parser::ParseResetEffects},
     {"end", &Parser::ParseEnd},

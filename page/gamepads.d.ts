@@ -31,6 +31,18 @@ export interface ConnectOptions {
    * event. Anything but a Boolean throws a TypeError.
    */
   inputFrames?: boolean | undefined;
+  /**
+   * Asks for input while the game's window does not have the focus (a third
+   * true in "init": [true, false, true], or [true, true, true] with
+   * `inputFrames`): pads keep reporting while another window is in front,
+   * as a browser keeps updating a visible page. False when left out:
+   * GameInput's default, under which pads read at rest while another
+   * window has the focus. The guide button stays the system's either way.
+   * Polls follow the page's animation frames, so a hidden (minimised) page
+   * polls nothing with or without it. Anything but a Boolean throws a
+   * TypeError.
+   */
+  backgroundInput?: boolean | undefined;
   /** Replaces requestAnimationFrame for polling. */
   schedule?: ((callback: (time: number) => void) => unknown) | undefined;
   /** Replaces performance.now as the page's clock: the pads' timestamps are on it. */
@@ -92,7 +104,7 @@ export interface VibrationActuator {
 
 /**
  * What GameInput calls the controller. Each kind but "controller" has a
- * fixed layout of axes and buttons (the README lists them); a "controller"
+ * fixed layout of axes and buttons (docs/reference.md lists them); a "controller"
  * (a plain joystick, a button box) has its own.
  */
 export type ControllerKind = "gamepad" | "racing-wheel" | "flight-stick" | "arcade-stick" | "controller";

@@ -763,10 +763,11 @@ function shown(value) {
   }
 }
 
-function validFrames(value) {
+// An option that is true or false, false when left out.
+function validSwitch(name, value) {
   if (value === undefined || typeof value === "boolean") return value === true;
   const shown = typeof value === "symbol" ? "a symbol" : typeof value === "string" ? JSON.stringify(value) : String(value);
-  throw new TypeError(`${COMPONENT}: inputFrames must be true or false, not ${shown}`);
+  throw new TypeError(`${COMPONENT}: ${name} must be true or false, not ${shown}`);
 }
 
 function validTimeout(value) {
@@ -779,7 +780,8 @@ export function connectGamepads(transport, options = {}) {
   const schedule = options.schedule ?? defaultSchedule;
   const now = options.now ?? defaultNow;
   const initTimeout = validTimeout(options.initTimeout ?? DEFAULT_INIT_TIMEOUT);
-  const inputFrames = validFrames(options.inputFrames);
+  const inputFrames = validSwitch("inputFrames", options.inputFrames);
+  const backgroundInput = validSwitch("backgroundInput", options.backgroundInput);
 
   // Indexed by the pads' "index"; null where no pad is connected. As many
   // places as the browser's own getGamepads() has, and at least four, so
@@ -1081,14 +1083,16 @@ export function connectGamepads(transport, options = {}) {
 
   // [true] asks for extended reports (vendor, product, effects, and every
   // kind of controller beside the gamepads), [true, true] for frame reports
-  // (extended, with every input frame since the last poll); a module that
-  // does not know the parameters sends what it has, plain reports or
-  // extended ones without frames, which work as well. The executor runs at
-  // once, so "init" leaves before connectGamepads returns.
+  // (extended, with every input frame since the last poll), and a third true
+  // for input while the window does not have the focus; a module that does
+  // not know the parameters sends what it has, plain reports or extended
+  // ones without frames, which work as well. The executor runs at once, so
+  // "init" leaves before connectGamepads returns.
   // Each way "init" can fail is told by its own cause: only an answer of
   // isOk false comes from the module, the others from the way to it.
   const nothing = "so no gamepads come from the module: navigator.getGamepads() and the gamepad events stay the browser's own";
-  new Promise((resolve) => resolve(transport.request("init", inputFrames ? [true, true] : [true]))).then(
+  const initParams = backgroundInput ? [true, inputFrames, true] : inputFrames ? [true, true] : [true];
+  new Promise((resolve) => resolve(transport.request("init", initParams))).then(
     (reply) => {
       if (reply && reply.isOk === true) return started(null);
       if (reply && reply.isOk === false) {

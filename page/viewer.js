@@ -249,7 +249,7 @@ function drawLabels(view, pad) {
 // ---- drawing a controller that is no gamepad ------------------------------
 
 // Each kind's axes ([name, how it moves]) and buttons, in report order, as
-// page/README.md names them: the page's own copy of the module's layouts
+// docs/reference.md names them: the page's own copy of the module's layouts
 // (gameinput/report_layouts.h), on purpose, as the page is JavaScript. A "controller" has its own: its axes and
 // buttons are numbered, and an axis is drawn as a hat once it has read
 // centred (9/7), which only a hat reads.

@@ -54,26 +54,30 @@ void Runtime::SetUsbIds(FakeDevice device, std::uint16_t vendorId, std::uint16_t
 }
 
 template <typename State>
-void Runtime::Change(FakeDeviceObject& device, State& held, const State& state) {
+void Runtime::Change(FakeDeviceObject& device, State& held, const State& state, Input input) {
     // Byte for byte: -0.0 is another state than 0.0, as a report shows it.
     if (std::memcmp(&held, &state, sizeof state) == 0) return;
     held = state;
-    if (!device.history.empty()) MakeReading(device);
+    if (!device.history.empty()) MakeReadings(device, input);
 }
 
 void Runtime::Connect(FakeDevice device) {
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;
-    if (found->history.empty()) MakeReading(*found);  // its readings start here
+    if (found->history.empty()) MakeReadings(*found, Input::All);  // its readings start here
+    if (!focused_) MakeReadings(*found, Input::All, ReadBy::DefaultPolicy, true);  // at rest to the default policy
     std::erase(connected_, found);
     connected_.push_back(found);
     Notify(found, GameInputDeviceConnected, 0);
+    TellSystemButtons(*found);  // what changed while it was away
 }
 
 void Runtime::Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) {
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;
-    std::erase(connected_, found);
+    // A status that still has the connected bit is a change of a device
+    // that stays: the runtime reports nothing else as connected.
+    if ((currentStatus & GameInputDeviceConnected) == 0) std::erase(connected_, found);
     Notify(found, currentStatus, GameInputDeviceConnected);
 }
 
@@ -87,18 +91,44 @@ void Runtime::SetSupportedInput(FakeDevice device, GameInputKind kinds) {
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr || found->SupportedInput() == kinds) return;
     found->SetSupportedInput(kinds);
-    if (!found->history.empty()) MakeReading(*found);  // its readings hold its kinds
+    if (!found->history.empty()) MakeReadings(*found, Input::All);  // its readings hold its kinds
 }
 
 void Runtime::SetStates(FakeDevice device, const FakeKindStates& states) {
-    if (FakeDeviceObject* const found = Find(device)) {
-        Change<FakeKindStates>(*found, found->states, states);
-    }
+    FakeDeviceObject* const found = Find(device);
+    if (found == nullptr) return;
+    FakeKindStates& held = found->states;
+    const bool sensors = std::memcmp(&held.sensors, &states.sensors, sizeof states.sensors) != 0;
+    FakeKindStates others = states;
+    others.sensors = held.sensors;
+    const bool rest = std::memcmp(&held, &others, sizeof others) != 0;
+    if (!sensors && !rest) return;
+    held = states;
+    if (found->history.empty()) return;
+    MakeReadings(*found, sensors && rest ? Input::All : sensors ? Input::Sensors : Input::Others);
 }
 
 void Runtime::Report(FakeDevice device) {
     FakeDeviceObject* const found = Find(device);
-    if (found != nullptr && !found->history.empty()) MakeReading(*found);
+    if (found != nullptr && !found->history.empty()) MakeReadings(*found, Input::All);
+}
+
+void Runtime::SetSensorsInfo(FakeDevice device, const GameInputSensorsInfo* info) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->SetSensorsInfo(info);
+    }
+}
+
+void Runtime::SetSensorsState(FakeDevice device, const GameInputSensorsState& state) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        Change(*found, found->states.sensors, state, Input::Sensors);
+    }
+}
+
+void Runtime::SetSensorsApart(FakeDevice device, bool apart) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->sensorsApart = apart;
+    }
 }
 
 void Runtime::SetRacingWheelState(FakeDevice device, const GameInputRacingWheelState& state) {
@@ -150,10 +180,19 @@ void Runtime::SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;
     // A device cannot press a button it lacks, nor tell of one while it is away.
-    const GameInputSystemButtons previous = found->systemButtons;
     found->systemButtons = buttons & found->SupportedSystemButtons();
-    if (std::find(connected_.begin(), connected_.end(), found) != connected_.end()) {
-        NotifySystemButtons(found, found->systemButtons, previous);
+    if (std::find(connected_.begin(), connected_.end(), found) != connected_.end()) TellSystemButtons(*found);
+}
+
+void Runtime::TellSystemButtons(FakeDeviceObject& device) {
+    const GameInputSystemButtons previous = device.systemButtonsTold;
+    device.systemButtonsTold = device.systemButtons;
+    NotifySystemButtons(&device, device.systemButtons, previous);
+}
+
+void Runtime::SetDeviceFamily(FakeDevice device, std::int32_t family) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->SetDeviceFamily(family);
     }
 }
 
@@ -170,10 +209,14 @@ void Runtime::SetDeviceResult(FakeDevice device, FakeOperation operation, GameIn
     case FakeOperation::GetNextReading:
         found->nextReadingResult = result;
         break;
+    case FakeOperation::GetCurrentSensorsReading:
+        found->sensorsReadingResult = result;
+        break;
     case FakeOperation::GetGamepadState:
     case FakeOperation::GetRacingWheelState:
     case FakeOperation::GetFlightStickState:
     case FakeOperation::GetArcadeStickState:
+    case FakeOperation::GetSensorsState:
         found->states.answers[static_cast<int>(operation)] = result >= 0;
         break;
     default:

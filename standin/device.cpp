@@ -49,6 +49,11 @@ void FakeDeviceObject::SetSupportedSystemButtons(GameInputSystemButtons buttons)
     info_.supportedSystemButtons = buttons;
 }
 
+void FakeDeviceObject::SetSensorsInfo(const GameInputSensorsInfo* info) {
+    if (info != nullptr) sensorsInfo_ = *info;
+    info_.sensorsInfo = info != nullptr ? &sensorsInfo_ : nullptr;
+}
+
 void FakeDeviceObject::SetUsbIds(std::uint16_t vendorId, std::uint16_t productId) {
     info_.vendorId = vendorId;
     info_.productId = productId;

@@ -27,6 +27,7 @@ public:
 
     void SetRumbleMotors(std::uint32_t motors) { info_.supportedRumbleMotors = motors; }
     void SetUsbIds(std::uint16_t vendorId, std::uint16_t productId);
+    void SetDeviceFamily(std::int32_t family) { info_.deviceFamily = family; }
     void SetDisplayName(const char* displayName);
     void SetSupportedInput(GameInputKind kinds);
     GameInputKind SupportedInput() const { return info_.supportedInput; }
@@ -34,6 +35,7 @@ public:
     void SetGamepadInfo(const GameInputGamepadInfo* info);
     void SetSupportedSystemButtons(GameInputSystemButtons buttons);
     GameInputSystemButtons SupportedSystemButtons() const { return info_.supportedSystemButtons; }
+    void SetSensorsInfo(const GameInputSensorsInfo* info);
 
     GameInputResult GetDeviceInfo(const GameInputDeviceInfo** info) override;
     void DeviceSlot4() override { Unexpected(4); }
@@ -58,8 +60,11 @@ public:
     GameInputResult infoResult = 0;
     GameInputResult readingResult = 0;
     GameInputResult nextReadingResult = 0;
+    GameInputResult sensorsReadingResult = 0;  // GetCurrentReading's, of the sensors kind
+    bool sensorsApart = false;  // its sensor state in readings of their own
     GameInputRumbleParams rumble{};
     GameInputSystemButtons systemButtons = GameInputSystemButtonNone;  // held down now
+    GameInputSystemButtons systemButtonsTold = GameInputSystemButtonNone;  // as the runtime last reported them
     // Its readings, oldest first; none before its first connection.
     std::vector<FakeReadingObject*> history;
     // Readings that left the history while calls were not recorded, whose
@@ -75,6 +80,7 @@ private:
     std::string name_;
     bool hasName_ = false;
     GameInputGamepadInfo gamepadInfo_{};
+    GameInputSensorsInfo sensorsInfo_{};
     bool gamepadInfoSet_ = false;
     bool systemButtonsSet_ = false;
 };

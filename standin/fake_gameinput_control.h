@@ -32,8 +32,13 @@ enum class FakeOperation : std::int32_t {
     GetArcadeStickState,
     RegisterSystemButtonCallback,  // added last, so that the values above keep theirs
     GetNextReading,                // likewise, after it
+    // Likewise after those: GetCurrentReading asked for the sensors kind
+    // answers this result instead of GetCurrentReading's; and a negative
+    // result makes GetSensorsState answer false.
+    GetCurrentSensorsReading,
+    GetSensorsState,
 };
-inline constexpr int kFakeOperationCount = 11;
+inline constexpr int kFakeOperationCount = 13;
 
 // A generic controller's controls, as its readings give them: axes from 0
 // to 1 (0.5 centred), buttons a byte each (0 or 1), switch positions (0
@@ -49,13 +54,15 @@ struct FakeControllerState {
     GameInputSwitchPosition switches[kFakeControllerCapacity] = {};
 };
 
-// Every kind's state of a device at once, as one reading takes them.
+// Every kind's state of a device at once, as one reading takes them, and
+// its motion sensors' state.
 struct FakeKindStates {
     GameInputGamepadState gamepad{};
     GameInputRacingWheelState racingWheel{};
     GameInputFlightStickState flightStick{};
     GameInputArcadeStickState arcadeStick{};
     FakeControllerState controller{};
+    GameInputSensorsState sensors{};
 };
 
 using FakeDevice = int;
@@ -94,6 +101,10 @@ public:
     // a later registration's enumeration finds it.
     virtual void Connect(FakeDevice device) = 0;
     // Gone now; registered callbacks get currentStatus at the next Dispatch.
+    // A currentStatus with GameInputDeviceConnected leaves the device
+    // connected (its callbacks tell of a change that keeps it), as the
+    // runtime reports no departed device as connected. GetCurrentReading
+    // fails with kGameInputDeviceDisconnected for a device not connected.
     virtual void Disconnect(FakeDevice device, GameInputDeviceStatus currentStatus) = 0;
     virtual void SetState(FakeDevice device, const GameInputGamepadState& state) = 0;
     // GameInputRumbleMotors bits of the device's information; all four unless set.
@@ -171,7 +182,8 @@ public:
     // it is connected, every active system-button registration for it (or
     // for every device) whose filter has a button that changed hears of it
     // at the next Dispatch, in one queue with the device callbacks, in the
-    // order things happened.
+    // order things happened; what changed while it was away, it tells when
+    // it connects again, after its connection.
     virtual void SetSystemButtons(FakeDevice device, GameInputSystemButtons buttons) = 0;
 
     // Added after those: the readings' history, as the runtime keeps it.
@@ -182,7 +194,8 @@ public:
     // timestamped by the clock; a typed state call answers only when it was
     // scripted to answer both then and now (a reading made while it was
     // scripted to fail holds no such state). GetCurrentReading answers the
-    // newest, when it holds the kind asked for. GetNextReading answers the
+    // newest that holds the kind asked for, when the device supported that
+    // kind as the newest was made. GetNextReading answers the
     // next of the kind after its reference, kGameInputReadingNotFound after
     // the newest, and kGameInputReferenceReadingTooOld for a reference that
     // has left the history (kFakeHistoryMicroseconds); it fails as scripted
@@ -194,8 +207,46 @@ public:
     // A reading of the device's states as they are, changed or not, as a HID
     // device reports continuously; none before its first connection.
     virtual void Report(FakeDevice device) = 0;
-    // Every kind's state at once, in one reading.
+    // Every kind's state at once, in one reading (in two when the sensors'
+    // and the other kinds' both change on a device that keeps them apart).
     virtual void SetStates(FakeDevice device, const FakeKindStates& states) = 0;
+
+    // Added after those: motion sensors.
+    // The device's sensors info (which sensors it has), copied; null for
+    // none, as until set: its record's pointer is then null. Whether the
+    // device supports GameInputKindSensors is its supportedInput's say.
+    virtual void SetSensorsInfo(FakeDevice device, const GameInputSensorsInfo* info) = 0;
+    // The sensor state later readings take, all zeros until set; a change
+    // makes a reading, as any state's does. GetSensorsState answers it from
+    // a reading that holds GameInputKindSensors (GetInputKind), false from
+    // any other.
+    virtual void SetSensorsState(FakeDevice device, const GameInputSensorsState& state) = 0;
+    // Whether the device keeps its sensor state in readings of its own
+    // (true), or in the readings of its other kinds (false, as until set).
+    // Apart, a reading holds GameInputKindSensors alone or every kind of the
+    // device but it: a sensor change makes the first, a change of another
+    // kind's state the second, and a connection, a change of kinds and a
+    // Report one of each, in that order and of one time. Together, every
+    // reading holds every kind of the device.
+    virtual void SetSensorsApart(FakeDevice device, bool apart) = 0;
+
+    // Added after those: the focus. Whether the process has the focus: true
+    // until set (Reset sets it back). While it has none, a GameInput object
+    // whose focus policy (SetFocusPolicy) lacks GameInputEnableBackgroundInput
+    // reads every device at rest: at the loss, and at a connection while
+    // unfocused, a device gets a reading of neutral states (zeros, hats
+    // centred, counts kept) that only such objects read, and the readings
+    // made while unfocused only the other objects read; at the return it
+    // gets a reading of its states as they are, which only the former read
+    // (the others have them already). A system-button callback of an object
+    // whose policy lacks a button's background bit
+    // (GameInputEnableBackgroundGuideButton, ...ShareButton) hears nothing of
+    // that button while unfocused: at the loss it hears a held one come up,
+    // at the return go down again.
+    virtual void SetFocus(bool hasFocus) = 0;
+    // The deviceFamily of the device's record (GameInputDeviceInfo); 0,
+    // unknown, until set.
+    virtual void SetDeviceFamily(FakeDevice device, std::int32_t family) = 0;
 
 protected:
     ~FakeGameInputControl() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace standin {
@@ -14,17 +15,21 @@ std::uint32_t Capped(std::uint32_t count) { return std::min(count, kFakeControll
 }  // namespace
 
 void FakeReadingObject::Take(std::uint64_t serial, std::uint64_t timestamp,
-                             const GameInputResult (&results)[kFakeOperationCount]) {
+                             const GameInputResult (&results)[kFakeOperationCount], GameInputKind holds,
+                             ReadBy by) {
     serial_ = serial;
     timestamp_ = timestamp;
+    by_ = by;
     const DeviceStates& from = device_.states;
-    states_.kinds = device_.SupportedInput();
+    deviceKinds_ = device_.SupportedInput();
+    states_.kinds = deviceKinds_ & holds;
     for (int operation = 0; operation < kFakeOperationCount; ++operation) {
         states_.answers[operation] = from.answers[operation] && results[operation] >= 0;
     }
-    // Only the states of the kinds the device supports, which are all a
-    // reading answers with: a benchmark's reading pays for no more.
+    // Only the states of the kinds it holds, which are all a reading
+    // answers with: a benchmark's reading pays for no more.
     if (Supports(states_, GameInputKindGamepad)) states_.gamepad = from.gamepad;
+    if (Supports(states_, GameInputKindSensors)) states_.sensors = from.sensors;
     if (Supports(states_, GameInputKindRacingWheel)) states_.racingWheel = from.racingWheel;
     if (Supports(states_, GameInputKindFlightStick)) states_.flightStick = from.flightStick;
     if (Supports(states_, GameInputKindArcadeStick)) states_.arcadeStick = from.arcadeStick;
@@ -38,6 +43,18 @@ void FakeReadingObject::Take(std::uint64_t serial, std::uint64_t timestamp,
         std::memcpy(to.buttons, controls.buttons, Capped(controls.buttonCount));
         std::memcpy(to.switches, controls.switches, Capped(controls.switchCount) * sizeof *to.switches);
     }
+}
+
+void FakeReadingObject::Neutralize() {
+    states_.gamepad = {};
+    states_.racingWheel = {};
+    states_.flightStick = {};
+    states_.arcadeStick = {};
+    states_.sensors = {};
+    FakeControllerState& controls = states_.controller;
+    std::fill(std::begin(controls.axes), std::end(controls.axes), 0.0f);
+    std::fill(std::begin(controls.buttons), std::end(controls.buttons), std::uint8_t{0});
+    std::fill(std::begin(controls.switches), std::end(controls.switches), GameInputSwitchCenter);
 }
 
 GameInputKind FakeReadingObject::GetInputKind() {
@@ -87,6 +104,10 @@ bool FakeReadingObject::GetGamepadState(GameInputGamepadState* state) {
 bool FakeReadingObject::GetRacingWheelState(GameInputRacingWheelState* state) {
     return Typed("GetRacingWheelState", FakeOperation::GetRacingWheelState, GameInputKindRacingWheel,
                  states_.racingWheel, state);
+}
+
+bool FakeReadingObject::GetSensorsState(GameInputSensorsState* state) {
+    return Typed("GetSensorsState", FakeOperation::GetSensorsState, GameInputKindSensors, states_.sensors, state);
 }
 
 std::uint32_t FakeReadingObject::Count(const char* call, GameInputKind kind, std::uint32_t count) {

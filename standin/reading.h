@@ -1,6 +1,6 @@
 // A reading as the stand-in hands it out: its device's states and kinds when
-// it was made, and its place and time in the device's history; each typed
-// state answered only when the device supported its kind then.
+// it was made, the kinds it holds of them, and its place and time in the
+// device's history; each typed state answered only when it holds its kind.
 #pragma once
 
 #include "device.h"
@@ -12,14 +12,19 @@ class FakeReadingObject final : public Counted<IGameInputReading> {
 public:
     FakeReadingObject(Account& account, FakeDeviceObject& device) : Counted(account), device_(device) {}
 
-    // The device's states and kinds now, which typed calls may answer (those
-    // the device and the runtime's scripted results allow now), and its
-    // place in order and time.
-    void Take(std::uint64_t serial, std::uint64_t timestamp, const GameInputResult (&results)[kFakeOperationCount]);
+    // The device's states and kinds now, which of its kinds it holds, which
+    // typed calls may answer (those the device and the runtime's scripted
+    // results allow now), and its place in order and time; who reads it.
+    void Take(std::uint64_t serial, std::uint64_t timestamp, const GameInputResult (&results)[kFakeOperationCount],
+              GameInputKind holds, ReadBy by);
+    // Its states at rest, as a runtime reads a device to a process without the focus.
+    void Neutralize();
+    bool ReadableBy(bool background) const { return Reads(by_, background); }
 
     std::uint64_t Serial() const { return serial_; }
     std::uint64_t Timestamp() const { return timestamp_; }
-    GameInputKind Kinds() const { return states_.kinds; }
+    GameInputKind Kinds() const { return states_.kinds; }  // those it holds
+    GameInputKind DeviceKinds() const { return deviceKinds_; }  // the device's when it was made
     const FakeDeviceObject& Device() const { return device_; }
 
     GameInputKind GetInputKind() override;
@@ -34,7 +39,7 @@ public:
     void ReadingSlot12() override { Unexpected(12); }
     void ReadingSlot13() override { Unexpected(13); }
     void ReadingSlot14() override { Unexpected(14); }
-    void ReadingSlot15() override { Unexpected(15); }
+    bool GetSensorsState(GameInputSensorsState* state) override;
     bool GetArcadeStickState(GameInputArcadeStickState* state) override;
     bool GetFlightStickState(GameInputFlightStickState* state) override;
     bool GetGamepadState(GameInputGamepadState* state) override;
@@ -54,8 +59,10 @@ private:
 
     FakeDeviceObject& device_;
     DeviceStates states_{};
+    GameInputKind deviceKinds_ = 0;
     std::uint64_t serial_ = 0;     // later readings have greater ones
     std::uint64_t timestamp_ = 0;  // microseconds
+    ReadBy by_ = ReadBy::All;
 };
 
 }  // namespace standin

@@ -73,6 +73,7 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
               9);
     EXPECT_EQ(SlotOf([&] { gameInput->UnregisterCallback(token); }), 12);
     EXPECT_EQ(SlotOf([&] { gameInput->CreateDispatcher(&created); }), 13);
+    EXPECT_EQ(SlotOf([&] { gameInput->SetFocusPolicy(GameInputEnableBackgroundInput); }), 16);
     EXPECT_EQ(SlotOf([&] { dispatcher->Dispatch(1000); }), 3);
     EXPECT_EQ(SlotOf([&] { device->GetDeviceInfo(&info); }), 3);
     const GameInputRumbleParams rumble{};
@@ -81,6 +82,7 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
     GameInputArcadeStickState arcade{};
     GameInputFlightStickState flight{};
     GameInputRacingWheelState wheel{};
+    GameInputSensorsState sensors{};
     float axes[1];
     bool buttons[1];
     GameInputSwitchPosition switches[1];
@@ -95,6 +97,7 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
         {9, [&] { reading->GetControllerButtonState(1, buttons); }},
         {10, [&] { reading->GetControllerSwitchCount(); }},
         {11, [&] { reading->GetControllerSwitchState(1, switches); }},
+        {15, [&] { reading->GetSensorsState(&sensors); }},
         {16, [&] { reading->GetArcadeStickState(&arcade); }},
         {17, [&] { reading->GetFlightStickState(&flight); }},
         {19, [&] { reading->GetRacingWheelState(&wheel); }},

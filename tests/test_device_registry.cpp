@@ -25,8 +25,7 @@ protected:
         return ConnectedLine(index, name, fill);
     }
     std::string Disconnected(int index, const char* name, std::uint8_t fill) {
-        return "[GameInput] Device index " + std::to_string(index) + " disconnected: '" + name + "' (" + IdText(fill) +
-               ")";
+        return DisconnectedLine(index, name, fill);
     }
 };
 
@@ -132,10 +131,158 @@ TEST_F(RegistryTest, DeviceInformationNotToBeHadIgnoresTheCallback) {
     Clear();
     fake->Disconnect(a, 0);  // stays registered
     fake->Connect(b);        // never registered
-    EXPECT_EQ(RegistryInReport(), "A:0");
+    // The entry stays with its reference; every poll tries to read it, and
+    // the runtime fails a device that has left.
+    EXPECT_EQ(RegistryInReport(), "");
     const std::string line = "[GameInput] Device callback: failed to obtain device info, ignoring device (-2147467259)";
-    EXPECT_EQ(host->LogLines(), (Lines{line, line}));
+    const std::string unread = "[GameInput] GetCurrentReading() failed for device 'A' (-2088108031)";
+    EXPECT_EQ(host->LogLines(), (Lines{line, line, unread}));
     EXPECT_EQ(Held(), "A=1 gameInput1=1 dispatcher1=1");
+    Clear();
+    EXPECT_EQ(RegistryInReport(), "");
+    EXPECT_EQ(host->LogLines(), Lines{unread});
+}
+
+// No callback is registered after Shutdown: the next "init"'s enumeration
+// finds what left. Each entry it does not announce leaves as at a
+// disconnection, in registry order, before the "init" succeeds; one whose
+// device it announces stays, whether or not its information can be read.
+TEST_F(RegistryTest, PadsUnpluggedWhileInputWasStoppedLeaveAtTheNextInit) {
+    const FakeDevice a = AddPad("A", 0x0a, "Pad A");
+    const FakeDevice b = AddPad("B", 0x0b, "Pad B");
+    const FakeDevice c = AddPad("C", 0x0c, "Pad C");
+    for (const FakeDevice pad : {a, b, c}) fake->Connect(pad);
+    Init();
+    Poll();  // all three report
+    extension->Shutdown();
+    fake->Disconnect(a, 0);
+    fake->Disconnect(c, 0);
+    fake->SetDeviceResult(b, FakeOperation::GetDeviceInfo, static_cast<GameInputResult>(0x80004005));
+    Clear();
+    Init(2.0);
+    EXPECT_EQ(Traffic(), (Lines{
+                             "GameInputInitialize({20efc1c7-5d9a-43ba-b26f-b807fa48609c})",
+                             "gameInput2.CreateDispatcher",
+                             "gameInput2.RegisterDeviceCallback(null, 0x00040000, 0x00000001, 2, context, callback)",
+                             "callback(B, 0x00000001)",
+                             "B.GetDeviceInfo",
+                             "HostLog(2, \"[GameInput] Device callback: failed to obtain device info, ignoring device "
+                             "(-2147467259)\")",
+                             "HostLog(0, \"" + Disconnected(0, "Pad A", 0x0a) + "\")",
+                             "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=0], -1)",
+                             "A.Release",
+                             "HostLog(0, \"" + Disconnected(2, "Pad C", 0x0c) + "\")",
+                             "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=2], -1)",
+                             "C.Release",
+                             "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+                             "SendPageMessage(\"\", 1, [isOk:Boolean=1], 2)",
+                         }));
+    EXPECT_EQ(Held(), "B=1 gameInput2=1 dispatcher2=1");
+    fake->SetDeviceResult(b, FakeOperation::GetDeviceInfo, 0);
+    EXPECT_EQ(RegistryInReport(), "Pad B:1") << "the pad that stayed keeps its index";
+}
+
+// The runtime may hand out a new object for a pad plugged in again while no
+// callback was registered: its old entry leaves as above, and the new object
+// connects after it, with the lowest free index, before the "init" succeeds.
+// The pad is not lost until it is plugged in once more.
+TEST_F(RegistryTest, APadPluggedInAgainAsANewObjectWhileInputWasStoppedComesBackAtTheNextInit) {
+    const FakeDevice before = AddPad("A", 0x0a, "Pad A");
+    const FakeDevice stays = AddPad("B", 0x0b, "Pad B");
+    fake->Connect(before);
+    fake->Connect(stays);
+    Init();
+    Poll();  // both report
+    extension->Shutdown();
+    fake->Disconnect(before, 0);
+    const FakeDevice again = AddPad("A2", 0x0a, "Pad A");  // the same id, another object
+    fake->Connect(again);
+    Clear();
+    Init(2.0);
+    EXPECT_EQ(Traffic(), (Lines{
+                             "GameInputInitialize({20efc1c7-5d9a-43ba-b26f-b807fa48609c})",
+                             "gameInput2.CreateDispatcher",
+                             "gameInput2.RegisterDeviceCallback(null, 0x00040000, 0x00000001, 2, context, callback)",
+                             "callback(B, 0x00000001)",
+                             "B.GetDeviceInfo",
+                             "callback(A2, 0x00000001)",
+                             "A2.GetDeviceInfo",
+                             "A2.AddRef",
+                             "HostLog(0, \"" + Disconnected(0, "Pad A", 0x0a) + "\")",
+                             "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=0], -1)",
+                             "A.Release",
+                             "A2.GetDeviceInfo",
+                             "A2.AddRef",
+                             "HostLog(0, \"" + Connected(0, "Pad A", 0x0a) + "\")",
+                             "A2.Release",
+                             "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+                             "SendPageMessage(\"\", 1, [isOk:Boolean=1], 2)",
+                         }));
+    EXPECT_EQ(Held(), "B=1 A2=1 gameInput2=1 dispatcher2=1");
+    EXPECT_EQ(RegistryInReport(), "Pad B:1 Pad A:0");
+}
+
+// A new object under a known id whose own object the enumeration announces
+// too changes nothing, in whichever order the two come: the entry stays.
+TEST_F(RegistryTest, ANewObjectBesideTheEntrysOwnChangesNothing) {
+    const FakeDevice own = AddPad("A", 0x0a, "Pad A");
+    fake->Connect(own);
+    Init();
+    Poll();
+    const FakeDevice twin = AddPad("A2", 0x0a, "Pad A");
+    fake->Connect(twin);
+    Clear();
+    Init(2.0);
+    EXPECT_EQ(host->Described(), (Lines{
+                                     "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+                                     "SendPageMessage(\"\", 1, [isOk:Boolean=1], 2)",
+                                 }));
+    EXPECT_EQ(Held(), "A=1 gameInput2=1 dispatcher2=1");
+    EXPECT_EQ(RegistryInReport(), "Pad A:0");
+}
+
+// A plain "init" registers for gamepads alone: a wheel that leaves under it
+// is heard by nobody, and stays through plain "init"s, which do not
+// enumerate wheels; the next extended "init" finds it gone. The pad that
+// stays keeps its entry, index and reference.
+TEST_F(RegistryTest, AWheelThatLeftUnderAPlainInitLeavesAtTheExtendedInitAfterIt) {
+    const FakeDevice pad = AddPad("P", 0x0a, "Pad");
+    const FakeDevice wheel = AddPad("W", 0x0b, "Wheel");
+    fake->SetSupportedInput(wheel, GameInputKindRacingWheel | GameInputKindController);
+    fake->Connect(pad);
+    fake->Connect(wheel);
+    InitExtended();
+    Poll();  // both report
+    Init(2.0);
+    fake->Disconnect(wheel, 0);
+    Poll();
+    Clear();
+    Init(3.0);
+    EXPECT_EQ(host->Described(), (Lines{
+                                     "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+                                     "SendPageMessage(\"\", 1, [isOk:Boolean=1], 3)",
+                                 }));
+    EXPECT_EQ(Held(), "P=1 W=1 gameInput3=1 dispatcher3=1") << "a plain init leaves the wheel be";
+    Clear();
+    InitExtended(4.0);
+    EXPECT_EQ(Traffic(), (Lines{
+                             "gameInput3.UnregisterCallback(4)",  // tokens count on from the first init
+                             "dispatcher3.Release",
+                             "gameInput3.Release",
+                             "GameInputInitialize({20efc1c7-5d9a-43ba-b26f-b807fa48609c})",
+                             "gameInput4.CreateDispatcher",
+                             "gameInput4.RegisterDeviceCallback(null, 0x0004000e, 0x00000001, 2, context, callback)",
+                             "callback(P, 0x00000001)",
+                             "P.GetDeviceInfo",
+                             "HostLog(0, \"" + Disconnected(1, "Wheel", 0x0b) + "\")",
+                             "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=1], -1)",
+                             "W.Release",
+                             "gameInput4.RegisterSystemButtonCallback(null, 0x00000001, context, callback)",
+                             "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+                             "SendPageMessage(\"\", 1, [isOk:Boolean=1], 4)",
+                         }));
+    EXPECT_EQ(Held(), "P=1 gameInput4=1 dispatcher4=1");
+    EXPECT_EQ(RegistryInReport(), "Pad:0");
 }
 
 TEST_F(RegistryTest, ADeviceWithoutADisplayNameGetsTheEmptyName) {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
+#include <utility>
 
 extern "C" GameInputResult GameInputInitialize(const GameInputGuid* iid, void** object);
 
@@ -250,6 +253,248 @@ TEST_F(ReadingHistoryTest, ReadingsAreCountedAndUsingOneAfterItsReleaseIsAFault)
     EXPECT_EQ(FakeFaults(*fake), (Lines{"reading2 passed to GetNextReading with no reference held",
                                         "reading2.GetTimestamp called after its last release"}));
     fake->Reset();  // the faults were the point
+}
+
+// Without the focus each GameInput object reads the history as its focus
+// policy says: the default one a reading at rest from the loss on and, at
+// the return, one of the states as they are; background input every change
+// as it comes. Neither reads the other's.
+TEST_F(ReadingHistoryTest, WithoutTheFocusEachPolicyReadsTheHistoryItsOwnWay) {
+    IGameInput* background = nullptr;
+    ASSERT_EQ(GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&background)), 0);
+    background->SetFocusPolicy(GameInputEnableBackgroundInput);
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* first = Current();  // the connection's, at 0, read by both
+    At(1);
+    fake->SetState(pad, Buttons(GameInputGamepadA));
+    At(2);
+    fake->SetFocus(false);
+    At(3);
+    fake->SetState(pad, Buttons(GameInputGamepadA | GameInputGamepadB));
+    using Seen = std::vector<std::pair<std::uint32_t, std::uint64_t>>;  // buttons and time of each reading
+    const auto current = [&](IGameInput* object) {
+        IGameInputReading* reading = nullptr;
+        EXPECT_EQ(object->GetCurrentReading(GameInputKindGamepad, device, &reading), 0);
+        const Seen seen{{ButtonsOf(reading), reading->GetTimestamp()}};
+        reading->Release();
+        return seen;
+    };
+    EXPECT_EQ(current(gameInput), (Seen{{0, 2000}})) << "at rest from the loss on";
+    EXPECT_EQ(current(background), (Seen{{GameInputGamepadA | GameInputGamepadB, 3000}}));
+    At(4);
+    fake->SetFocus(true);
+    const auto walk = [&](IGameInput* object) {
+        Seen seen;
+        IGameInputReading* at = first;
+        at->AddRef();
+        while (at != nullptr) {
+            IGameInputReading* next = nullptr;
+            const GameInputResult result = object->GetNextReading(at, GameInputKindGamepad, device, &next);
+            at->Release();
+            at = result == 0 ? next : nullptr;
+            if (at != nullptr) seen.emplace_back(ButtonsOf(at), at->GetTimestamp());
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(gameInput), (Seen{{GameInputGamepadA, 1000}, {0, 2000}, {GameInputGamepadA | GameInputGamepadB, 4000}}));
+    EXPECT_EQ(walk(background), (Seen{{GameInputGamepadA, 1000}, {GameInputGamepadA | GameInputGamepadB, 3000}}));
+    first->Release();
+    background->Release();
+}
+
+// A system-button callback hears a button without the focus only when its
+// object's policy asks for that button in the background: background input
+// alone does not. At the loss a held guide comes up to those that stop
+// hearing it, and goes down again at the return.
+TEST_F(ReadingHistoryTest, WithoutTheFocusOnlyAPolicyWithTheGuidesBackgroundBitHearsTheGuide) {
+    IGameInput* background = nullptr;
+    IGameInput* guide = nullptr;
+    ASSERT_EQ(GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&background)), 0);
+    ASSERT_EQ(GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&guide)), 0);
+    background->SetFocusPolicy(GameInputEnableBackgroundInput);
+    guide->SetFocusPolicy(GameInputEnableBackgroundInput | GameInputEnableBackgroundGuideButton);
+    fake->Connect(pad);
+    std::vector<std::string> heard;  // "object: buttons now"
+    struct Listener {
+        std::vector<std::string>* heard;
+        const char* name;
+    } listeners[] = {{&heard, "default"}, {&heard, "background"}, {&heard, "guide"}};
+    const auto callback = [](GameInputCallbackToken, void* context, IGameInputDevice*, std::uint64_t,
+                             GameInputSystemButtons current, GameInputSystemButtons) {
+        const auto& listener = *static_cast<Listener*>(context);
+        listener.heard->push_back(std::string(listener.name) + ": " + std::to_string(current));
+    };
+    GameInputCallbackToken tokens[3] = {};
+    IGameInput* objects[] = {gameInput, background, guide};
+    for (int at = 0; at < 3; ++at) {
+        objects[at]->RegisterSystemButtonCallback(nullptr, GameInputSystemButtonGuide, &listeners[at], callback,
+                                                  &tokens[at]);
+    }
+    IGameInputDispatcher* dispatcher = nullptr;
+    ASSERT_EQ(gameInput->CreateDispatcher(&dispatcher), 0);
+    const auto step = [&](auto change) {
+        change();
+        dispatcher->Dispatch(0);
+        return std::exchange(heard, {});
+    };
+    using Heard = std::vector<std::string>;
+    EXPECT_EQ(step([&] { fake->SetSystemButtons(pad, GameInputSystemButtonGuide); }),
+              (Heard{"default: 1", "background: 1", "guide: 1"}));
+    EXPECT_EQ(step([&] { fake->SetFocus(false); }), (Heard{"default: 0", "background: 0"}));
+    EXPECT_EQ(step([&] { fake->SetSystemButtons(pad, GameInputSystemButtonNone); }), (Heard{"guide: 0"}));
+    EXPECT_EQ(step([&] { fake->SetSystemButtons(pad, GameInputSystemButtonGuide); }), (Heard{"guide: 1"}));
+    EXPECT_EQ(step([&] { fake->SetFocus(true); }), (Heard{"default: 1", "background: 1"}));
+    EXPECT_EQ(step([&] { fake->SetSystemButtons(pad, GameInputSystemButtonNone); }),
+              (Heard{"default: 0", "background: 0", "guide: 0"}));
+    for (int at = 0; at < 3; ++at) objects[at]->UnregisterCallback(tokens[at]);
+    dispatcher->Release();
+    background->Release();
+    guide->Release();
+}
+
+// A pad with motion sensors: its sensor state is in every reading, or, kept
+// apart, in readings of its own, whichever a runtime does.
+class SensorReadingTest : public ReadingHistoryTest {
+protected:
+    void Connect(bool apart) {
+        fake->SetSupportedInput(pad, GameInputKindGamepad | GameInputKindSensors);
+        const GameInputSensorsInfo info{GameInputSensorsAccelerometer | GameInputSensorsGyrometer};
+        fake->SetSensorsInfo(pad, &info);
+        fake->SetSensorsApart(pad, apart);
+        At(10);
+        fake->Connect(pad);
+        TakeDevices();
+    }
+    IGameInputReading* CurrentOf(GameInputKind kind, GameInputResult* result = nullptr) {
+        IGameInputReading* reading = nullptr;
+        const GameInputResult answered = gameInput->GetCurrentReading(kind, device, &reading);
+        if (result != nullptr) *result = answered;
+        return answered == 0 ? reading : nullptr;
+    }
+    static GameInputSensorsState Turning(float y) {
+        GameInputSensorsState state{};
+        state.angularVelocityInRadPerSecY = y;
+        return state;
+    }
+    // The angular velocity about Y a reading holds; NaN without sensor state.
+    static float TurningOf(IGameInputReading* reading) {
+        GameInputSensorsState state{};
+        return reading->GetSensorsState(&state) ? state.angularVelocityInRadPerSecY : std::nanf("");
+    }
+    // Each reading's kinds and time, walking the history of `kind` from `from` (released).
+    std::vector<std::pair<GameInputKind, std::uint64_t>> Walk(IGameInputReading* from, GameInputKind kind) {
+        std::vector<std::pair<GameInputKind, std::uint64_t>> seen;
+        for (IGameInputReading* at = from; at != nullptr;) {
+            seen.emplace_back(at->GetInputKind(), at->GetTimestamp());
+            IGameInputReading* next = nullptr;
+            const GameInputResult result = gameInput->GetNextReading(at, kind, device, &next);
+            at->Release();
+            at = result == 0 ? next : nullptr;
+        }
+        return seen;
+    }
+};
+
+using Walked = std::vector<std::pair<GameInputKind, std::uint64_t>>;
+constexpr GameInputKind kPadKind = GameInputKindGamepad;
+constexpr GameInputKind kSensorsKind = GameInputKindSensors;
+
+TEST_F(SensorReadingTest, KeptTogetherEveryReadingHoldsTheSensorStateBesideThePads) {
+    Connect(false);
+    IGameInputReading* first = CurrentOf(kSensorsKind);
+    ASSERT_NE(first, nullptr);
+    At(12);
+    fake->SetSensorsState(pad, Turning(-3.14f));
+    At(13);
+    fake->SetState(pad, Buttons(0x4));
+    IGameInputReading* sensors = CurrentOf(kSensorsKind);
+    IGameInputReading* gamepad = CurrentOf(kPadKind);
+    EXPECT_EQ(sensors, gamepad) << "one reading holds both";
+    EXPECT_EQ(TurningOf(gamepad), -3.14f);
+    EXPECT_EQ(ButtonsOf(sensors), 0x4u);
+    gamepad->Release();
+    sensors->Release();
+    EXPECT_EQ(Walk(first, kSensorsKind), (Walked{{kPadKind | kSensorsKind, 10000},
+                                                 {kPadKind | kSensorsKind, 12000},
+                                                 {kPadKind | kSensorsKind, 13000}}));
+}
+
+TEST_F(SensorReadingTest, KeptApartTheSensorStateHasReadingsOfItsOwnAndEachKindItsCurrentReading) {
+    Connect(true);
+    IGameInputReading* firstSensors = CurrentOf(kSensorsKind);
+    IGameInputReading* firstPad = CurrentOf(kPadKind);
+    ASSERT_NE(firstSensors, nullptr);
+    ASSERT_NE(firstPad, nullptr);
+    EXPECT_NE(firstSensors, firstPad) << "the connection makes one of each";
+    At(12);
+    fake->SetSensorsState(pad, Turning(-3.14f));
+    fake->SetSensorsState(pad, Turning(-3.14f));  // what it has: no change
+    At(13);
+    fake->SetState(pad, Buttons(0x4));
+    At(14);
+    fake->Report(pad);  // a HID report: one reading of each
+    IGameInputReading* sensors = CurrentOf(kSensorsKind);
+    IGameInputReading* gamepad = CurrentOf(kPadKind);
+    EXPECT_TRUE(std::isnan(TurningOf(gamepad))) << "no sensor state in the pad's reading";
+    EXPECT_EQ(ButtonsOf(sensors), 0xFFFFFFFFu) << "no gamepad state in the sensors' reading";
+    EXPECT_EQ(TurningOf(sensors), -3.14f);
+    EXPECT_EQ(ButtonsOf(gamepad), 0x4u);
+    gamepad->Release();
+    sensors->Release();
+    EXPECT_EQ(Walk(firstSensors, kSensorsKind),
+              (Walked{{kSensorsKind, 10000}, {kSensorsKind, 12000}, {kSensorsKind, 14000}}));
+    EXPECT_EQ(Walk(firstPad, kPadKind), (Walked{{kPadKind, 10000}, {kPadKind, 13000}, {kPadKind, 14000}}));
+}
+
+TEST_F(SensorReadingTest, TheSensorsReadingAndItsStateFailAsScriptedAndADeviceWithoutTheKindHasNone) {
+    Connect(true);
+    GameInputResult result = 0;
+    fake->SetDeviceResult(pad, FakeOperation::GetCurrentSensorsReading, -5);
+    EXPECT_EQ(CurrentOf(kSensorsKind, &result), nullptr);
+    EXPECT_EQ(result, -5);
+    IGameInputReading* gamepad = CurrentOf(kPadKind);
+    EXPECT_NE(gamepad, nullptr) << "the pad's own reading is not the sensors'";
+    gamepad->Release();
+    fake->SetDeviceResult(pad, FakeOperation::GetCurrentSensorsReading, 0);
+    fake->SetResult(FakeOperation::GetCurrentSensorsReading, -6);
+    EXPECT_EQ(CurrentOf(kSensorsKind, &result), nullptr);
+    EXPECT_EQ(result, -6);
+    fake->SetResult(FakeOperation::GetCurrentSensorsReading, 0);
+
+    IGameInputReading* sensors = CurrentOf(kSensorsKind);
+    fake->SetDeviceResult(pad, FakeOperation::GetSensorsState, -1);
+    EXPECT_TRUE(std::isnan(TurningOf(sensors)));
+    fake->SetDeviceResult(pad, FakeOperation::GetSensorsState, 0);
+    fake->SetResult(FakeOperation::GetSensorsState, -1);
+    EXPECT_TRUE(std::isnan(TurningOf(sensors)));
+    fake->SetResult(FakeOperation::GetSensorsState, 0);
+    EXPECT_EQ(TurningOf(sensors), 0.0f);
+    sensors->Release();
+
+    fake->SetSupportedInput(pad, kPadKind);  // its record no longer says sensors
+    EXPECT_EQ(CurrentOf(kSensorsKind, &result), nullptr);
+    EXPECT_EQ(result, kGameInputReadingNotFound);
+}
+
+// A device that has left has no current reading, as the runtime fails it; one
+// whose status still has the connected bit has not left.
+TEST_F(ReadingHistoryTest, ADeviceThatLeftHasNoCurrentReadingUntilItComesBack) {
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* none = nullptr;
+    fake->Disconnect(pad, GameInputDeviceConnected | 0x6);
+    IGameInputReading* stays = Current();
+    ASSERT_NE(stays, nullptr) << "still connected";
+    stays->Release();
+    fake->Disconnect(pad, 0x6);
+    EXPECT_EQ(gameInput->GetCurrentReading(GameInputKindGamepad, device, &none), kGameInputDeviceDisconnected);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(static_cast<std::uint32_t>(kGameInputDeviceDisconnected), 0x838A0001u);
+    fake->Connect(pad);
+    IGameInputReading* back = Current();
+    EXPECT_NE(back, nullptr) << "connected again";
+    if (back != nullptr) back->Release();
 }
 
 // While calls are not recorded, a device keeps its newest readings alone and

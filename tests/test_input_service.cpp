@@ -78,18 +78,21 @@ TEST_F(InputServiceTest, ShutdownReleasesGameInputButNotTheRegistryAndInitStarts
     EXPECT_EQ(FakeCalls(*fake), (Lines{"gameInput1.UnregisterCallback(1)", "dispatcher1.Release", "gameInput1.Release"}));
     EXPECT_EQ(Held(), "A=1");
 
-    // Leaving while nobody listens: the entry stays.
+    // Leaving while nobody listens: the entry stays until the next "init"
+    // finds the pad gone (test_device_registry.cpp).
     fake->Disconnect(a, 0);
     Clear();
     extension->Shutdown();
     EXPECT_EQ(FakeCalls(*fake), Lines{}) << "a second Shutdown makes no call";
+    EXPECT_EQ(Held(), "A=1");
 
     Init(7.0);
     EXPECT_EQ(host->Described(), (Lines{
+                                     "HostLog(0, \"" + DisconnectedLine(0, "Pad A", 0x0a) + "\")",
                                      "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
                                      "SendPageMessage(\"\", 1, [isOk:Boolean=1], 7)",
                                  }));
-    EXPECT_EQ(Held(), "A=1 gameInput2=1 dispatcher2=1");
+    EXPECT_EQ(Held(), "gameInput2=1 dispatcher2=1");
 }
 
 struct FailingStep {

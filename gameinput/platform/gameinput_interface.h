@@ -146,6 +146,15 @@ inline constexpr GameInputSystemButtons GameInputSystemButtonNone = 0x00000000;
 inline constexpr GameInputSystemButtons GameInputSystemButtonGuide = 0x00000001;
 inline constexpr GameInputSystemButtons GameInputSystemButtonShare = 0x00000002;
 
+// What a GameInput object gets while its process does not have the focus.
+// The default: input and system buttons only while it has. The module asks
+// only for background input; the other bits are here for the stand-in.
+using GameInputFocusPolicy = std::uint32_t;
+inline constexpr GameInputFocusPolicy GameInputDefaultFocusPolicy = 0x00000000;
+inline constexpr GameInputFocusPolicy GameInputEnableBackgroundInput = 0x00000040;
+inline constexpr GameInputFocusPolicy GameInputEnableBackgroundGuideButton = 0x00000080;
+inline constexpr GameInputFocusPolicy GameInputEnableBackgroundShareButton = 0x00000100;
+
 // What is printed on a button. Only the values the module names are
 // declared; every other one (the icons and letters between them) is a label
 // it has no text for.
@@ -213,19 +222,35 @@ struct GameInputGamepadInfo {
     std::uint32_t extraAxisCount;
 };
 
+// Which motion sensors a device has: the bits of its sensors info.
+enum GameInputSensorsKind : std::uint32_t {
+    GameInputSensorsNone = 0x00000000,
+    GameInputSensorsAccelerometer = 0x00000001,
+    GameInputSensorsGyrometer = 0x00000002,
+    GameInputSensorsCompass = 0x00000004,
+    GameInputSensorsOrientation = 0x00000008,
+};
+
+struct GameInputSensorsInfo {
+    std::uint32_t supportedSensors;  // GameInputSensorsKind bits
+};
+
 // Only the fields named here are read; the rest is opaque to the module.
 struct GameInputDeviceInfo {
     std::uint16_t vendorId;   // USB vendor id
     std::uint16_t productId;  // USB product id
     std::uint8_t opaqueHead[22];
     AppLocalDeviceId deviceId;
-    std::uint8_t opaqueMiddle[38];
+    std::uint8_t opaqueMiddle[34];
+    std::int32_t deviceFamily;  // read by the check program's field test, not the module
     GameInputKind supportedInput;                   // kind bits
     std::uint32_t supportedRumbleMotors;            // GameInputRumbleMotors bits
     GameInputSystemButtons supportedSystemButtons;  // what its system-button callbacks can say
     std::uint8_t opaqueBeforeName[20];
     const char* displayName;
-    std::uint8_t opaqueBeforeGamepadInfo[56];
+    std::uint8_t opaqueBeforeSensorsInfo[24];
+    const GameInputSensorsInfo* sensorsInfo;  // null for a device without sensors
+    std::uint8_t opaqueBeforeGamepadInfo[24];
     const GameInputGamepadInfo* gamepadInfo;  // null for a device GameInput knows no gamepad info of
     std::uint8_t opaqueTail[56];
 };
@@ -258,6 +283,24 @@ struct GameInputFlightStickState {
     float throttle;  // -1 to 1, as Microsoft's reference gives it (a wheel's pedals are 0 to 1)
 };
 
+// A reading's motion sensors, in the device's axes: X to its right, Y out
+// of its face, Z out of its bottom edge, toward the player. Each group holds
+// only when the device's sensors info has its sensor.
+struct GameInputSensorsState {
+    float accelerationInGX;  // g, gravity included: {0, 1, 0} flat on a table
+    float accelerationInGY;
+    float accelerationInGZ;
+    float angularVelocityInRadPerSecX;  // rad/s
+    float angularVelocityInRadPerSecY;
+    float angularVelocityInRadPerSecZ;
+    float headingInDegreesFromMagneticNorth;  // the compass, 0 to 360
+    std::int32_t headingAccuracy;
+    float orientationW;  // a quaternion
+    float orientationX;
+    float orientationY;
+    float orientationZ;
+};
+
 struct GameInputArcadeStickState {
     std::uint32_t buttons;
 };
@@ -276,10 +319,12 @@ static_assert(alignof(AppLocalDeviceId) == 1);
 static_assert(offsetof(GameInputDeviceInfo, vendorId) == 0);
 static_assert(offsetof(GameInputDeviceInfo, productId) == 2);
 static_assert(offsetof(GameInputDeviceInfo, deviceId) == 26);
+static_assert(offsetof(GameInputDeviceInfo, deviceFamily) == 92);
 static_assert(offsetof(GameInputDeviceInfo, supportedInput) == 96);
 static_assert(offsetof(GameInputDeviceInfo, supportedRumbleMotors) == 100);
 static_assert(offsetof(GameInputDeviceInfo, supportedSystemButtons) == 104);
 static_assert(offsetof(GameInputDeviceInfo, displayName) == 128);
+static_assert(offsetof(GameInputDeviceInfo, sensorsInfo) == 160);
 static_assert(offsetof(GameInputDeviceInfo, gamepadInfo) == 192);
 static_assert(sizeof(GameInputDeviceInfo) == 256);
 static_assert(sizeof(GameInputGamepadInfo) == 76 && alignof(GameInputGamepadInfo) == 4);
@@ -304,6 +349,19 @@ static_assert(sizeof(GameInputFlightStickState) == 24);
 static_assert(offsetof(GameInputFlightStickState, hatSwitch) == 4);
 static_assert(offsetof(GameInputFlightStickState, roll) == 8);
 static_assert(offsetof(GameInputFlightStickState, throttle) == 20);
+static_assert(sizeof(GameInputSensorsInfo) == 4);
+static_assert(sizeof(GameInputSensorsState) == 48 && alignof(GameInputSensorsState) == 4);
+static_assert(offsetof(GameInputSensorsState, accelerationInGY) == 4);
+static_assert(offsetof(GameInputSensorsState, accelerationInGZ) == 8);
+static_assert(offsetof(GameInputSensorsState, angularVelocityInRadPerSecX) == 12);
+static_assert(offsetof(GameInputSensorsState, angularVelocityInRadPerSecY) == 16);
+static_assert(offsetof(GameInputSensorsState, angularVelocityInRadPerSecZ) == 20);
+static_assert(offsetof(GameInputSensorsState, headingInDegreesFromMagneticNorth) == 24);
+static_assert(offsetof(GameInputSensorsState, headingAccuracy) == 28);
+static_assert(offsetof(GameInputSensorsState, orientationW) == 32);
+static_assert(offsetof(GameInputSensorsState, orientationX) == 36);
+static_assert(offsetof(GameInputSensorsState, orientationY) == 40);
+static_assert(offsetof(GameInputSensorsState, orientationZ) == 44);
 static_assert(sizeof(GameInputArcadeStickState) == 4);
 static_assert(sizeof(GameInputRacingWheelState) == 28);
 static_assert(offsetof(GameInputRacingWheelState, patternShifterGear) == 4);
@@ -361,10 +419,10 @@ public:
     virtual std::uint32_t GetControllerSwitchCount() = 0;                                    // 10
     virtual std::uint32_t GetControllerSwitchState(std::uint32_t count,
                                                    GameInputSwitchPosition* positions) = 0;  // 11
-    virtual void ReadingSlot12() = 0;  // keys, mouse and sensors
+    virtual void ReadingSlot12() = 0;  // keys and mouse
     virtual void ReadingSlot13() = 0;
     virtual void ReadingSlot14() = 0;
-    virtual void ReadingSlot15() = 0;
+    virtual bool GetSensorsState(GameInputSensorsState* state) = 0;          // 15
     virtual bool GetArcadeStickState(GameInputArcadeStickState* state) = 0;  // 16
     virtual bool GetFlightStickState(GameInputFlightStickState* state) = 0;  // 17
     virtual bool GetGamepadState(GameInputGamepadState* state) = 0;          // 18
@@ -413,6 +471,10 @@ public:
     virtual void GameInputSlot11() = 0;
     virtual bool UnregisterCallback(GameInputCallbackToken callbackToken) = 0;     // 12
     virtual GameInputResult CreateDispatcher(IGameInputDispatcher** dispatcher) = 0;  // 13
+    virtual void GameInputSlot14() = 0;
+    virtual void GameInputSlot15() = 0;
+    // For this object from now on; it has no result.
+    virtual void SetFocusPolicy(GameInputFocusPolicy policy) = 0;  // 16
 };
 
 // No such reading: GetCurrentReading's answer for a kind the device has no
@@ -420,7 +482,10 @@ public:
 inline constexpr GameInputResult kGameInputReadingNotFound = static_cast<GameInputResult>(0x838A0003);
 // GetNextReading's answer for a reference that has left the history.
 inline constexpr GameInputResult kGameInputReferenceReadingTooOld = static_cast<GameInputResult>(0x838A0004);
-static_assert(kGameInputReadingNotFound < 0 && kGameInputReferenceReadingTooOld < 0, "the module tests results by their sign");
+// The answer for a device that is not connected (GAMEINPUT_E_DEVICE_DISCONNECTED).
+inline constexpr GameInputResult kGameInputDeviceDisconnected = static_cast<GameInputResult>(0x838A0001);
+static_assert(kGameInputReadingNotFound < 0 && kGameInputReferenceReadingTooOld < 0 && kGameInputDeviceDisconnected < 0,
+              "the module tests results by their sign");
 
 // The runtime's creation entry, as exported by its library.
 using GameInputInitializeFunction = GameInputResult (*)(const GameInputGuid* iid, void** object);

@@ -345,25 +345,4 @@ describe("frame reports the companion skips", () => {
       assert.equal(got.raw, 0);
     });
   }
-
-  const OPTIONS = [
-    { name: "text", value: "yes", shown: '"yes"' },
-    { name: "a number", value: 1, shown: "1" },
-    { name: "null", value: null, shown: "null" },
-  ];
-  for (const { name, value, shown } of OPTIONS) {
-    it(`refuses inputFrames of ${name} with a TypeError, sending nothing`, async () => {
-      const got = await run(async (value) => {
-        const { connectGamepads } = await import("/page/gamepads.js");
-        const host = window.harness.manualTransport();
-        try {
-          connectGamepads(host.transport, { inputFrames: value });
-          return { threw: null, sent: host.sent };
-        } catch (e) {
-          return { threw: `${e.name}: ${e.message}`, sent: host.sent };
-        }
-      }, value);
-      assert.deepEqual(got, { threw: `TypeError: zarvel-gameinput: inputFrames must be true or false, not ${shown}`, sent: [] });
-    });
-  }
 });

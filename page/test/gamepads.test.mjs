@@ -1045,6 +1045,51 @@ describe("events", () => {
 });
 
 describe("init", () => {
+  // backgroundInput asks for input while the window does not have the focus:
+  // a third true, after the report form's two.
+  const FORMS = [
+    { options: {}, params: "[true]" },
+    { options: { backgroundInput: false }, params: "[true]" },
+    { options: { backgroundInput: true }, params: "[true,false,true]" },
+    { options: { backgroundInput: true, inputFrames: true }, params: "[true,true,true]" },
+    { options: { backgroundInput: false, inputFrames: true }, params: "[true,true]" },
+  ];
+  for (const { options, params } of FORMS) {
+    it(`sends "init" with ${params} for ${JSON.stringify(options)}`, async () => {
+      const sent = await run(async (options) => {
+        const { connectGamepads } = await import("/page/gamepads.js");
+        const host = window.harness.manualTransport();
+        const conn = connectGamepads(host.transport, { schedule: () => {}, ...options });
+        conn.close();
+        return host.sent;
+      }, options);
+      assert.deepEqual(sent, [`request init ${params}`]);
+    });
+  }
+  // The options that are true or false, each refused otherwise.
+  const NOT_BOOLEANS = [
+    { value: "yes", shown: '"yes"' },
+    { value: 1, shown: "1" },
+    { value: null, shown: "null" },
+  ];
+  for (const option of ["inputFrames", "backgroundInput"]) {
+    for (const { value, shown } of NOT_BOOLEANS) {
+      it(`refuses ${option} of ${shown} with a TypeError, sending nothing`, async () => {
+        const got = await run(async ({ option, value }) => {
+          const { connectGamepads } = await import("/page/gamepads.js");
+          const host = window.harness.manualTransport();
+          try {
+            connectGamepads(host.transport, { [option]: value });
+            return { threw: null, sent: host.sent };
+          } catch (e) {
+            return { threw: `${e.name}: ${e.message}`, sent: host.sent };
+          }
+        }, { option, value });
+        assert.deepEqual(got, { threw: `TypeError: zarvel-gameinput: ${option} must be true or false, not ${shown}`, sent: [] });
+      });
+    }
+  }
+
   it('sends "init" once, then one poll per frame', async () => {
     const sent = await run(async (script) => {
       const h = await window.harness.start(script);

@@ -12,9 +12,9 @@ const pkg = JSON.parse(read("package.json"));
 const lock = JSON.parse(read("package-lock.json"));
 
 describe("page/package.json", () => {
-  it("packs exactly the companion, the replay, their declarations, README and package.json", () => {
+  it("packs exactly the companion, the host adapter, the replay, their declarations, README and package.json", () => {
     const [packed] = JSON.parse(execFileSync("npm", ["pack", "--dry-run", "--json"], { cwd: PAGE_DIR, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }));
-    assert.deepEqual(packed.files.map((f) => f.path).sort(), ["README.md", "gamepads.d.ts", "gamepads.js", "package.json", "replay.d.ts", "replay.js"]);
+    assert.deepEqual(packed.files.map((f) => f.path).sort(), ["README.md", "gamepads.d.ts", "gamepads.js", "host-transport.d.ts", "host-transport.js", "package.json", "replay.d.ts", "replay.js"]);
     assert.equal(packed.id, `${pkg.name}@${pkg.version}`);
   });
 
@@ -23,6 +23,7 @@ describe("page/package.json", () => {
     assert.equal(pkg.type, "module", "what TypeScript's nodenext needs to take the files as ES modules");
     assert.deepEqual(pkg.exports, {
       ".": { types: "./gamepads.d.ts", default: "./gamepads.js" },
+      "./host-transport.js": { types: "./host-transport.d.ts", default: "./host-transport.js" },
       "./replay.js": { types: "./replay.d.ts", default: "./replay.js" },
     });
     assert.equal(pkg.types, "./gamepads.d.ts");

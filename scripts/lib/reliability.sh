@@ -5,7 +5,7 @@
 # llvm-14 brings the symbolizer that makes sanitizer reports readable.
 reliability_packages=(clang-14 libclang-rt-14-dev llvm-14)
 
-# Seconds of fuzzing in the test command; the README says how to go longer.
+# Seconds of fuzzing in the test command; docs/reliability.md says how to go longer.
 fuzz_seconds=${GAMEINPUT_FUZZ_SECONDS:-45}
 
 sanitizer_environment() {

@@ -76,6 +76,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -123,14 +124,17 @@ void Check(bool holds, const std::string& what) {
 
 // Written from the contract, not taken from the module: Booleans are
 // records holding exactly 1.0 (true) or 0.0 (false); [true] and
-// [true, false] ask for extended reports, [true, true] for frame reports.
+// [true, false] ask for extended reports, [true, true] for frame reports,
+// either with a third Boolean (background input) too.
 PadsExpected RequestedForm(const std::vector<MessageParam>& params) {
     const auto boolean = [&](std::size_t at, double value) {
         return params[at].type == MessageParamType::Boolean && params[at].number == value;
     };
-    if (params.empty() || params.size() > 2 || !boolean(0, 1.0)) return PadsExpected::Plain;
-    if (params.size() == 1 || boolean(1, 0.0)) return PadsExpected::Extended;
-    return boolean(1, 1.0) ? PadsExpected::Frames : PadsExpected::Plain;
+    if (params.empty() || params.size() > 3 || !boolean(0, 1.0)) return PadsExpected::Plain;
+    for (std::size_t at = 1; at < params.size(); ++at) {
+        if (!boolean(at, 0.0) && !boolean(at, 1.0)) return PadsExpected::Plain;
+    }
+    return params.size() >= 2 && boolean(1, 1.0) ? PadsExpected::Frames : PadsExpected::Extended;
 }
 
 // A frame report's times in order, and no frame that the report writes as
@@ -165,25 +169,57 @@ bool IsLabelText(const std::string& text) {
     return std::find(std::begin(kTexts), std::end(kTexts), text) != std::end(kTexts);
 }
 
-// The guide buttons as the input set them, by device id text: whether one
-// is down now, and which went down since a report last showed its pad's
-// home button pressed. Devices may share an id, so both are lenient.
-struct Guides {
-    std::map<FakeDevice, std::string> idOf;
-    std::map<FakeDevice, bool> down;
-    std::map<std::string, bool> unshownPress;
+// A device's label: the stand-in's handles count from 0 in the order devices are added.
+std::string LabelOf(FakeDevice device) { return "d" + std::to_string(device); }
 
-    void Set(FakeDevice device, GameInputSystemButtons buttons) {
-        const bool now = (buttons & GameInputSystemButtonGuide) != 0;
-        if (now && !down[device]) unshownPress[idOf[device]] = true;
-        down[device] = now;
+// The guide buttons twice, by device id text: as the input set them (the
+// target's model of the stand-in), and as the stand-in's call record says
+// its callbacks told the module (what the module can know). Each says
+// whether a guide is down now and which went down since a report last
+// showed its pad's home button pressed. A home button the module was never
+// told of is the module's fault; one it was told of but the input never
+// set is the model's. Devices may share an id, so both are lenient.
+struct Guides {
+    struct Presses {
+        std::map<std::string, bool> down;  // by the device's label
+        std::map<std::string, bool> unshown;  // by id text
+    };
+    std::map<std::string, std::string> idOf;  // by label
+    Presses set;
+    Presses told;
+    std::size_t callsRead = 0;
+
+    static void Change(Presses& presses, const std::string& label, const std::string& id, bool now) {
+        if (now && !presses.down[label]) presses.unshown[id] = true;
+        presses.down[label] = now;
     }
-    bool DownNow(const std::string& id) const {
-        for (const auto& [device, isDown] : down) {
-            if (isDown && idOf.at(device) == id) return true;
+    void Set(const std::string& label, GameInputSystemButtons buttons) {
+        Change(set, label, idOf[label], (buttons & GameInputSystemButtonGuide) != 0);
+    }
+    // The callbacks delivered since the last look: "systemButtonCallback(LABEL, 0xBUTTONS)".
+    void ReadTold(const FakeGameInputControl& fake) {
+        static constexpr std::string_view kCall = "systemButtonCallback(";
+        for (; callsRead < fake.CallCount(); ++callsRead) {
+            const std::string_view call = fake.Call(callsRead);
+            if (!call.starts_with(kCall)) continue;
+            const std::size_t comma = call.find(", ", kCall.size());
+            const std::string label(call.substr(kCall.size(), comma - kCall.size()));
+            const unsigned long buttons = std::strtoul(std::string(call.substr(comma + 2)).c_str(), nullptr, 16);
+            Change(told, label, idOf[label], (buttons & GameInputSystemButtonGuide) != 0);
         }
-        return false;
     }
+    // The module lets its system-button callback go at every "init" and
+    // Shutdown and forgets every guide: no callback would release one.
+    void ForgetTold() { told = Presses{}; }
+    static bool Pressed(const Presses& presses, const std::map<std::string, std::string>& idOf,
+                        const std::string& id) {
+        for (const auto& [label, isDown] : presses.down) {
+            if (isDown && idOf.at(label) == id) return true;
+        }
+        const auto unshown = presses.unshown.find(id);
+        return unshown != presses.unshown.end() && unshown->second;
+    }
+    void Shown(const std::string& id) { set.unshown[id] = told.unshown[id] = false; }
 };
 
 // An extended gamepad's home button, paddles and labels.
@@ -209,9 +245,12 @@ void CheckWholePad(const nlohmann::json& pad, const DeviceEntry& entry, Guides& 
         Check(frame["buttons"][16] == home, "a frame's home button unlike its pad's: " + pad.dump());
     }
     if (!pressed) return;
-    Check(guides.DownNow(entry.idText) || guides.unshownPress[entry.idText],
+    Check(Guides::Pressed(guides.told, guides.idOf, entry.idText),
           "a home button pressed with its guide up and its press shown: " + pad.dump());
-    guides.unshownPress[entry.idText] = false;
+    Check(Guides::Pressed(guides.set, guides.idOf, entry.idText),
+          "the target's model, not the module: the stand-in told of a guide press the input did not make or "
+          "kept a release from the module: " + pad.dump());
+    guides.Shown(entry.idText);
 }
 
 void CheckReport(const std::string& data, PadsExpected form, const WrapperExtension& extension, Guides& guides) {
@@ -281,8 +320,9 @@ void CheckEffectReply(const HostCall& reply, Requests& requests, std::size_t ste
     Check(ok || request.step == step, "invalid-parameter not at once: " + Describe(reply));
 }
 
-// The messages of one step: a reply alone for "init", disconnection events
-// then one report for a poll, nothing for anything else.
+// The messages of one step: disconnection events then one reply for "init"
+// (the devices that left while input was stopped) and one report for a
+// poll, nothing for anything else.
 void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, std::uint64_t asyncIdBits,
                    PadsExpected form, const WrapperExtension& extension, Requests& requests, std::size_t step,
                    Guides& guides) {
@@ -310,16 +350,17 @@ void CheckMessages(const RecordingHost& host, std::size_t from, Expect expect, s
     const HostCall& last = *messages.back();
     Check(last.paramCount == 1 && last.params.size() == 1 && last.params[0].padding == 0, "records: " + Describe(last));
     if (expect == Expect::Reply) {
-        Check(messages.size() == 1 && last.text.empty() && last.params[0].name == "isOk" && last.params[0].type == 0 &&
+        Check(last.text.empty() && last.params[0].name == "isOk" && last.params[0].type == 0 &&
                   (last.params[0].number() == 1.0 || last.params[0].number() == 0.0) && last.params[0].textIsNull &&
                   last.asyncIdBits == asyncIdBits,
               "not the reply: " + Describe(last));
-        return;
+        Check(messages.size() == 1 || last.params[0].number() == 1.0, "a disconnection from a failed init");
+    } else {
+        Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
+                  last.asyncId() == -1.0,
+              "not the report: " + Describe(last));
+        CheckReport(last.params[0].text, form, extension, guides);
     }
-    Check(last.text == "input-update" && last.params[0].name == "data" && last.params[0].type == 2 &&
-              last.asyncId() == -1.0,
-          "not the report: " + Describe(last));
-    CheckReport(last.params[0].text, form, extension, guides);
     for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
         const HostCall& event = *messages[i];
         Check(event.text == "gamepad-disconnected" && event.paramCount == 1 && event.params.size() == 1 &&
@@ -376,7 +417,7 @@ void CheckAccount(const FakeGameInputControl& fake, const WrapperExtension& exte
     Check(devicesHeld == extension.Devices().size(), "device references and registry entries differ: " + held);
     const auto& devices = extension.Devices();
     const std::size_t lastReadings = static_cast<std::size_t>(std::count_if(
-        devices.begin(), devices.end(), [](const DeviceEntry& entry) { return entry.lastReading != nullptr; }));
+        devices.begin(), devices.end(), [](const DeviceEntry& entry) { return static_cast<bool>(entry.lastReading); }));
     Check(readingsHeld == lastReadings, "a reading outlived its poll: " + held);
     Check(form == PadsExpected::Frames || lastReadings == 0, "a last reading kept without frame reports: " + held);
     for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -418,7 +459,7 @@ void ControllerStep(Input& input, FakeGameInputControl& fake, Pick pick, int whi
         const auto buttons = input.Raw<GameInputSystemButtons>();
         if (device) {
             fake.SetSystemButtons(*device, buttons);
-            guides.Set(*device, buttons);
+            guides.Set(LabelOf(*device), buttons);
         }
         break;
     }
@@ -507,6 +548,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(&asyncId, &asyncIdBits, sizeof asyncId);
             expect = id == "init" ? Expect::Reply : id == "poll-gamepad-state" ? Expect::Report : Expect::Nothing;
             if (id == "init") form = RequestedForm(params);
+            if (id == "init") guides.ForgetTold();
             request(id, params, asyncId);
             break;
         }
@@ -515,11 +557,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::uint8_t& byte : id) byte = input.Byte();
             const std::optional<std::string> name = input.Text();
             if (devices.size() < 8) {
-                const std::string label = "d" + std::to_string(devices.size());
+                const std::string label = LabelOf(static_cast<FakeDevice>(devices.size()));
                 devices.push_back(fake->AddDevice(label.c_str(), id, name ? name->c_str() : nullptr));
                 AppLocalDeviceId record;
                 std::memcpy(record.value, id, sizeof id);
-                guides.idOf[devices.back()] = DeviceIdToHex(record);
+                guides.idOf[label] = DeviceIdToHex(record);
             }
             break;
         }
@@ -538,6 +580,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 5:
             form = PadsExpected::Plain;
+            guides.ForgetTold();
             extension->Shutdown();
             break;
         case 6: {
@@ -596,6 +639,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         default: AdvanceDrivenClock(static_cast<std::int64_t>(input.Byte()) * 4000); break;
         }
+        guides.ReadTold(*fake);
         CheckMessages(host, from, expect, asyncIdBits, form, *extension, requests, step, guides);
         CheckAccount(*fake, *extension, form);
         CheckEffects(*fake, *extension, devices, requests, step);

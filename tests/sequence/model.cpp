@@ -289,9 +289,11 @@ void Model::Apply(const Step& step) {
         std::erase(connected_, static_cast<std::size_t>(step.device));
         connected_.push_back(static_cast<std::size_t>(step.device));
         Notify(static_cast<std::size_t>(step.device), GameInputDeviceConnected);
+        TellSystemButtons(static_cast<std::size_t>(step.device));
         break;
     case Step::Disconnect:
-        std::erase(connected_, static_cast<std::size_t>(step.device));
+        // With the connected bit it is still connected: a change of its status.
+        if ((step.status & GameInputDeviceConnected) == 0) std::erase(connected_, static_cast<std::size_t>(step.device));
         Notify(static_cast<std::size_t>(step.device), step.status);
         break;
     case Step::Rename: device.name = kNames[static_cast<std::size_t>(step.name)]; break;
@@ -418,14 +420,20 @@ GameInputSystemButtons Model::SupportedSystemButtons(const Device& device) const
 }
 
 // A device presses only the system buttons it has, and tells of them only
-// while connected, to the registrations for the guide when it changed.
+// while connected (what changed while it was away, when it connects again),
+// to the registrations for the guide when it changed.
 void Model::SetSystemButtons(std::size_t device, GameInputSystemButtons buttons) {
     Device& pressed = devices_[device];
-    const GameInputSystemButtons previous = pressed.systemButtons;
     pressed.systemButtons = buttons & SupportedSystemButtons(pressed);
-    if (std::find(connected_.begin(), connected_.end(), device) == connected_.end()) return;
-    if (((pressed.systemButtons ^ previous) & 0x1) == 0) return;
-    for (const std::uint64_t token : activeSystemTokens_) pending_.push_back({token, device, pressed.systemButtons, true});
+    if (std::find(connected_.begin(), connected_.end(), device) != connected_.end()) TellSystemButtons(device);
+}
+
+void Model::TellSystemButtons(std::size_t device) {
+    Device& telling = devices_[device];
+    const GameInputSystemButtons previous = telling.systemButtonsTold;
+    telling.systemButtonsTold = telling.systemButtons;
+    if (((telling.systemButtons ^ previous) & 0x1) == 0) return;
+    for (const std::uint64_t token : activeSystemTokens_) pending_.push_back({token, device, telling.systemButtons, true});
 }
 
 void Model::SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons) {
@@ -465,19 +473,19 @@ void Model::StopInput() {
 }
 
 void Model::Init(const Step& step) {
-    // Extended reports for exactly one parameter, a Boolean holding 1.0 (true);
-    // decided by every "init", whether it then fails or not.
-    // Booleans are records of type 0 holding exactly 1.0 (true) or 0.0
-    // (false): [true] and [true, false] extended reports, [true, true]
-    // frame reports, anything else plain ones.
+    // Decided by every "init", whether it then fails or not. Booleans are
+    // records of type 0 holding exactly 1.0 (true) or 0.0 (false): [true]
+    // and [true, false] extended reports, [true, true] frame reports, either
+    // with a third Boolean, true for background input; anything else plain
+    // ones with the default focus policy.
     const auto boolean = [&](std::size_t at, double value) {
         return step.params[at].type == 0 && step.params[at].number == value;
     };
-    form_ = Form::Plain;
-    if (!step.params.empty() && step.params.size() <= 2 && boolean(0, 1.0)) {
-        if (step.params.size() == 1 || boolean(1, 0.0)) form_ = Form::Extended;
-        if (step.params.size() == 2 && boolean(1, 1.0)) form_ = Form::Frames;
-    }
+    const std::size_t count = step.params.size();
+    bool booleans = count >= 1 && count <= 3 && boolean(0, 1.0);
+    for (std::size_t at = 1; booleans && at < count; ++at) booleans = boolean(at, 0.0) || boolean(at, 1.0);
+    form_ = !booleans ? Form::Plain : count >= 2 && boolean(1, 1.0) ? Form::Frames : Form::Extended;
+    const bool backgroundInput = booleans && count == 3 && boolean(2, 1.0);
     EndAll();
     StopInput();
     const auto fail = [&](const char* what) {
@@ -488,6 +496,10 @@ void Model::Init(const Step& step) {
     if (step.failing == InitFailure::Initialize) return fail("Failed to initialize GameInput");
     gameInput_ = "gameInput" + std::to_string(++gameInputs_);
     Held(*gameInput_) = 1;
+    if (backgroundInput) {
+        GameInputCall(*gameInput_ + ".SetFocusPolicy(0x00000040)");
+        Log(kInfo, "Background input enabled");
+    }
 
     GameInputCall(*gameInput_ + ".CreateDispatcher");
     if (step.failing == InitFailure::CreateDispatcher) return fail("Failed to create dispatcher");
@@ -501,10 +513,31 @@ void Model::Init(const Step& step) {
     deviceCallbackToken_ = nextToken_++;
     activeTokens_.push_back(deviceCallbackToken_);
     tokenKinds_[deviceCallbackToken_] = kinds;
+    enumerationAnnounced_.emplace();
     for (const std::size_t device : std::vector<std::size_t>(connected_)) {
         if ((kinds & devices_[device].kinds) == 0) continue;
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
+        enumerationAnnounced_->insert(device);
         DeviceChange(device, GameInputDeviceConnected);
+    }
+    const std::set<std::size_t> announced = std::move(*enumerationAnnounced_);
+    enumerationAnnounced_.reset();
+    // What the enumeration did not announce left while nobody listened: an
+    // entry of a kind it announces (a gamepad always, every kind when
+    // extended) whose device object it did not name leaves, in order.
+    for (auto entry = registry_.begin(); entry != registry_.end();) {
+        const bool covered = Extended() || entry->kind == Kind::Gamepad;
+        entry = covered && announced.count(entry->device) == 0 ? Remove(entry) : entry + 1;
+    }
+    // Another object announced under the id of an entry whose own object had
+    // not been announced by then connects now, in the order announced; the
+    // reference held for it meanwhile goes after.
+    const std::vector<std::size_t> again = std::move(announcedAgain_);
+    announcedAgain_.clear();
+    for (const std::size_t device : again) {
+        DeviceChange(device, GameInputDeviceConnected);
+        GameInputCall(devices_[device].label + ".Release");
+        --Held(devices_[device].label);
     }
     // Extended reports' home button: its callback next, for every device,
     // the guide alone; its failure is only logged.
@@ -538,7 +571,14 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
     const auto registered = std::find_if(registry_.begin(), registry_.end(),
                                          [&](const Entry& entry) { return entry.idText == info.idText; });
     if ((status & GameInputDeviceConnected) != 0) {
-        if (registered != registry_.end()) return;
+        if (registered != registry_.end()) {
+            if (enumerationAnnounced_ && enumerationAnnounced_->count(registered->device) == 0) {
+                GameInputCall(info.label + ".AddRef");
+                ++Held(info.label);
+                announcedAgain_.push_back(device);
+            }
+            return;
+        }
         // The first kind the device supports now: gamepad, racing wheel,
         // flight stick, arcade stick, then any controller bit; else it is no controller.
         Kind kind;
@@ -570,15 +610,19 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
         return;
     }
     if (registered == registry_.end()) return;
-    EndEffect(*registered, "preempted");
-    Log(kInfo, "Device index " + std::to_string(registered->index) + " disconnected: '" + registered->displayName +
-                   "' (" + registered->idText + ")");
-    if (registered->reported) SendNumberEvent("gamepad-disconnected", "index", registered->index);
-    DropLastReading(*registered);
-    const std::string& holder = devices_[registered->device].label;
+    Remove(registered);
+}
+
+std::vector<Model::Entry>::iterator Model::Remove(std::vector<Entry>::iterator entry) {
+    EndEffect(*entry, "preempted");
+    Log(kInfo, "Device index " + std::to_string(entry->index) + " disconnected: '" + entry->displayName + "' (" +
+                   entry->idText + ")");
+    if (entry->reported) SendNumberEvent("gamepad-disconnected", "index", entry->index);
+    DropLastReading(*entry);
+    const std::string& holder = devices_[entry->device].label;
     GameInputCall(holder + ".Release");
     --Held(holder);
-    registry_.erase(registered);
+    return registry_.erase(entry);
 }
 
 void Model::Poll() {
@@ -612,9 +656,12 @@ void Model::Poll() {
             const Device& device = devices_[entry.device];
             const GameInputKind readingKind = kReadingKinds[static_cast<std::size_t>(entry.kind)];
             GameInputCall(*gameInput_ + ".GetCurrentReading(" + Hex32(readingKind) + ", " + device.label + ")");
-            // The stand-in has no reading of a kind its newest does not hold.
+            // The stand-in has no reading of a device that is not connected
+            // (0x838A0001), nor of a kind its newest does not hold (0x838A0003).
+            const bool connected = std::find(connected_.begin(), connected_.end(), entry.device) != connected_.end();
             const GameInputResult readingResult =
                 device.readingResult < 0 ? device.readingResult
+                : !connected             ? static_cast<GameInputResult>(0x838A0001)
                 : device.readings.empty() || (device.readings.back().kinds & readingKind) == 0
                     ? static_cast<GameInputResult>(0x838A0003)
                     : 0;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ private:
         int gamepadInfo = 0;  // index into kGamepadInfos
         std::optional<GameInputSystemButtons> supportedSystemButtons{};  // none set: the guide for a gamepad
         GameInputSystemButtons systemButtons = 0;  // held down now
+        GameInputSystemButtons systemButtonsTold = 0;  // as the stand-in last reported them
         // From its first connection on: one at it, then one at every change
         // of its state or kinds.
         std::vector<Reading> readings;
@@ -121,8 +123,11 @@ private:
     void Poll();
     void StopInput();
     void DeviceChange(std::size_t device, GameInputDeviceStatus status);
+    // As a disconnection takes an entry out; the entry after it.
+    std::vector<Entry>::iterator Remove(std::vector<Entry>::iterator entry);
     void SystemButtonsChange(std::size_t device, GameInputSystemButtons buttons);
     void SetSystemButtons(std::size_t device, GameInputSystemButtons buttons);
+    void TellSystemButtons(std::size_t device);
     // The gamepad info the stand-in hands out for the device now; null for none.
     const GameInputGamepadInfo* GamepadInfoOf(const Device& device) const;
     GameInputSystemButtons SupportedSystemButtons(const Device& device) const;
@@ -171,6 +176,10 @@ private:
     std::uint64_t deviceCallbackToken_ = 0;
     std::uint64_t systemButtonToken_ = 0;  // 0: none registered
     std::vector<Entry> registry_;
+    // While a registration enumerates: the devices it announced so far, and
+    // those announced under the id of an entry whose own object it had not.
+    std::optional<std::set<std::size_t>> enumerationAnnounced_;
+    std::vector<std::size_t> announcedAgain_;
     std::int64_t now_ = 0;  // the driven clock, microseconds
     // What the last "init" asked for, until Shutdown.
     enum class Form { Plain, Extended, Frames } form_ = Form::Plain;

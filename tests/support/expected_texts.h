@@ -93,9 +93,13 @@ inline std::string Frame(const std::string& axes, const std::string& buttons, st
     return "{\"axes\":" + axes + ",\"buttons\":" + buttons + ",\"timestamp\":" + std::to_string(timestamp) + "}";
 }
 
-// The log line of a connection, as the host gets it.
+// The log lines of a connection and a disconnection, as the host gets them.
 inline std::string ConnectedLine(int index, const std::string& name, std::uint8_t fill) {
     return "[GameInput] Device index " + std::to_string(index) + " connected: '" + name + "' (" + IdText(fill) + ")";
+}
+inline std::string DisconnectedLine(int index, const std::string& name, std::uint8_t fill) {
+    return "[GameInput] Device index " + std::to_string(index) + " disconnected: '" + name + "' (" + IdText(fill) +
+           ")";
 }
 
 enum class PadsExpected { Plain, Extended, Frames, AsEachPadSays };

@@ -1,6 +1,6 @@
 #include "json_values.h"
 
-#include "gameinput/gamepad_encoding.h"
+#include "gameinput/pad_reading.h"
 
 std::string ToJsonText(const JsonValue& document) {
     const JsonString text = WriteJsonText(document);
@@ -11,7 +11,7 @@ JsonValue EncodeGamepad(const DeviceEntry& entry, const GameInputGamepadState& s
     PadValues values;
     ReadGamepadValues(entry, form, state, values);
     JsonValue pad(JsonValue::value_t::object);
-    EncodePad(entry, values, form, nullptr, pad);
+    EncodePad(entry, values, form, nullptr, nullptr, pad);
     return pad;
 }
 

@@ -13,6 +13,7 @@ import {
   type MessageParameter,
   type VibrationResult,
 } from "zarvel-gameinput-page";
+import { hostTransport, type HostPageApi } from "zarvel-gameinput-page/host-transport.js";
 import { createReplay, parseRecording, type RecordingLine } from "zarvel-gameinput-page/replay.js";
 
 declare const hostApi: {
@@ -113,6 +114,10 @@ window.addEventListener("gamepadrawinputchanged", (event) => {
 framed.addEventListener("gamepadconnected", (event: GamepadRawInputEvent) => console.log(event.axesChanged));
 // @ts-expect-error inputFrames is a Boolean
 connectGamepads(transport, { inputFrames: 1 });
+// Input while another window has the focus, with every frame.
+connectGamepads(transport, { backgroundInput: true, inputFrames: true }).close();
+// @ts-expect-error backgroundInput is a Boolean
+connectGamepads(transport, { backgroundInput: "yes" });
 gamepads.close();
 
 // navigator.getGamepads() after install(): the browser's Gamepad, with the
@@ -133,3 +138,10 @@ connectGamepads(transport, { initTimeout: "3s" });
 const replay = createReplay(parseRecording('{"t":0,"kind":"log"}'), { onLine: (line: RecordingLine) => console.log(line.t) });
 const replayed: GamepadTransport = replay.transport;
 void replay.advanceTo(replay.end).then(() => console.log(replay.done, replay.time, replayed));
+
+// The host adapter, from the package's own entry for it.
+declare const pageApi: HostPageApi;
+const overHost: GamepadTransport = hostTransport(pageApi);
+// @ts-expect-error the adapter needs the host's page API
+hostTransport({});
+connectGamepads(overHost).close();
