@@ -22,7 +22,7 @@ void WrapperExtension::StopInput() {
     gameInput.Reset();
 }
 
-void WrapperExtension::StartInput(double asyncId) {
+void WrapperExtension::StartInput(double asyncId, bool backgroundInput) {
     StopInput();  // an earlier start, if any, goes first, and its effects end
 
     const auto fail = [&](const char* what, GameInputResult result) {
@@ -33,6 +33,13 @@ void WrapperExtension::StartInput(double asyncId) {
     GameInputResult result = platform::GameInputInitialize(kIGameInputId, reinterpret_cast<void**>(gameInput.Out()));
     if (result < 0) {
         return fail("Failed to initialize GameInput", result);
+    }
+    // The guide and share buttons keep the default, so that the system's own
+    // overlay keeps them. A new object has the default: an "init" that does
+    // not ask leaves it.
+    if (backgroundInput) {
+        gameInput->SetFocusPolicy(GameInputEnableBackgroundInput);
+        Log("Background input enabled", LogLevel::Info);
     }
     result = gameInput->CreateDispatcher(dispatcher.Out());
     if (result < 0) {
@@ -47,10 +54,13 @@ void WrapperExtension::StartInput(double asyncId) {
     // enumeration does not announce has gone.
     const GameInputKind kinds = IsExtended(reportForm) ? kExtendedRegistrationKinds : GameInputKindGamepad;
     for (DeviceEntry& entry : devices) entry.announced = false;
+    enumerating = true;
     result = gameInput->RegisterDeviceCallback(nullptr, kinds, GameInputDeviceConnected,
                                                GameInputBlockingEnumeration, this, OnDeviceCallback,
                                                &deviceCallbackToken);
+    enumerating = false;
     if (result < 0) {
+        devicesAnnouncedAgain.clear();  // their entries stay, as everything does after a failed registration
         return fail("Failed to register device callback", result);
     }
     RemoveDevicesNotAnnounced();

@@ -42,15 +42,17 @@ bool IsBoolean(const MessageParam& param, bool value) {
 
 }  // namespace
 
-ReportForm RequestedReportForm(std::uint64_t paramCount, const MessageParam* params) {
-    // Anything else, false or another type or more than two, keeps the plain form.
-    if (params == nullptr || paramCount == 0 || paramCount > 2 || !IsBoolean(params[0], true)) {
-        return ReportForm::Plain;
+InitRequest RequestedInit(std::uint64_t paramCount, const MessageParam* params) {
+    // Anything else, false first, another type anywhere or more than three,
+    // keeps the plain form and the default focus policy.
+    if (params == nullptr || paramCount == 0 || paramCount > 3 || !IsBoolean(params[0], true)) {
+        return {};
     }
-    if (paramCount == 1 || IsBoolean(params[1], false)) {
-        return ReportForm::Extended;
+    for (std::uint64_t at = 1; at < paramCount; ++at) {
+        if (!IsBoolean(params[at], true) && !IsBoolean(params[at], false)) return {};
     }
-    return IsBoolean(params[1], true) ? ReportForm::Frames : ReportForm::Plain;
+    const ReportForm form = paramCount >= 2 && IsBoolean(params[1], true) ? ReportForm::Frames : ReportForm::Extended;
+    return {form, paramCount == 3 && IsBoolean(params[2], true)};
 }
 
 namespace {
@@ -87,9 +89,11 @@ void WrapperExtension::DispatchPageMessage(const char* messageId, std::uint64_t 
         }
         // Each handler reads the parameters it takes; polls never read theirs.
         switch (known.message) {
-        case PageMessage::Init:
-            reportForm = RequestedReportForm(paramCount, params);
-            return StartInput(asyncId);
+        case PageMessage::Init: {
+            const InitRequest request = RequestedInit(paramCount, params);
+            reportForm = request.form;
+            return StartInput(asyncId, request.backgroundInput);
+        }
         case PageMessage::PollGamepadState:
             return PollGamepadState();
         case PageMessage::PlayEffect:

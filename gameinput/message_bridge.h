@@ -51,11 +51,17 @@ private:
     Entries entries_;
 };
 
-// The report form the parameters of an "init" ask for, by exact Boolean
-// records (a Boolean holding 1.0 is true, 0.0 false): [true] and
-// [true, false] extended reports, [true, true] frame reports, anything else
-// plain ones. Reads no record beyond the second, and none when there are more.
-ReportForm RequestedReportForm(std::uint64_t paramCount, const MessageParam* params);
+// What the parameters of an "init" ask for, by exact Boolean records (a
+// Boolean holding 1.0 is true, 0.0 false): [true] and [true, false] extended
+// reports, [true, true] frame reports, either with a third Boolean, true for
+// input while the process does not have the focus (false is the same as none);
+// anything else plain reports with GameInput's default. Reads no record
+// beyond the third, and none when there are more.
+struct InitRequest {
+    ReportForm form = ReportForm::Plain;
+    bool backgroundInput = false;
+};
+InitRequest RequestedInit(std::uint64_t paramCount, const MessageParam* params);
 
 // One record per entry, in the map's order, pointing into the map's names and
 // texts: valid only while the map is unchanged. Replies to effect requests

@@ -5,8 +5,10 @@
 namespace {
 
 const char kSimulatorUsage[] =
-    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports | --frames] [SCENARIO_FILE]\n"
+    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports | --frames] [--background-input]\n"
+    "               [SCENARIO_FILE]\n"
     "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports | --frames]\n"
+    "               [--background-input]\n"
     "  Runs the module as the host application does and prints what the page receives.\n"
     "  SCENARIO_FILE  timed steps of game controllers (default: scenarios/default.scenario beside the program)\n"
     "  --live         no scenario: the module finds the machine's own GameInput runtime\n"
@@ -16,11 +18,13 @@ const char kSimulatorUsage[] =
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
     "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
     "  --frames       ask for frame reports: every input frame between two polls, each shown at its own time\n"
+    "  --background-input  ask for input while the window does not have the focus (\"init\" with a third true)\n"
     "  Exit status: 0 done, 1 module not loadable, 2 bad command line or scenario,\n"
     "  3 (--live) \"init\" answered false.\n";
 
 const char kLiveCheckUsage[] =
     "usage: zarvel-gameinput-check [--seconds N] [--rate POLLS_PER_SECOND] [--json] [--plain-reports | --frames]\n"
+    "                              [--background-input]\n"
     "  Loads zarvel-gameinput.dll from this program's folder as the host application does,\n"
     "  starts GameInput and shows the game controllers: press buttons, move sticks; Ctrl+C ends.\n"
     "  --seconds N    poll for N seconds (default: until Ctrl+C)\n"
@@ -28,6 +32,7 @@ const char kLiveCheckUsage[] =
     "  --json         one JSON object a line instead of the readable form\n"
     "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
     "  --frames       ask for frame reports: a line for every reading between two polls, changed or not\n"
+    "  --background-input  ask for input while this window does not have the focus\n"
     "  Exit status: 0 GameInput started, 1 the DLL could not be loaded, 2 bad command line,\n"
     "  3 GameInput could not be started (the log line before says why, the lines after what to do).\n";
 
@@ -73,6 +78,8 @@ Options ParseCommandLine(const std::vector<std::string>& arguments, Program prog
             options.plainReports = true;
         } else if (argument == "--frames") {
             options.frames = true;
+        } else if (argument == "--background-input") {
+            options.backgroundInput = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--rate") {
@@ -92,6 +99,9 @@ Options ParseCommandLine(const std::vector<std::string>& arguments, Program prog
     }
     if (options.plainReports && options.frames) {
         throw UsageError("--plain-reports and --frames ask for two forms of report: one of them");
+    }
+    if (options.plainReports && options.backgroundInput) {
+        throw UsageError("--background-input comes with extended or frame reports, not --plain-reports");
     }
     if (!options.live && options.seconds) {
         throw UsageError("--seconds is for --live; a scenario ends at its end step");

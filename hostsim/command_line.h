@@ -17,6 +17,7 @@ struct Options {
     double rate = 60.0;     // polls per second
     bool plainReports = false;  // "init" without the parameter that asks for extended reports
     bool frames = false;        // "init" asks for frame reports: extended ones with input frames
+    bool backgroundInput = false;  // "init" asks for input while the process does not have the focus
     std::optional<double> seconds;            // live: how long to poll; until Ctrl+C when absent
     std::optional<std::string> scenarioPath;  // the default scenario beside the program when absent
     bool help = false;

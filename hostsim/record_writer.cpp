@@ -108,6 +108,9 @@ std::string Body(const Record& record) {
     if (kind == "runtime") {
         return Runtime(record);
     }
+    if (kind == "focus") {
+        return "focus " + Text(record["state"]);
+    }
     if (kind != "page-sends" && kind != "message") {
         // A kind this writer does not know: its name and the rest as JSON.
         Record rest = record;

@@ -1,7 +1,7 @@
 // The simulator's output: one record for everything the host sees, written
 // as a JSON object a line or as a readable line. Records are JSON objects
-// with "kind" ("host", "log", "page-sends", "message", "rumble", and live
-// "runtime") and "t", the scenario time in milliseconds.
+// with "kind" ("host", "log", "page-sends", "message", "rumble", "focus", and
+// live "runtime") and "t", the scenario time in milliseconds.
 #pragma once
 
 #include "report_changes.h"

@@ -243,6 +243,15 @@ constexpr SensorStepForm kSensorSteps[] = {
      GameInputSensorsOrientation, "orientation", 4, 1.0},
 };
 
+struct FocusName {
+    std::string_view name;
+    bool hasFocus;
+};
+constexpr FocusName kFocusChanges[] = {
+    {"lost", false},
+    {"back", true},
+};
+
 constexpr double kLongestScenarioMs = 86400000.0;
 // The fastest a device reports: USB's fastest polling.
 constexpr double kMostReportsPerSecond = 8000.0;
@@ -858,6 +867,11 @@ private:
     void ParseTilt(double time) { ParseSensorStep(time, SensorValue::Acceleration); }
     void ParseOrientation(double time) { ParseSensorStep(time, SensorValue::Orientation); }
 
+    void ParseFocus(double time) {
+        Usage("focus lost|back", 1, 1);
+        Add(time, FocusStep{Named(kFocusChanges, args_[0], "focus change").hasFocus});
+    }
+
     void ParsePress(double time) { ParseButtons(time, true); }
     void ParseRelease(double time) { ParseButtons(time, false); }
     void ParseFail(double time) { ParseResult(time, true); }
@@ -937,6 +951,7 @@ const Parser::StepName Parser::kSteps[] = {
     {"turn", &Parser::ParseTurn},
     {"tilt", &Parser::ParseTilt},
     {"orientation", &Parser::ParseOrientation},
+    {"focus", &Parser::ParseFocus},
     {"play-effect", &Parser::ParsePlayEffect},
     {"reset-effects", &Parser::ParseResetEffects},
     {"end", &Parser::ParseEnd},

@@ -129,9 +129,14 @@ struct SendStep {
     double asyncId;
     std::vector<PageParam> params;
 };
+// The host application's window loses the focus (another window was clicked)
+// or gets it back: the process has it or not, as GameInput's focus policy sees it.
+struct FocusStep {
+    bool hasFocus;
+};
 
 using StepAction = std::variant<ConnectStep, DisconnectStep, ButtonsStep, StickStep, TriggerStep, AxisStep, SwitchStep,
-                                ResultStep, SendStep, ReportsStep, SensorStep>;
+                                ResultStep, SendStep, ReportsStep, SensorStep, FocusStep>;
 
 struct Step {
     double timeMs;

@@ -234,6 +234,7 @@ void ScenarioPlayer::Apply(const Step& step) {
                        }
                    },
                    [&](const SendStep&) {},  // the page's: at the tick
+                   [&](const FocusStep& focus) { gameInput_.SetFocus(focus.hasFocus); },
                },
                step.action);
 }
@@ -264,9 +265,11 @@ std::optional<double> ScenarioPlayer::NextReportMs(std::size_t pad) const {
     return rate.fromMs + static_cast<double>(rate.made) * 1000.0 / rate.hz;
 }
 
-void ScenarioPlayer::Play(std::size_t tick, const std::function<void(const SendStep&)>& send) {
+void ScenarioPlayer::Play(std::size_t tick, const std::function<void(const SendStep&)>& send,
+                          const std::function<void(const FocusStep&)>& focus) {
     const double nowMs = TickTimeMs(tick);
     std::vector<const SendStep*> messages;
+    std::vector<const FocusStep*> focusChanges;
     // Everything up to this tick, earliest first: a step before a reading of the same time.
     for (;;) {
         const bool stepDue = nextStep_ < scenario_.steps.size() && TickOf(scenario_.steps[nextStep_].timeMs) <= tick;
@@ -287,6 +290,7 @@ void ScenarioPlayer::Play(std::size_t tick, const std::function<void(const SendS
             }
             const double atMs = StepTimeMs(step, tick);
             SetDrivenClock(std::llround(atMs * 1000.0));
+            if (const auto* change = std::get_if<FocusStep>(&step.action)) focusChanges.push_back(change);
             const std::optional<std::size_t> pad = PadOfStep(step);
             if (pad) MoveTo(*pad, atMs);  // a new motion starts from where the control is now
             Apply(step);
@@ -313,4 +317,7 @@ void ScenarioPlayer::Play(std::size_t tick, const std::function<void(const SendS
     }
     SetDrivenClock(std::llround(nowMs * 1000.0));
     for (const SendStep* message : messages) send(*message);
+    if (focus) {
+        for (const FocusStep* change : focusChanges) focus(*change);
+    }
 }

@@ -33,8 +33,10 @@ public:
     // time in file order, then the readings of pads that report at a rate),
     // each at its own time, and moves sticks, triggers and axes to where
     // they are at this tick's time; the driven clock is then at that time.
-    // Page messages of the scenario due by then go to `send`, in file order.
-    void Play(std::size_t tick, const std::function<void(const SendStep&)>& send);
+    // Page messages of the scenario due by then go to `send`, in file order,
+    // and after them its focus changes, which the output marks, to `focus`.
+    void Play(std::size_t tick, const std::function<void(const SendStep&)>& send,
+              const std::function<void(const FocusStep&)>& focus = {});
 
 private:
     // A stick axis, trigger or other axis on its way to a target.

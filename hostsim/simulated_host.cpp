@@ -158,6 +158,12 @@ void SimulatedHost::HostLog(LogLevel level, const char* text) {
     writer_.Write(record);
 }
 
+void SimulatedHost::FocusChanged(bool hasFocus) {
+    Record record = Stamped("focus");
+    record["state"] = hasFocus ? "back" : "lost";
+    writer_.Write(record);
+}
+
 void SimulatedHost::UnusedSlot(int slot) {
     Record record = Stamped("host");
     record["call"] = "HostSlot" + std::to_string(slot);

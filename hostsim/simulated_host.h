@@ -52,6 +52,9 @@ public:
     // The module has no business here; shown so that it cannot go unseen.
     void UnusedSlot(int slot) override;
 
+    // The host application's window lost the focus or got it back.
+    void FocusChanged(bool hasFocus);
+
     // The Boolean "isOk" of the reply to this async id; none before it came.
     std::optional<bool> ReplyIsOk(double asyncId) const;
     // The text of the last line the module logged at Error; "" before any.
@@ -88,10 +91,13 @@ inline double PrintedTimeMs(std::size_t tick, double pollsPerSecond) {
 }
 
 // As the page companion does, "init" asks for extended reports (one Boolean
-// true) unless told to ask for plain ones (none) or frame reports (two).
-inline std::vector<MessageParam> InitParams(bool plainReports, bool frames = false) {
+// true) unless told to ask for plain ones (none) or frame reports (two); a
+// third Boolean true asks for background input too.
+inline std::vector<MessageParam> InitParams(bool plainReports, bool frames = false, bool backgroundInput = false) {
     if (plainReports) return {};
     const MessageParam yes{MessageParamType::Boolean, 0, 1.0, nullptr};
+    const MessageParam no{MessageParamType::Boolean, 0, 0.0, nullptr};
+    if (backgroundInput) return {yes, frames ? yes : no, yes};
     if (frames) return {yes, yes};
     return {yes};
 }

@@ -54,7 +54,8 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         }
         host.DeliverPageMessage(*extension, message.messageId, message.asyncId, params);
     };
-    const std::vector<MessageParam> initParams = InitParams(options.plainReports, options.frames);
+    const std::vector<MessageParam> initParams = InitParams(options.plainReports, options.frames, options.backgroundInput);
+    const auto focus = [&](const FocusStep& change) { host.FocusChanged(change.hasFocus); };
     const std::size_t polls = player.PollCount();
     for (std::size_t tick = 0; tick <= polls; ++tick) {
         if (!options.fast) {
@@ -63,7 +64,7 @@ bool Play(const Scenario& scenario, const Options& options, WrapperExtInitFuncti
         host.SetTime(PrintedTimeMs(tick, options.rate));
         // The module's clock is scenario time too, so effects end at the same
         // poll in every run; the player leaves it at the tick's time.
-        player.Play(tick, send);
+        player.Play(tick, send, focus);
         if (tick == 0) {
             host.DeliverPageMessage(*extension, IdOf(PageMessage::Init), kInitAsyncId, initParams);
         } else {

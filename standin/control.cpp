@@ -65,6 +65,7 @@ void Runtime::Connect(FakeDevice device) {
     FakeDeviceObject* const found = Find(device);
     if (found == nullptr) return;
     if (found->history.empty()) MakeReadings(*found, Input::All);  // its readings start here
+    if (!focused_) MakeReadings(*found, Input::All, ReadBy::DefaultPolicy, true);  // at rest to the default policy
     std::erase(connected_, found);
     connected_.push_back(found);
     Notify(found, GameInputDeviceConnected, 0);
@@ -187,6 +188,12 @@ void Runtime::TellSystemButtons(FakeDeviceObject& device) {
     const GameInputSystemButtons previous = device.systemButtonsTold;
     device.systemButtonsTold = device.systemButtons;
     NotifySystemButtons(&device, device.systemButtons, previous);
+}
+
+void Runtime::SetDeviceFamily(FakeDevice device, std::int32_t family) {
+    if (FakeDeviceObject* const found = Find(device)) {
+        found->SetDeviceFamily(family);
+    }
 }
 
 void Runtime::SetDeviceResult(FakeDevice device, FakeOperation operation, GameInputResult result) {

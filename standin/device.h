@@ -27,6 +27,7 @@ public:
 
     void SetRumbleMotors(std::uint32_t motors) { info_.supportedRumbleMotors = motors; }
     void SetUsbIds(std::uint16_t vendorId, std::uint16_t productId);
+    void SetDeviceFamily(std::int32_t family) { info_.deviceFamily = family; }
     void SetDisplayName(const char* displayName);
     void SetSupportedInput(GameInputKind kinds);
     GameInputKind SupportedInput() const { return info_.supportedInput; }

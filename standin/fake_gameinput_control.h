@@ -230,6 +230,24 @@ public:
     // reading holds every kind of the device.
     virtual void SetSensorsApart(FakeDevice device, bool apart) = 0;
 
+    // Added after those: the focus. Whether the process has the focus: true
+    // until set (Reset sets it back). While it has none, a GameInput object
+    // whose focus policy (SetFocusPolicy) lacks GameInputEnableBackgroundInput
+    // reads every device at rest: at the loss, and at a connection while
+    // unfocused, a device gets a reading of neutral states (zeros, hats
+    // centred, counts kept) that only such objects read, and the readings
+    // made while unfocused only the other objects read; at the return it
+    // gets a reading of its states as they are, which only the former read
+    // (the others have them already). A system-button callback of an object
+    // whose policy lacks a button's background bit
+    // (GameInputEnableBackgroundGuideButton, ...ShareButton) hears nothing of
+    // that button while unfocused: at the loss it hears a held one come up,
+    // at the return go down again.
+    virtual void SetFocus(bool hasFocus) = 0;
+    // The deviceFamily of the device's record (GameInputDeviceInfo); 0,
+    // unknown, until set.
+    virtual void SetDeviceFamily(FakeDevice device, std::int32_t family) = 0;
+
 protected:
     ~FakeGameInputControl() = default;
 };

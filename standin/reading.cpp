@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace standin {
@@ -14,9 +15,11 @@ std::uint32_t Capped(std::uint32_t count) { return std::min(count, kFakeControll
 }  // namespace
 
 void FakeReadingObject::Take(std::uint64_t serial, std::uint64_t timestamp,
-                             const GameInputResult (&results)[kFakeOperationCount], GameInputKind holds) {
+                             const GameInputResult (&results)[kFakeOperationCount], GameInputKind holds,
+                             ReadBy by) {
     serial_ = serial;
     timestamp_ = timestamp;
+    by_ = by;
     const DeviceStates& from = device_.states;
     deviceKinds_ = device_.SupportedInput();
     states_.kinds = deviceKinds_ & holds;
@@ -40,6 +43,18 @@ void FakeReadingObject::Take(std::uint64_t serial, std::uint64_t timestamp,
         std::memcpy(to.buttons, controls.buttons, Capped(controls.buttonCount));
         std::memcpy(to.switches, controls.switches, Capped(controls.switchCount) * sizeof *to.switches);
     }
+}
+
+void FakeReadingObject::Neutralize() {
+    states_.gamepad = {};
+    states_.racingWheel = {};
+    states_.flightStick = {};
+    states_.arcadeStick = {};
+    states_.sensors = {};
+    FakeControllerState& controls = states_.controller;
+    std::fill(std::begin(controls.axes), std::end(controls.axes), 0.0f);
+    std::fill(std::begin(controls.buttons), std::end(controls.buttons), std::uint8_t{0});
+    std::fill(std::begin(controls.switches), std::end(controls.switches), GameInputSwitchCenter);
 }
 
 GameInputKind FakeReadingObject::GetInputKind() {

@@ -14,9 +14,12 @@ public:
 
     // The device's states and kinds now, which of its kinds it holds, which
     // typed calls may answer (those the device and the runtime's scripted
-    // results allow now), and its place in order and time.
+    // results allow now), and its place in order and time; who reads it.
     void Take(std::uint64_t serial, std::uint64_t timestamp, const GameInputResult (&results)[kFakeOperationCount],
-              GameInputKind holds);
+              GameInputKind holds, ReadBy by);
+    // Its states at rest, as a runtime reads a device to a process without the focus.
+    void Neutralize();
+    bool ReadableBy(bool background) const { return Reads(by_, background); }
 
     std::uint64_t Serial() const { return serial_; }
     std::uint64_t Timestamp() const { return timestamp_; }
@@ -59,6 +62,7 @@ private:
     GameInputKind deviceKinds_ = 0;
     std::uint64_t serial_ = 0;     // later readings have greater ones
     std::uint64_t timestamp_ = 0;  // microseconds
+    ReadBy by_ = ReadBy::All;
 };
 
 }  // namespace standin

@@ -46,7 +46,7 @@ public:
             return "GetCurrentReading(" + Hex32(inputKind) + ", " +
                    (device != nullptr ? fakeDevice->Label() : std::string("null")) + ")";
         });
-        return TheRuntime().CurrentReading(inputKind, fakeDevice, reading);
+        return TheRuntime().CurrentReading(inputKind, fakeDevice, reading, policy_);
     }
     GameInputResult GetNextReading(IGameInputReading* referenceReading, GameInputKind inputKind,
                                    IGameInputDevice* device, IGameInputReading** reading) override {
@@ -58,7 +58,7 @@ public:
                    ", " + Hex32(inputKind) + ", " + (device != nullptr ? fakeDevice->Label() : std::string("null")) +
                    ")";
         });
-        return TheRuntime().NextReading(referenceReading, inputKind, fakeDevice, reading);
+        return TheRuntime().NextReading(referenceReading, inputKind, fakeDevice, reading, policy_);
     }
     void GameInputSlot6() override { Unexpected(6); }
     void GameInputSlot7() override { Unexpected(7); }
@@ -83,7 +83,8 @@ public:
                    ", " + Hex32(buttonFilter) + ", " + (context == nullptr ? "null" : "context") + ", " +
                    (callbackFunc == nullptr ? "null" : "callback") + ")";
         });
-        return TheRuntime().RegisterSystemButtons(fakeDevice, buttonFilter, context, callbackFunc, callbackToken);
+        return TheRuntime().RegisterSystemButtons(fakeDevice, buttonFilter, context, callbackFunc, callbackToken,
+                                                  &policy_);
     }
     void GameInputSlot10() override { Unexpected(10); }
     void GameInputSlot11() override { Unexpected(11); }
@@ -95,6 +96,15 @@ public:
         TheRuntime().Use(account_, "CreateDispatcher");
         return TheRuntime().CreateDispatcher(dispatcher);
     }
+    void GameInputSlot14() override { Unexpected(14); }
+    void GameInputSlot15() override { Unexpected(15); }
+    void SetFocusPolicy(GameInputFocusPolicy policy) override {
+        TheRuntime().Use(account_, [&] { return "SetFocusPolicy(" + Hex32(policy) + ")"; });
+        policy_ = policy;
+    }
+
+private:
+    GameInputFocusPolicy policy_ = GameInputDefaultFocusPolicy;  // each object's own
 };
 
 }  // namespace
@@ -176,7 +186,8 @@ GameInputResult Runtime::Register(GameInputKind kinds, void* context, GameInputD
 }
 
 GameInputResult Runtime::RegisterSystemButtons(FakeDeviceObject* device, GameInputSystemButtons filter, void* context,
-                                               GameInputSystemButtonCallback callback, GameInputCallbackToken* token) {
+                                               GameInputSystemButtonCallback callback, GameInputCallbackToken* token,
+                                               const GameInputFocusPolicy* policy) {
     const GameInputResult result = Result(FakeOperation::RegisterSystemButtonCallback);
     if (result < 0) {
         return result;
@@ -184,7 +195,7 @@ GameInputResult Runtime::RegisterSystemButtons(FakeDeviceObject* device, GameInp
     // Tokens are counted with the device callbacks': one sequence for the runtime.
     const GameInputCallbackToken issued = nextToken_++;
     *token = issued;
-    systemButtonRegistrations_.push_back({issued, device, filter, context, callback, true});
+    systemButtonRegistrations_.push_back({issued, device, filter, context, callback, true, policy});
     return 0;
 }
 
@@ -237,7 +248,8 @@ GameInputResult Runtime::ReadingResult(const char* call, FakeOperation operation
     return result >= 0 && device != nullptr ? device->*deviceResult : result;
 }
 
-GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading) {
+GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading,
+                                       GameInputFocusPolicy policy) {
     const bool sensors = kind == GameInputKindSensors;
     const GameInputResult result =
         ReadingResult("GetCurrentReading", sensors ? FakeOperation::GetCurrentSensorsReading : FakeOperation::GetCurrentReading,
@@ -252,13 +264,15 @@ GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* de
         return kGameInputDeviceDisconnected;  // a device that left keeps its object, not its readings
     }
     // A kind the device no longer supports has no current reading, though
-    // older readings hold it.
+    // older readings hold it. Of the others, the newest this object's policy reads.
     const std::vector<FakeReadingObject*>& history = device->history;
     if (history.empty() || (kind & history.back()->DeviceKinds()) == 0) {
         return kGameInputReadingNotFound;
     }
-    const auto newest = std::find_if(history.rbegin(), history.rend(),
-                                     [&](const FakeReadingObject* r) { return (r->Kinds() & kind) != 0; });
+    const bool background = ReadsInBackground(policy);
+    const auto newest = std::find_if(history.rbegin(), history.rend(), [&](const FakeReadingObject* r) {
+        return (r->Kinds() & kind) != 0 && r->ReadableBy(background);
+    });
     if (newest == history.rend()) {
         return kGameInputReadingNotFound;
     }
@@ -267,7 +281,7 @@ GameInputResult Runtime::CurrentReading(GameInputKind kind, FakeDeviceObject* de
 }
 
 GameInputResult Runtime::NextReading(IGameInputReading* reference, GameInputKind kind, FakeDeviceObject* device,
-                                     IGameInputReading** next) {
+                                     IGameInputReading** next, GameInputFocusPolicy policy) {
     auto* from = static_cast<FakeReadingObject*>(reference);
     if (from != nullptr && Unheld(from->account())) {
         Fault(from->Label() + " passed to GetNextReading with no reference held");
@@ -290,13 +304,15 @@ GameInputResult Runtime::NextReading(IGameInputReading* reference, GameInputKind
     if (history.empty() || from->Serial() < history.front()->Serial()) {
         return kGameInputReferenceReadingTooOld;
     }
+    const bool background = ReadsInBackground(policy);
     auto later = std::upper_bound(history.begin(), history.end(), from->Serial(),
                                   [](std::uint64_t serial, const FakeReadingObject* r) { return serial < r->Serial(); });
+    later = std::find_if(later, history.end(), [&](const FakeReadingObject* r) { return r->ReadableBy(background); });
     if (later != history.end() && Now() - static_cast<std::int64_t>((*later)->Timestamp()) > kFakeHistoryMicroseconds) {
         return kGameInputReferenceReadingTooOld;
     }
     for (; later != history.end(); ++later) {
-        if (((*later)->Kinds() & kind) != 0) {
+        if ((*later)->ReadableBy(background) && ((*later)->Kinds() & kind) != 0) {
             *next = HandOut(*later);
             return 0;
         }
@@ -305,17 +321,23 @@ GameInputResult Runtime::NextReading(IGameInputReading* reference, GameInputKind
 }
 
 void Runtime::MakeReadings(FakeDeviceObject& device, Input input) {
+    MakeReadings(device, input, focused_ ? ReadBy::All : ReadBy::BackgroundInput, false);
+}
+
+void Runtime::MakeReadings(FakeDeviceObject& device, Input input, ReadBy by, bool neutral) {
     constexpr GameInputKind kEvery = ~GameInputKind{0};
     const GameInputKind kinds = device.SupportedInput();
     if (!device.sensorsApart || (kinds & GameInputKindSensors) == 0) {
-        MakeReading(device, kEvery);
+        MakeReading(device, kEvery, by, neutral);
         return;
     }
-    if (input != Input::Sensors && (kinds & ~GameInputKindSensors) != 0) MakeReading(device, ~GameInputKindSensors);
-    if (input != Input::Others) MakeReading(device, GameInputKindSensors);
+    if (input != Input::Sensors && (kinds & ~GameInputKindSensors) != 0) {
+        MakeReading(device, ~GameInputKindSensors, by, neutral);
+    }
+    if (input != Input::Others) MakeReading(device, GameInputKindSensors, by, neutral);
 }
 
-void Runtime::MakeReading(FakeDeviceObject& device, GameInputKind holds) {
+void Runtime::MakeReading(FakeDeviceObject& device, GameInputKind holds, ReadBy by, bool neutral) {
     FakeReadingObject* reading = nullptr;
     if (!recording_) {
         // An object that left the history and that the module no longer holds.
@@ -331,7 +353,8 @@ void Runtime::MakeReading(FakeDeviceObject& device, GameInputKind holds) {
         Account& account = NewAccount(NextLabel("reading", readings_), 0, true);
         reading = Keep(new FakeReadingObject(account, device));
     }
-    reading->Take(++serial_, static_cast<std::uint64_t>(Now()), results_, holds);
+    reading->Take(++serial_, static_cast<std::uint64_t>(Now()), results_, holds, by);
+    if (neutral) reading->Neutralize();
     device.history.push_back(reading);
     if (!recording_ && device.history.size() > kFakeQuietHistory) {
         const auto leaving = device.history.begin() + static_cast<std::ptrdiff_t>(device.history.size() - kFakeQuietHistory);
@@ -348,12 +371,46 @@ void Runtime::Notify(FakeDeviceObject* device, GameInputDeviceStatus current, Ga
     }
 }
 
+GameInputSystemButtons Runtime::Heard(const SystemButtonRegistration& registration) const {
+    if (focused_) return registration.filter;
+    const GameInputFocusPolicy policy = *registration.policy;
+    return registration.filter & (((policy & GameInputEnableBackgroundGuideButton) ? GameInputSystemButtonGuide : 0) |
+                                  ((policy & GameInputEnableBackgroundShareButton) ? GameInputSystemButtonShare : 0));
+}
+
 void Runtime::NotifySystemButtons(FakeDeviceObject* device, GameInputSystemButtons current,
                                   GameInputSystemButtons previous) {
     for (const SystemButtonRegistration& registration : systemButtonRegistrations_) {
         const bool forDevice = registration.device == nullptr || registration.device == device;
-        if (registration.active && forDevice && ((current ^ previous) & registration.filter) != 0) {
+        if (registration.active && forDevice && ((current ^ previous) & Heard(registration)) != 0) {
             pending_.push_back({registration.token, device, current, previous, true});
+        }
+    }
+}
+
+void Runtime::SetFocus(bool hasFocus) {
+    if (hasFocus == focused_) return;
+    // What each registration hears only while the process has the focus.
+    std::vector<GameInputSystemButtons> focusOnly;
+    focused_ = false;
+    for (const SystemButtonRegistration& registration : systemButtonRegistrations_) {
+        focusOnly.push_back(registration.filter & ~Heard(registration));
+    }
+    focused_ = hasFocus;
+    for (FakeDeviceObject* device : connected_) {
+        if (device->history.empty()) continue;
+        // At the loss the default policy reads the device at rest; at the
+        // return as it is, which background input has read all along.
+        MakeReadings(*device, Input::All, ReadBy::DefaultPolicy, !hasFocus);
+        // A held system button comes up at the loss, and goes down again at
+        // the return, to a callback that does not hear it in the background.
+        const GameInputSystemButtons held = device->systemButtons;
+        for (std::size_t at = 0; at < systemButtonRegistrations_.size(); ++at) {
+            const SystemButtonRegistration& registration = systemButtonRegistrations_[at];
+            const bool forDevice = registration.device == nullptr || registration.device == device;
+            if (!registration.active || !forDevice || (held & focusOnly[at]) == 0) continue;
+            const GameInputSystemButtons without = held & ~focusOnly[at];
+            pending_.push_back({registration.token, device, hasFocus ? held : without, hasFocus ? without : held, true});
         }
     }
 }
@@ -407,6 +464,7 @@ void Runtime::Reset() {
     nextToken_ = 1;
     gameInputs_ = dispatchers_ = readings_ = 0;
     recording_ = true;
+    focused_ = true;
     rumbleListener_ = nullptr;
     rumbleContext_ = nullptr;
 }

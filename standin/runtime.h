@@ -33,6 +33,16 @@ struct Account {
 class FakeDeviceObject;
 class FakeReadingObject;
 
+// Which GameInput objects read a reading: every one, or, for readings about
+// a loss of focus (SetFocus), those of one focus policy only.
+enum class ReadBy : std::uint8_t { All, DefaultPolicy, BackgroundInput };
+
+// The view of a GameInput object by its focus policy: background input or not.
+constexpr bool ReadsInBackground(GameInputFocusPolicy policy) { return (policy & GameInputEnableBackgroundInput) != 0; }
+constexpr bool Reads(ReadBy by, bool background) {
+    return by == ReadBy::All || (by == ReadBy::BackgroundInput) == background;
+}
+
 class Runtime final : public FakeGameInputControl {
 public:
     void Record(std::string call) {
@@ -78,12 +88,16 @@ public:
     GameInputResult CreateDispatcher(IGameInputDispatcher** dispatcher);
     GameInputResult Register(GameInputKind kinds, void* context, GameInputDeviceCallback callback,
                              GameInputCallbackToken* token);
+    // `policy` is the registering object's, read at every change.
     GameInputResult RegisterSystemButtons(FakeDeviceObject* device, GameInputSystemButtons filter, void* context,
-                                          GameInputSystemButtonCallback callback, GameInputCallbackToken* token);
+                                          GameInputSystemButtonCallback callback, GameInputCallbackToken* token,
+                                          const GameInputFocusPolicy* policy);
     bool Unregister(GameInputCallbackToken token);
-    GameInputResult CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading);
+    // As an object of this focus policy reads them.
+    GameInputResult CurrentReading(GameInputKind kind, FakeDeviceObject* device, IGameInputReading** reading,
+                                   GameInputFocusPolicy policy);
     GameInputResult NextReading(IGameInputReading* reference, GameInputKind kind, FakeDeviceObject* device,
-                                IGameInputReading** next);
+                                IGameInputReading** next, GameInputFocusPolicy policy);
     // The clock, microseconds.
     std::int64_t Now() const { return clock_ != nullptr ? clock_() : 0; }
     void DispatchPending();
@@ -129,6 +143,8 @@ public:
     void SetClock(FakeClock clock) override { clock_ = clock; }
     void Report(FakeDevice device) override;
     void SetStates(FakeDevice device, const FakeKindStates& states) override;
+    void SetFocus(bool hasFocus) override;
+    void SetDeviceFamily(FakeDevice device, std::int32_t family) override;
     void SetSensorsInfo(FakeDevice device, const GameInputSensorsInfo* info) override;
     void SetSensorsState(FakeDevice device, const GameInputSensorsState& state) override;
     void SetSensorsApart(FakeDevice device, bool apart) override;
@@ -148,6 +164,7 @@ private:
         void* context;
         GameInputSystemButtonCallback callback;
         bool active;
+        const GameInputFocusPolicy* policy;  // its object's
     };
     // A callback waiting for Dispatch: a device's status, or its system
     // buttons, now and before.
@@ -183,10 +200,17 @@ private:
     // New readings of the device's states now, the newest of its history:
     // one that holds every kind of the device, or, on a device that keeps
     // its sensors apart, one of its sensors and one of its other kinds, as
-    // far as `input` is new of them.
+    // far as `input` is new of them. While the process has no focus they
+    // are for background input alone.
     void MakeReadings(FakeDeviceObject& device, Input input);
+    // The same, read by `by` alone, of neutral states when `neutral`.
+    void MakeReadings(FakeDeviceObject& device, Input input, ReadBy by, bool neutral);
     // One reading that holds the device's kinds of `holds`.
-    void MakeReading(FakeDeviceObject& device, GameInputKind holds);
+    void MakeReading(FakeDeviceObject& device, GameInputKind holds, ReadBy by, bool neutral);
+    // The system buttons a registration hears now: all its filter has while
+    // the process has the focus, those its policy asks for in the background
+    // while not.
+    GameInputSystemButtons Heard(const SystemButtonRegistration& registration) const;
     // `held` takes `state`; a change makes readings once the device has any.
     template <typename State>
     void Change(FakeDeviceObject& device, State& held, const State& state, Input input = Input::Others);
@@ -211,6 +235,7 @@ private:
     std::uint64_t serial_ = 0;  // of the newest reading made
     FakeClock clock_ = nullptr;
     bool recording_ = true;
+    bool focused_ = true;
     FakeRumbleListener rumbleListener_ = nullptr;
     void* rumbleContext_ = nullptr;
     std::size_t firstDevice_ = 0;  // devices before this one belong to an earlier Reset

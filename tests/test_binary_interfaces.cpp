@@ -73,6 +73,7 @@ TEST(BinaryInterfaceTest, GameInputOperationsCallTheirRuntimeSlots) {
               9);
     EXPECT_EQ(SlotOf([&] { gameInput->UnregisterCallback(token); }), 12);
     EXPECT_EQ(SlotOf([&] { gameInput->CreateDispatcher(&created); }), 13);
+    EXPECT_EQ(SlotOf([&] { gameInput->SetFocusPolicy(GameInputEnableBackgroundInput); }), 16);
     EXPECT_EQ(SlotOf([&] { dispatcher->Dispatch(1000); }), 3);
     EXPECT_EQ(SlotOf([&] { device->GetDeviceInfo(&info); }), 3);
     const GameInputRumbleParams rumble{};

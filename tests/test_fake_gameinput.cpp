@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 
 extern "C" GameInputResult GameInputInitialize(const GameInputGuid* iid, void** object);
 
@@ -251,6 +253,104 @@ TEST_F(ReadingHistoryTest, ReadingsAreCountedAndUsingOneAfterItsReleaseIsAFault)
     EXPECT_EQ(FakeFaults(*fake), (Lines{"reading2 passed to GetNextReading with no reference held",
                                         "reading2.GetTimestamp called after its last release"}));
     fake->Reset();  // the faults were the point
+}
+
+// Without the focus each GameInput object reads the history as its focus
+// policy says: the default one a reading at rest from the loss on and, at
+// the return, one of the states as they are; background input every change
+// as it comes. Neither reads the other's.
+TEST_F(ReadingHistoryTest, WithoutTheFocusEachPolicyReadsTheHistoryItsOwnWay) {
+    IGameInput* background = nullptr;
+    ASSERT_EQ(GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&background)), 0);
+    background->SetFocusPolicy(GameInputEnableBackgroundInput);
+    fake->Connect(pad);
+    TakeDevices();
+    IGameInputReading* first = Current();  // the connection's, at 0, read by both
+    At(1);
+    fake->SetState(pad, Buttons(GameInputGamepadA));
+    At(2);
+    fake->SetFocus(false);
+    At(3);
+    fake->SetState(pad, Buttons(GameInputGamepadA | GameInputGamepadB));
+    using Seen = std::vector<std::pair<std::uint32_t, std::uint64_t>>;  // buttons and time of each reading
+    const auto current = [&](IGameInput* object) {
+        IGameInputReading* reading = nullptr;
+        EXPECT_EQ(object->GetCurrentReading(GameInputKindGamepad, device, &reading), 0);
+        const Seen seen{{ButtonsOf(reading), reading->GetTimestamp()}};
+        reading->Release();
+        return seen;
+    };
+    EXPECT_EQ(current(gameInput), (Seen{{0, 2000}})) << "at rest from the loss on";
+    EXPECT_EQ(current(background), (Seen{{GameInputGamepadA | GameInputGamepadB, 3000}}));
+    At(4);
+    fake->SetFocus(true);
+    const auto walk = [&](IGameInput* object) {
+        Seen seen;
+        IGameInputReading* at = first;
+        at->AddRef();
+        while (at != nullptr) {
+            IGameInputReading* next = nullptr;
+            const GameInputResult result = object->GetNextReading(at, GameInputKindGamepad, device, &next);
+            at->Release();
+            at = result == 0 ? next : nullptr;
+            if (at != nullptr) seen.emplace_back(ButtonsOf(at), at->GetTimestamp());
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(gameInput), (Seen{{GameInputGamepadA, 1000}, {0, 2000}, {GameInputGamepadA | GameInputGamepadB, 4000}}));
+    EXPECT_EQ(walk(background), (Seen{{GameInputGamepadA, 1000}, {GameInputGamepadA | GameInputGamepadB, 3000}}));
+    first->Release();
+    background->Release();
+}
+
+// A system-button callback hears a button without the focus only when its
+// object's policy asks for that button in the background: background input
+// alone does not. At the loss a held guide comes up to those that stop
+// hearing it, and goes down again at the return.
+TEST_F(ReadingHistoryTest, WithoutTheFocusOnlyAPolicyWithTheGuidesBackgroundBitHearsTheGuide) {
+    IGameInput* background = nullptr;
+    IGameInput* guide = nullptr;
+    ASSERT_EQ(GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&background)), 0);
+    ASSERT_EQ(GameInputInitialize(&kIGameInputId, reinterpret_cast<void**>(&guide)), 0);
+    background->SetFocusPolicy(GameInputEnableBackgroundInput);
+    guide->SetFocusPolicy(GameInputEnableBackgroundInput | GameInputEnableBackgroundGuideButton);
+    fake->Connect(pad);
+    std::vector<std::string> heard;  // "object: buttons now"
+    struct Listener {
+        std::vector<std::string>* heard;
+        const char* name;
+    } listeners[] = {{&heard, "default"}, {&heard, "background"}, {&heard, "guide"}};
+    const auto callback = [](GameInputCallbackToken, void* context, IGameInputDevice*, std::uint64_t,
+                             GameInputSystemButtons current, GameInputSystemButtons) {
+        const auto& listener = *static_cast<Listener*>(context);
+        listener.heard->push_back(std::string(listener.name) + ": " + std::to_string(current));
+    };
+    GameInputCallbackToken tokens[3] = {};
+    IGameInput* objects[] = {gameInput, background, guide};
+    for (int at = 0; at < 3; ++at) {
+        objects[at]->RegisterSystemButtonCallback(nullptr, GameInputSystemButtonGuide, &listeners[at], callback,
+                                                  &tokens[at]);
+    }
+    IGameInputDispatcher* dispatcher = nullptr;
+    ASSERT_EQ(gameInput->CreateDispatcher(&dispatcher), 0);
+    const auto step = [&](auto change) {
+        change();
+        dispatcher->Dispatch(0);
+        return std::exchange(heard, {});
+    };
+    using Heard = std::vector<std::string>;
+    EXPECT_EQ(step([&] { fake->SetSystemButtons(pad, GameInputSystemButtonGuide); }),
+              (Heard{"default: 1", "background: 1", "guide: 1"}));
+    EXPECT_EQ(step([&] { fake->SetFocus(false); }), (Heard{"default: 0", "background: 0"}));
+    EXPECT_EQ(step([&] { fake->SetSystemButtons(pad, GameInputSystemButtonNone); }), (Heard{"guide: 0"}));
+    EXPECT_EQ(step([&] { fake->SetSystemButtons(pad, GameInputSystemButtonGuide); }), (Heard{"guide: 1"}));
+    EXPECT_EQ(step([&] { fake->SetFocus(true); }), (Heard{"default: 1", "background: 1"}));
+    EXPECT_EQ(step([&] { fake->SetSystemButtons(pad, GameInputSystemButtonNone); }),
+              (Heard{"default: 0", "background: 0", "guide: 0"}));
+    for (int at = 0; at < 3; ++at) objects[at]->UnregisterCallback(tokens[at]);
+    dispatcher->Release();
+    background->Release();
+    guide->Release();
 }
 
 // A pad with motion sensors: its sensor state is in every reading, or, kept

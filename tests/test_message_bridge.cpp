@@ -3,6 +3,7 @@
 #include "gameinput/message_bridge.h"
 #include "module_fixture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,8 @@
 namespace {
 
 using BridgeTest = ModuleTest;
+
+const std::string kInitializeCall = "GameInputInitialize({20efc1c7-5d9a-43ba-b26f-b807fa48609c})";
 
 TEST_F(BridgeTest, IdsThatAreNotExactlyOursRunNothing) {
     const std::string ids[] = {
@@ -89,16 +92,23 @@ TEST_F(BridgeTest, FailedInitIsAnsweredFalseWithANullTextRecord) {
     EXPECT_EQ(reply.params[0].numberBits, 0u);
 }
 
-TEST_F(BridgeTest, OnlyExactBooleanRecordsInInitAskForExtendedOrFrameReports) {
+// Each "init" asks anew for a report form and, with a third Boolean, for
+// input while the process does not have the focus: GameInput's focus policy,
+// set on the new GameInput object right after it is made and logged; every
+// other form calls nothing, so the default holds.
+TEST_F(BridgeTest, OnlyExactBooleanRecordsInInitAskForExtendedOrFrameReportsAndBackgroundInput) {
     const auto* poison = reinterpret_cast<const char*>(std::uintptr_t{1});
     const MessageParam booleanTrue{MessageParamType::Boolean, 0, 1.0, nullptr};
     const MessageParam booleanFalse{MessageParamType::Boolean, 0, 0.0, nullptr};
+    const MessageParam numberOne{MessageParamType::Number, 0, 1.0, nullptr};
     enum Form { Plain, Extended, Frames };
+    constexpr bool kBackground = true;
     const struct {
         const char* name;
         std::vector<MessageParam> params;
         bool passNull;
         Form form;
+        bool background = false;
     } rows[] = {
         {"no parameter", {}, true, Plain},
         {"Boolean true", {booleanTrue}, false, Extended},
@@ -117,19 +127,52 @@ TEST_F(BridgeTest, OnlyExactBooleanRecordsInInitAskForExtendedOrFrameReports) {
         {"Boolean true, then Number 1", {booleanTrue, {MessageParamType::Number, 0, 1.0, nullptr}}, false, Plain},
         {"Boolean true, then a Boolean of 0.5", {booleanTrue, {MessageParamType::Boolean, 0, 0.5, nullptr}}, false,
          Plain},
-        {"Boolean true three times", {booleanTrue, booleanTrue, booleanTrue}, false, Plain},
+        {"Boolean true three times: frames, background", {booleanTrue, booleanTrue, booleanTrue}, false, Frames,
+         kBackground},
+        {"true, false, true: extended, background", {booleanTrue, booleanFalse, booleanTrue}, false, Extended,
+         kBackground},
+        {"true, false, false", {booleanTrue, booleanFalse, booleanFalse}, false, Extended},
+        {"true, true, false", {booleanTrue, booleanTrue, booleanFalse}, false, Frames},
+        {"false, true, true", {booleanFalse, booleanTrue, booleanTrue}, false, Plain},
+        {"true, Number 1, true", {booleanTrue, numberOne, booleanTrue}, false, Plain},
+        {"true, true, Number 1", {booleanTrue, booleanTrue, numberOne}, false, Plain},
+        {"true, false, a Boolean of 0.5", {booleanTrue, booleanFalse, {MessageParamType::Boolean, 0, 0.5, nullptr}},
+         false, Plain},
+        {"true, true, a String", {booleanTrue, booleanTrue, {MessageParamType::String, 0, 0.0, "true"}}, false, Plain},
+        {"Boolean true four times", {booleanTrue, booleanTrue, booleanTrue, booleanTrue}, false, Plain},
+        {"true, false, true again", {booleanTrue, booleanFalse, booleanTrue}, false, Extended, kBackground},
+        {"Boolean true after it: the default again", {booleanTrue}, false, Extended},
         {"a count of one without records", {booleanTrue}, true, Plain},
         {"a count of two without records", {booleanTrue, booleanTrue}, true, Plain},
+        {"a count of three without records", {booleanTrue, booleanTrue, booleanTrue}, true, Plain},
     };
     const FakeDevice pad = AddPad("A", 0x0a, "A");
     fake->SetUsbIds(pad, 0x057e, 0x2009);
     fake->Connect(pad);
     At(2);  // the pad's one reading is from its connection, at 0
     const std::string extended = RestingPad("A", 0, ExtendedGamepadMembers(0x057e, 0x2009));
-    // One extension through all rows: each "init" chooses anew.
+    // One extension through all rows: each "init" chooses anew, on a GameInput object of its own.
+    int objects = 0;
     for (const auto& row : rows) {
         Clear();
         extension->HandlePageMessage("init", row.params.size(), row.passNull ? nullptr : row.params.data(), 3.0);
+        const std::string object = "gameInput" + std::to_string(++objects);
+        const Lines calls = FakeCalls(*fake);
+        const auto made = std::find(calls.begin(), calls.end(), kInitializeCall);
+        ASSERT_TRUE(made != calls.end() && made + 1 != calls.end()) << row.name;
+        EXPECT_EQ(made[1], row.background ? object + ".SetFocusPolicy(0x00000040)" : object + ".CreateDispatcher")
+            << row.name;
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call) { return call.find("SetFocusPolicy") != std::string::npos; }),
+                  row.background ? 1 : 0)
+            << row.name;
+        // Logged once, first: before the devices the registration finds.
+        const Lines logged = host->Described();
+        const std::string enabled = "HostLog(0, \"[GameInput] Background input enabled\")";
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), enabled), row.background ? 1 : 0) << row.name;
+        if (row.background) {
+            EXPECT_EQ(logged.front(), enabled) << row.name;
+        }
         Poll();
         EXPECT_EQ(host->Messages().front(), "SendPageMessage(\"\", 1, [isOk:Boolean=1], 3)") << row.name;
         const std::string expected = row.form == Plain      ? Report(RestingPad("A", 0))

@@ -1,11 +1,12 @@
 // The clock effects are timed by: a counter's ticks to microseconds, exact at
 // every frequency a machine has and after any uptime; and the clock this
-// build ships, read against the system's own (on Windows also against its
-// uptime).
+// build ships: steps below a millisecond, and read against the system's own
+// (on Windows also against its uptime).
 #include "gameinput/platform/monotonic_clock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +67,24 @@ TEST(ShippedClockTest, AShortSleepReadsAsTheSystemsOwnClockSeesIt) {
         std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - systemBefore).count();
     EXPECT_GE(after - before, kSleep / 2);
     EXPECT_LE(after - before, 2 * system);
+}
+
+// The clock resolves microseconds, as the counters it reads do: read in a
+// tight loop, it takes steps below a millisecond. A clock of the system's
+// millisecond tick count (times 1000) steps by 1 to 16 ms and fails. The
+// loop ends after 100 steps or 200 ms by the clock, whichever comes first.
+TEST(ShippedClockTest, StepsByLessThanAMillisecond) {
+    const std::int64_t start = platform::MonotonicMicroseconds();
+    std::int64_t last = start;
+    std::int64_t smallest = INT64_MAX;
+    for (int steps = 0; steps < 100 && last - start < 200000;) {
+        const std::int64_t now = platform::MonotonicMicroseconds();
+        if (now == last) continue;
+        smallest = std::min(smallest, now - last);
+        last = now;
+        ++steps;
+    }
+    EXPECT_LT(smallest, 1000) << "the smallest step, in microseconds";
 }
 
 #if defined(_WIN32)

@@ -166,6 +166,48 @@ TEST_P(GuidePresses, NoPressOfTheGuideButtonIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, GuidePresses, ::testing::ValuesIn(kGuideCases), NamedCase());
 
+// A poll that cannot read a pad leaves it out, and its latched press with
+// it: the press shows at the next poll that reads the pad, while another pad
+// is read and shown alike at every poll.
+struct UnreadCase {
+    const char* name;
+    FakeOperation failing;
+    const char* line;
+};
+void PrintTo(const UnreadCase& c, std::ostream* out) { *out << c.name; }
+
+const UnreadCase kUnreadCases[] = {
+    {"its reading fails", FakeOperation::GetCurrentReading,
+     "[GameInput] GetCurrentReading() failed for device 'Pad A' (-5)"},
+    {"its state call answers false", FakeOperation::GetGamepadState,
+     "[GameInput] GetGamepadState() not available for device 'Pad A'"},
+};
+
+class UnreadPad : public ModuleTest, public ::testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadPad, AGuidePressShowsAtTheNextPollThatReadsThePad) {
+    const FakeDevice a = AddPad("A", 0x0a, "Pad A");
+    const FakeDevice b = AddPad("B", 0x0b, "Pad B");
+    fake->Connect(a);
+    fake->Connect(b);
+    InitExtended();
+    Poll();
+    fake->SetSystemButtons(a, kDown);
+    fake->SetSystemButtons(a, kUp);
+    fake->SetDeviceResult(a, GetParam().failing, -5);
+    Clear();
+    Poll();
+    EXPECT_EQ(host->LogLines(), Lines{GetParam().line});
+    fake->SetDeviceResult(a, GetParam().failing, 0);
+    Poll();
+    Poll();
+    const std::string padB = HomePad("Pad B", 1, false);
+    EXPECT_EQ(Reports(), (Lines{Report(padB), Report(HomePad("Pad A", 0, true) + "," + padB),
+                                Report(HomePad("Pad A", 0, false) + "," + padB)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, UnreadPad, ::testing::ValuesIn(kUnreadCases), NamedCase());
+
 TEST_F(SystemButtonTest, TheCallbackRunsInsideDispatchInOrderWithTheDeviceCallbacks) {
     const FakeDevice a = AddPad("A", 0x0a, "Pad A");
     InitExtended();

@@ -146,6 +146,15 @@ inline constexpr GameInputSystemButtons GameInputSystemButtonNone = 0x00000000;
 inline constexpr GameInputSystemButtons GameInputSystemButtonGuide = 0x00000001;
 inline constexpr GameInputSystemButtons GameInputSystemButtonShare = 0x00000002;
 
+// What a GameInput object gets while its process does not have the focus.
+// The default: input and system buttons only while it has. The module asks
+// only for background input; the other bits are here for the stand-in.
+using GameInputFocusPolicy = std::uint32_t;
+inline constexpr GameInputFocusPolicy GameInputDefaultFocusPolicy = 0x00000000;
+inline constexpr GameInputFocusPolicy GameInputEnableBackgroundInput = 0x00000040;
+inline constexpr GameInputFocusPolicy GameInputEnableBackgroundGuideButton = 0x00000080;
+inline constexpr GameInputFocusPolicy GameInputEnableBackgroundShareButton = 0x00000100;
+
 // What is printed on a button. Only the values the module names are
 // declared; every other one (the icons and letters between them) is a label
 // it has no text for.
@@ -232,7 +241,8 @@ struct GameInputDeviceInfo {
     std::uint16_t productId;  // USB product id
     std::uint8_t opaqueHead[22];
     AppLocalDeviceId deviceId;
-    std::uint8_t opaqueMiddle[38];
+    std::uint8_t opaqueMiddle[34];
+    std::int32_t deviceFamily;  // read by the check program's field test, not the module
     GameInputKind supportedInput;                   // kind bits
     std::uint32_t supportedRumbleMotors;            // GameInputRumbleMotors bits
     GameInputSystemButtons supportedSystemButtons;  // what its system-button callbacks can say
@@ -309,6 +319,7 @@ static_assert(alignof(AppLocalDeviceId) == 1);
 static_assert(offsetof(GameInputDeviceInfo, vendorId) == 0);
 static_assert(offsetof(GameInputDeviceInfo, productId) == 2);
 static_assert(offsetof(GameInputDeviceInfo, deviceId) == 26);
+static_assert(offsetof(GameInputDeviceInfo, deviceFamily) == 92);
 static_assert(offsetof(GameInputDeviceInfo, supportedInput) == 96);
 static_assert(offsetof(GameInputDeviceInfo, supportedRumbleMotors) == 100);
 static_assert(offsetof(GameInputDeviceInfo, supportedSystemButtons) == 104);
@@ -460,6 +471,10 @@ public:
     virtual void GameInputSlot11() = 0;
     virtual bool UnregisterCallback(GameInputCallbackToken callbackToken) = 0;     // 12
     virtual GameInputResult CreateDispatcher(IGameInputDispatcher** dispatcher) = 0;  // 13
+    virtual void GameInputSlot14() = 0;
+    virtual void GameInputSlot15() = 0;
+    // For this object from now on; it has no result.
+    virtual void SetFocusPolicy(GameInputFocusPolicy policy) = 0;  // 16
 };
 
 // No such reading: GetCurrentReading's answer for a kind the device has no

@@ -5,6 +5,12 @@
 
 #include "gameinput_interface.h"
 
+#if defined(_WIN32)
+#include <cstdint>
+#include <string>
+#include <vector>
+#endif
+
 namespace platform {
 
 // Result codes for the two ways the lookup can fail, as Windows reports them.
@@ -14,5 +20,20 @@ inline constexpr GameInputResult kProcedureNotFound = static_cast<GameInputResul
 // Loads the runtime on first use and calls its own GameInputInitialize.
 // A missing library or export answers a negative result and touches *object not.
 GameInputResult GameInputInitialize(const GameInputGuid& iid, void** object);
+
+#if defined(_WIN32)
+// A copy of the runtime where the lookup looks: its full path and the file
+// version of its version resource, major part highest (0 without one).
+struct RuntimeCandidate {
+    std::wstring path;
+    std::uint64_t version;
+};
+
+// The copies that exist now, in the order the lookup tries them: newest
+// first. It loads the first that has the creation entry, keeps it, and
+// frees each it tried before; so the check program tells from these which
+// one the module holds.
+std::vector<RuntimeCandidate> FindRuntimeCandidates();
+#endif
 
 }  // namespace platform

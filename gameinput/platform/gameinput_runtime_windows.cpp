@@ -35,11 +35,6 @@ constexpr CandidatePlace kCandidatePlaces[] = {
     {Folder::System, L"GameInput.dll"},  // the system's own
 };
 
-struct Candidate {
-    std::wstring path;
-    std::uint64_t version;  // 0 for a file without a version resource: any versioned copy beats it
-};
-
 GameInputResult ResultOf(DWORD error, GameInputResult otherwise) {
     return error == 0 ? otherwise : static_cast<GameInputResult>(HRESULT_FROM_WIN32(error));
 }
@@ -142,9 +137,11 @@ std::uint64_t FileVersion(const std::wstring& path) {
     return (std::uint64_t{info->dwFileVersionMS} << 32) | info->dwFileVersionLS;
 }
 
-// The candidates that exist, newest first.
-std::vector<Candidate> FindCandidates() {
-    std::vector<Candidate> found;
+}  // namespace
+
+// A file without a version resource is 0: any versioned copy beats it.
+std::vector<RuntimeCandidate> FindRuntimeCandidates() {
+    std::vector<RuntimeCandidate> found;
     for (const CandidatePlace& place : kCandidatePlaces) {
         std::wstring folder = FolderPath(place.folder);
         if (!IsFullPath(folder)) {
@@ -160,15 +157,17 @@ std::vector<Candidate> FindCandidates() {
         }
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.version > b.version; });
+                     [](const RuntimeCandidate& a, const RuntimeCandidate& b) { return a.version > b.version; });
     return found;
 }
+
+namespace {
 
 // Loads the newest candidate that has the creation entry and keeps it loaded.
 // Null, with *failure set to the last failure, when none does.
 GameInputInitializeFunction LoadRuntime(GameInputResult* failure) {
     *failure = kModuleNotFound;
-    for (const Candidate& candidate : FindCandidates()) {
+    for (const RuntimeCandidate& candidate : FindRuntimeCandidates()) {
         // Its own dependencies, too, come only from its folder and the system folder.
         HMODULE library = LoadLibraryExW(candidate.path.c_str(), nullptr,
                                          LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);

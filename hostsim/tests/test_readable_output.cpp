@@ -164,6 +164,22 @@ TEST_F(ReadableOutput, ShowsTheHomeButtonThePaddlesAndTheLabelsOfAWholePad) {
                   " 500.000 pad 0 P4 up\n");
 }
 
+// Lines of the same time keep their order however many a report has: an
+// Elite pad's nineteen buttons pressed at once, in the layout's order.
+TEST_F(ReadableOutput, KeepsTheOrderOfLinesOfOneTimeInALongReport) {
+    const std::string output = Readable(std::string("0 connect A ") + kIdA + " \"Pad\" paddles\n" +
+                                            "100 press A a b x y lb rb view menu ls rs up down left right home "
+                                            "p1 p2 p3 p4\n"
+                                            "200 end\n",
+                                        false);
+    std::string expected;
+    for (const char* name : {"A", "B", "X", "Y", "LB", "RB", "view", "menu", "LS", "RS", "dpad-up", "dpad-down",
+                             "dpad-left", "dpad-right", "home", "P1", "P2", "P3", "P4"}) {
+        expected.append(" 100.000 pad 0 ").append(name).append(" down\n");
+    }
+    EXPECT_EQ(Changes(output), expected);
+}
+
 // Each button of the other kinds' layouts, by its name in the scenario and
 // in the output. A generic controller of the standard layout's counts is
 // still read by its kind: numbered buttons, no LT or RT.
@@ -503,6 +519,24 @@ TEST_F(ReadableOutput, ShowsEachFrameAtItsOwnTimeBeforeTheCurrentState) {
               " 160.000 pad 0 X down\n");
 }
 
+// A stick and a trigger that move over many frames are judged at the
+// reports, as without frames: shown where they come to rest, at a report's
+// time, never at every reading on their way; a press still at its frame's.
+TEST_F(ReadableOutput, JudgesSticksAndTriggersOfAFrameReportAtTheReports) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                 "100 reports A 250 Hz\n"
+                                 "110 stick A left 1 0 over 100\n"
+                                 "110 trigger A right 0.6 over 100\n"
+                                 "300 stick A right -0.5 0.5\n"
+                                 "500 end\n";
+    const std::string analog = " 350.000 pad 0 left stick 1.00 0.00\n"
+                               " 350.000 pad 0 RT 0.60\n"
+                               " 400.000 pad 0 right stick -0.50 -0.50\n";
+    EXPECT_EQ(Changes(RunScenario(scenario, {"--frames"})), " 196.000 pad 0 RT down\n" + analog);
+    GetFakeGameInputControl()->Reset();  // a run of its own, as a process would be
+    EXPECT_EQ(Changes(RunScenario(scenario, {})), " 200.000 pad 0 RT down\n" + analog);
+}
+
 // No reading holds the home button: a frame shows it as its report does, so
 // it is shown at the poll's time (150), never at a frame's (105 or 110).
 TEST_F(ReadableOutput, ShowsTheHomeButtonOfAFrameReportAtThePollsTime) {
@@ -644,6 +678,40 @@ TEST_F(ReadableOutput, ShowsEachPadsSensorsLiveAndMarksMotionNullAndLostTurns) {
                                     "   3.000 pad 0 rotation lost\n");
 }
 
+// A frame with fewer axes or buttons than its pad is no frame of it: the
+// whole report is written as it came, and nothing of the frame is read.
+struct ShortFrame {
+    const char* name;
+    const char* axes;
+    std::size_t buttons;
+};
+
+void PrintTo(const ShortFrame& row, std::ostream* out) { *out << row.name; }
+
+class ReadableShortFrame : public ReadableOutput, public ::testing::WithParamInterface<ShortFrame> {};
+
+TEST_P(ReadableShortFrame, IsWrittenAsAReportItCannotRead) {
+    const auto pad = [](const std::string& frames) {
+        return R"({"axes":[0.0,0.0,0.0,0.0,1.2857142857142858],"buttons":)" + ButtonsText(std::string(10, '0')) +
+               R"(,"frames":)" + frames + R"(,"framesLost":false,"id":"F","index":0,"kind":"flight-stick",)"
+               R"("mapping":"","productId":1,"timestamp":1000,"vendorId":2,"vibrationEffects":[]})";
+    };
+    const std::string frame = R"({"axes":)" + std::string(GetParam().axes) + R"(,"buttons":)" +
+                              ButtonsText(std::string(GetParam().buttons, '1')) + R"(,"timestamp":1000})";
+    const std::string first = R"({"gamepads":[)" + pad("[]") + R"(],"now":1000})";
+    const std::string second = R"({"gamepads":[)" + pad("[" + frame + "]") + R"(],"now":1000})";
+    EXPECT_EQ(Written({Update(1, first), Update(2, second)}),
+              "   1.000 pad 0 " + pad("[]") + "\n   2.000 page <- input-update " + second + "\n");
+}
+
+const ShortFrame kShortFrames[] = {
+    {"FourAxesOfFive", "[0.0,0.0,0.0,-1.0]", 10},  // the hat, the fifth, missing
+    {"NineButtonsOfTen", "[0.0,0.0,0.0,0.0,-1.0]", 9},
+};
+
+INSTANTIATE_TEST_SUITE_P(FlightStick, ReadableShortFrame, ::testing::ValuesIn(kShortFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // One line per SetRumbleState, the trigger motors only when either is set;
 // a value missing or of another type reads as 0.
 TEST_F(ReadableOutput, ShowsEachRumbleOnOneLine) {
@@ -677,3 +745,50 @@ TEST_F(ReadableOutput, ShowsTheRuntimeOnOneLine) {
 }
 
 }  // namespace
+
+// The window's focus, lost and back, marked at the poll's time. Under the
+// default policy pad A reads at rest without the focus (its A seems released,
+// B unseen) and as it is at the return; with --background-input, "init"
+// asks for it and the pad goes on.
+TEST_F(ReadableOutput, MarksTheFocusLostAndBackAndThePadShowsWhatThePolicyGives) {
+    const std::string scenario = std::string("0 connect A ") + kIdA + " \"Pad\"\n" +
+                                 "100 press A a\n"
+                                 "200 focus lost\n"
+                                 "300 press A b\n"
+                                 "400 focus back\n"
+                                 "500 end\n";
+    const std::string start =
+        "   0.000 host SetStartupOption 2\n"
+        "   0.000 host SetComponentName zarvel-gameinput\n"
+        "   0.000 log  info  [GameInput] Loaded extension\n";
+    const std::string registered = std::string("   0.000 log  info  [GameInput] Device index 0 connected: 'Pad' (") +
+                                   kIdA + ")\n"
+                                   "   0.000 log  info  [GameInput] Successfully initialized GameInput\n"
+                                   "   0.000 page <- reply (async 1) isOk=true\n";
+    const std::string byDefault = RunScenario(scenario, {});
+    EXPECT_EQ(byDefault.substr(0, byDefault.find("  50.000 pad 0 {")),
+              start + "   0.000 page -> init [true] (async 1)\n" + registered);
+    EXPECT_EQ(Changes(byDefault),
+              " 100.000 pad 0 A down\n"
+              " 200.000 focus lost\n"
+              " 200.000 pad 0 A up\n"
+              " 400.000 focus back\n"
+              " 400.000 pad 0 A down\n"
+              " 400.000 pad 0 B down\n");
+    GetFakeGameInputControl()->Reset();  // each run as a process of its own
+    const std::string inBackground = RunScenario(scenario, {"--background-input"});
+    EXPECT_EQ(inBackground.substr(0, inBackground.find("  50.000 pad 0 {")),
+              start + "   0.000 page -> init [true,false,true] (async 1)\n"
+                      "   0.000 log  info  [GameInput] Background input enabled\n" + registered);
+    EXPECT_EQ(Changes(inBackground),
+              " 100.000 pad 0 A down\n"
+              " 200.000 focus lost\n"
+              " 300.000 pad 0 B down\n"
+              " 400.000 focus back\n");
+    GetFakeGameInputControl()->Reset();
+    const std::string json = RunScenario(scenario, {"--json", "--frames", "--background-input"});
+    EXPECT_NE(json.find("{\"asyncId\":1.0,\"id\":\"init\",\"kind\":\"page-sends\",\"params\":[true,true,true],\"t\":0.0}\n"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("{\"kind\":\"focus\",\"state\":\"lost\",\"t\":200.0}\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"kind\":\"focus\",\"state\":\"back\",\"t\":400.0}\n"), std::string::npos) << json;
+}

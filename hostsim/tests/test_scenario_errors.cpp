@@ -66,7 +66,10 @@ std::string WithEveryKind(const std::string& rest) {
 const BadLine kBadLines[] = {
     {"unknown step", WithPadA("100 jump A\n200 end\n"), 2,
      "unknown step 'jump' (connect disconnect press release stick trigger axis switch fail succeed send reports "
-     "turn tilt orientation play-effect reset-effects end)"},
+     "turn tilt orientation focus play-effect reset-effects end)"},
+    {"focus without its change", WithPadA("100 focus\n200 end\n"), 2, "wrong arguments; the step is: focus lost|back"},
+    {"focus of another change", WithPadA("100 focus gone\n200 end\n"), 2, "unknown focus change 'gone' (lost back)"},
+    {"focus of a pad", WithPadA("100 focus lost A\n200 end\n"), 2, "wrong arguments; the step is: focus lost|back"},
     {"reports at a rate beyond USB's", WithPadA("100 reports A 8001 Hz\n200 end\n"), 2,
      "a rate 8001 is outside 0 to 8000"},
     {"reports without its unit", WithPadA("100 reports A 250\n200 end\n"), 2,
@@ -293,8 +296,10 @@ TEST(BadScenarioFile, MissingFileIsNamed) {
 // The simulator's usage, written out here by hand: it follows every
 // complaint about the command line.
 constexpr char kSimulatorUsage[] =
-    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports | --frames] [SCENARIO_FILE]\n"
+    "usage: hostsim [--json] [--fast] [--rate POLLS_PER_SECOND] [--plain-reports | --frames] [--background-input]\n"
+    "               [SCENARIO_FILE]\n"
     "       hostsim --live [--json] [--seconds N] [--rate POLLS_PER_SECOND] [--plain-reports | --frames]\n"
+    "               [--background-input]\n"
     "  Runs the module as the host application does and prints what the page receives.\n"
     "  SCENARIO_FILE  timed steps of game controllers (default: scenarios/default.scenario beside the program)\n"
     "  --live         no scenario: the module finds the machine's own GameInput runtime\n"
@@ -304,6 +309,7 @@ constexpr char kSimulatorUsage[] =
     "  --rate N       polls per second, 1 to 1000 (default 60)\n"
     "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
     "  --frames       ask for frame reports: every input frame between two polls, each shown at its own time\n"
+    "  --background-input  ask for input while the window does not have the focus (\"init\" with a third true)\n"
     "  Exit status: 0 done, 1 module not loadable, 2 bad command line or scenario,\n"
     "  3 (--live) \"init\" answered false.\n";
 
@@ -344,6 +350,8 @@ const BadArguments kBadArguments[] = {
     {"SecondsWithoutNumber", {"--live", "--seconds"}, "--seconds needs a number of seconds"},
     {"PlainReportsWithFrames", {"--frames", "--plain-reports", "SCENARIO"},
      "--plain-reports and --frames ask for two forms of report: one of them"},
+    {"PlainReportsInTheBackground", {"--plain-reports", "--background-input", "SCENARIO"},
+     "--background-input comes with extended or frame reports, not --plain-reports"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadCommandLine, ::testing::ValuesIn(kBadArguments),

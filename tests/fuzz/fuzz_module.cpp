@@ -136,14 +136,17 @@ void Check(bool holds, const std::string& what) {
 
 // Written from the contract, not taken from the module: Booleans are
 // records holding exactly 1.0 (true) or 0.0 (false); [true] and
-// [true, false] ask for extended reports, [true, true] for frame reports.
+// [true, false] ask for extended reports, [true, true] for frame reports,
+// either with a third Boolean (background input) too.
 PadsExpected RequestedForm(const std::vector<MessageParam>& params) {
     const auto boolean = [&](std::size_t at, double value) {
         return params[at].type == MessageParamType::Boolean && params[at].number == value;
     };
-    if (params.empty() || params.size() > 2 || !boolean(0, 1.0)) return PadsExpected::Plain;
-    if (params.size() == 1 || boolean(1, 0.0)) return PadsExpected::Extended;
-    return boolean(1, 1.0) ? PadsExpected::Frames : PadsExpected::Plain;
+    if (params.empty() || params.size() > 3 || !boolean(0, 1.0)) return PadsExpected::Plain;
+    for (std::size_t at = 1; at < params.size(); ++at) {
+        if (!boolean(at, 0.0) && !boolean(at, 1.0)) return PadsExpected::Plain;
+    }
+    return params.size() >= 2 && boolean(1, 1.0) ? PadsExpected::Frames : PadsExpected::Extended;
 }
 
 // A frame report's times in order, and no frame that the report writes as

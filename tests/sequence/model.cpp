@@ -595,19 +595,19 @@ void Model::StopInput() {
 }
 
 void Model::Init(const Step& step) {
-    // Extended reports for exactly one parameter, a Boolean holding 1.0 (true);
-    // decided by every "init", whether it then fails or not.
-    // Booleans are records of type 0 holding exactly 1.0 (true) or 0.0
-    // (false): [true] and [true, false] extended reports, [true, true]
-    // frame reports, anything else plain ones.
+    // Decided by every "init", whether it then fails or not. Booleans are
+    // records of type 0 holding exactly 1.0 (true) or 0.0 (false): [true]
+    // and [true, false] extended reports, [true, true] frame reports, either
+    // with a third Boolean, true for background input; anything else plain
+    // ones with the default focus policy.
     const auto boolean = [&](std::size_t at, double value) {
         return step.params[at].type == 0 && step.params[at].number == value;
     };
-    form_ = Form::Plain;
-    if (!step.params.empty() && step.params.size() <= 2 && boolean(0, 1.0)) {
-        if (step.params.size() == 1 || boolean(1, 0.0)) form_ = Form::Extended;
-        if (step.params.size() == 2 && boolean(1, 1.0)) form_ = Form::Frames;
-    }
+    const std::size_t count = step.params.size();
+    bool booleans = count >= 1 && count <= 3 && boolean(0, 1.0);
+    for (std::size_t at = 1; booleans && at < count; ++at) booleans = boolean(at, 0.0) || boolean(at, 1.0);
+    form_ = !booleans ? Form::Plain : count >= 2 && boolean(1, 1.0) ? Form::Frames : Form::Extended;
+    const bool backgroundInput = booleans && count == 3 && boolean(2, 1.0);
     EndAll();
     StopInput();
     const auto fail = [&](const char* what) {
@@ -618,6 +618,10 @@ void Model::Init(const Step& step) {
     if (step.failing == InitFailure::Initialize) return fail("Failed to initialize GameInput");
     gameInput_ = "gameInput" + std::to_string(++gameInputs_);
     Held(*gameInput_) = 1;
+    if (backgroundInput) {
+        GameInputCall(*gameInput_ + ".SetFocusPolicy(0x00000040)");
+        Log(kInfo, "Background input enabled");
+    }
 
     GameInputCall(*gameInput_ + ".CreateDispatcher");
     if (step.failing == InitFailure::CreateDispatcher) return fail("Failed to create dispatcher");
@@ -631,19 +635,31 @@ void Model::Init(const Step& step) {
     deviceCallbackToken_ = nextToken_++;
     activeTokens_.push_back(deviceCallbackToken_);
     tokenKinds_[deviceCallbackToken_] = kinds;
-    std::set<std::size_t> announced;
+    enumerationAnnounced_.emplace();
     for (const std::size_t device : std::vector<std::size_t>(connected_)) {
         if ((kinds & devices_[device].kinds) == 0) continue;
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
-        announced.insert(device);
+        enumerationAnnounced_->insert(device);
         DeviceChange(device, GameInputDeviceConnected);
     }
+    const std::set<std::size_t> announced = std::move(*enumerationAnnounced_);
+    enumerationAnnounced_.reset();
     // What the enumeration did not announce left while nobody listened: an
     // entry of a kind it announces (a gamepad always, every kind when
     // extended) whose device object it did not name leaves, in order.
     for (auto entry = registry_.begin(); entry != registry_.end();) {
         const bool covered = Extended() || entry->kind == Kind::Gamepad;
         entry = covered && announced.count(entry->device) == 0 ? Remove(entry) : entry + 1;
+    }
+    // Another object announced under the id of an entry whose own object had
+    // not been announced by then connects now, in the order announced; the
+    // reference held for it meanwhile goes after.
+    const std::vector<std::size_t> again = std::move(announcedAgain_);
+    announcedAgain_.clear();
+    for (const std::size_t device : again) {
+        DeviceChange(device, GameInputDeviceConnected);
+        GameInputCall(devices_[device].label + ".Release");
+        --Held(devices_[device].label);
     }
     // Extended reports' home button: its callback next, for every device,
     // the guide alone; its failure is only logged.
@@ -677,7 +693,14 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
     const auto registered = std::find_if(registry_.begin(), registry_.end(),
                                          [&](const Entry& entry) { return entry.idText == info.idText; });
     if ((status & GameInputDeviceConnected) != 0) {
-        if (registered != registry_.end()) return;
+        if (registered != registry_.end()) {
+            if (enumerationAnnounced_ && enumerationAnnounced_->count(registered->device) == 0) {
+                GameInputCall(info.label + ".AddRef");
+                ++Held(info.label);
+                announcedAgain_.push_back(device);
+            }
+            return;
+        }
         // The first kind the device supports now: gamepad, racing wheel,
         // flight stick, arcade stick, then any controller bit; else it is no controller.
         Kind kind;

@@ -180,7 +180,10 @@ std::vector<IncomingParam> RandomInitParams(Random& random, bool aboutFrames) {
     case 3: return {boolean(1.0), RandomParam(random)};
     case 4:
     case 5: return {boolean(1.0), boolean(1.0)};  // frame reports
-    case 6: return {boolean(1.0), boolean(random.OneIn(2) ? 0.0 : 1.0), RandomParam(random)};
+    case 6:
+        // Background input with either form, or a third parameter of any kind.
+        return {boolean(1.0), boolean(random.OneIn(2) ? 0.0 : 1.0),
+                random.OneIn(2) ? boolean(random.OneIn(3) ? 0.0 : 1.0) : RandomParam(random)};
     default: return random.OneIn(3) ? std::vector<IncomingParam>{boolean(1.0), boolean(0.0)} : RandomParams(random);
     }
 }

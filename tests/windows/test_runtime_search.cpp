@@ -67,8 +67,9 @@ struct Placed {
 
 // How the registry names the RedistDir folder: as a plain string, through an
 // environment string that the driver inherits, relative, relative to the
-// current directory of a drive ("Z:."), or not at all.
-enum class RedistDir { Folder, Expandable, Relative, DriveRelative, Absent };
+// current directory of a drive ("Z:."), rooted on the current drive without
+// naming one ("\folder"), or not at all.
+enum class RedistDir { Folder, Expandable, Relative, DriveRelative, Rooted, Absent };
 
 constexpr const wchar_t* kFolderVariable = L"GAMEINPUT_TEST_FOLDER";
 
@@ -150,6 +151,10 @@ const Layout kLayouts[] = {
      .placed = {{Place::CurrentDir, kRedist, kV1_10_0_5}},
      .expected = Fails(kModuleNotFound, 1),
      .redistDir = RedistDir::DriveRelative},
+    {.name = "RootedRedistDirNamesNothing",
+     .placed = {{Place::CurrentDir, kRedist, kV1_10_0_5}},
+     .expected = Fails(kModuleNotFound, 1),
+     .redistDir = RedistDir::Rooted},
     {.name = "RedistDirOf200Characters",
      .placed = {{Place::App, kRedist, kV1_2_3_4}, {Place::LongRedist, kRedist, kV1_10}},
      .expected = Then(Succeeds(1), {"runtime <long>\\GameInputRedist.dll"}),
@@ -407,6 +412,10 @@ protected:
         }
         if (value == RedistDir::Relative) folder = L".";
         if (value == RedistDir::DriveRelative) folder = FolderOf(Place::CurrentDir).substr(0, 2) + L".";
+        if (value == RedistDir::Rooted) {
+            folder = FolderOf(Place::CurrentDir).substr(2);  // the current folder without its drive: \...\cwd
+            folder.pop_back();
+        }
         return WriteRedistDir(view, value == RedistDir::Expandable ? REG_EXPAND_SZ : REG_SZ, folder);
     }
 
