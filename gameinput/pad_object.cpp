@@ -2,13 +2,38 @@
 
 #include "report_keys.h"
 
+#include <iterator>
+
+namespace {
+
+// {"pressed":false,"value":0}, made on the heap when the module loads. A
+// poll copies it for each button: a copy takes the map's shape as it is,
+// where adding the second key compares it with the first.
+JsonValue MakeButton() {
+    JsonValue button(JsonValue::value_t::object);
+    JsonMembers& members = button.get_ref<JsonMembers&>();
+    AddMember(members, kPressedKey, false);
+    AddMember(members, kValueKey, 0.0);
+    return button;
+}
+
+const JsonValue kButton = MakeButton();
+
+void SetButton(JsonMembers& button, bool pressed, double value) {
+    const auto pressedMember = button.begin();
+    pressedMember->second.get_ref<JsonValue::boolean_t&>() = pressed;
+    std::next(pressedMember)->second.get_ref<JsonValue::number_float_t&>() = value;
+}
+
+}  // namespace
+
 void FillButton(JsonMembers& button, bool pressed, double value) {
-    AddMember(button, kPressedKey, pressed);
-    AddMember(button, kValueKey, value);
+    button = kButton.get_ref<const JsonMembers&>();
+    SetButton(button, pressed, value);
 }
 
 void AddButton(JsonElements& buttons, bool pressed, double value) {
-    FillButton(buttons.emplace_back(JsonValue::value_t::object).get_ref<JsonMembers&>(), pressed, value);
+    SetButton(buttons.emplace_back(kButton).get_ref<JsonMembers&>(), pressed, value);
 }
 
 namespace {
