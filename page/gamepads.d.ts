@@ -170,6 +170,15 @@ export interface ZarvelGamepadMembers {
    * summed over every reading of its sensors, between polls too; frozen.
    * The difference between two frames' is the turn in between, whatever
    * the frame rate. null without `inputFrames` or without a gyroscope.
+   * @example
+   * // Aiming by turning the pad: a quarter turn clockwise seen from above
+   * // (Y goes from 0 to -1.5708) moves the crosshair 942 pixels right.
+   * const turned = pad.zarvelRotation;
+   * if (turned && before) {
+   *   crosshair.x -= (turned[1] - before[1]) * 600;  // clockwise is negative about Y
+   *   crosshair.y -= (turned[0] - before[0]) * 600;  // the top edge up is positive about X
+   * }
+   * before = turned;
    */
   readonly zarvelRotation: readonly [number, number, number] | null;
   /**

@@ -269,7 +269,14 @@ function buildMotion(root) {
   return { row, arrow, bubble, text };
 }
 
-const three = (v) => [...v].map((x) => (x < 0 ? "" : " ") + x.toFixed(2)).join(" ");
+// Each to two decimals, a sign's place kept; what rounds to zero is 0.00, not -0.00.
+const three = (v) =>
+  [...v]
+    .map((x) => {
+      const shown = x.toFixed(2);
+      return Number(shown) === 0 ? " 0.00" : (x < 0 ? "" : " ") + shown;
+    })
+    .join(" ");
 
 function drawMotion(view, pad) {
   const pose = pad.pose ?? null;

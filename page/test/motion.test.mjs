@@ -142,6 +142,43 @@ describe("zarvelRotation", () => {
   });
 });
 
+describe("input frames of a pad with motion", () => {
+  it("gives a frame's gamepadrawinputchanged the pose and the turn the page had before the report", async () => {
+    // A press in a frame between the two polls, and the pad turning by then.
+    const pad = (held, angularVelocity, rotation, timestamp) =>
+      framed(sony(motion({ angularVelocity, rotation, timestamp }), held), timestamp);
+    const pressed = sony(undefined, [0]);
+    const script = scriptOf([
+      { now: 100000, report: [pad([], [0, 0, 0], [0, 0, 0], 100000)] },
+      {
+        now: 200000,
+        report: [{ ...pad([], [0, -2, 0], [0, -0.2, 0], 200000), frames: [{ axes: pressed.axes, buttons: pressed.buttons, timestamp: 150000 }] }],
+      },
+    ]);
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script, { inputFrames: true });
+      const seen = [];
+      h.conn.addEventListener("gamepadrawinputchanged", (e) => seen.push(e.gamepad));
+      const first = h.step()[0];
+      const second = h.step()[0];
+      return {
+        count: seen.length,
+        framePose: seen[0].pose === first.pose,
+        frameRotation: seen[0].zarvelRotation === first.zarvelRotation,
+        frameLost: seen[0].zarvelRotationLost,
+        rotations: [first.zarvelRotation, seen[0].zarvelRotation, seen.at(-1).zarvelRotation, second.zarvelRotation],
+        lastPose: seen.at(-1).pose === second.pose,
+      };
+    }, script);
+    assert.equal(got.count, 2, "the frame's press and the current state's release");
+    assert.equal(got.framePose, true, "the frame's snapshot has the pose from before the report");
+    assert.equal(got.frameRotation, true);
+    assert.equal(got.frameLost, false);
+    assert.deepEqual(got.rotations, [[0, 0, 0], [0, 0, 0], [0, -0.2, 0], [0, -0.2, 0]]);
+    assert.equal(got.lastPose, true, "the current state's event has the report's own pose");
+  });
+});
+
 describe("the default scenario's quarter turn, replayed from the module's recording", () => {
   it("reads pose.angularVelocity and the change of zarvelRotation through navigator.getGamepads()", async () => {
     // By the scenario: pad 1 (Sony's) turns at -pi rad/s about its Y axis

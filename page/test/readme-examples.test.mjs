@@ -373,7 +373,9 @@ const RUNNER = `<!doctype html>
   transport.listen((id, params) => handlers.forEach((h) => h(id, -1, records(params))));
   let connection = null;
   Object.defineProperty(window, "gamepads", { get: () => (connection ??= connectGamepads(transport, { inputFrames: true })) });
-  for (const name of ["jump", "onPress", "onRelease", "steer"]) window[name] = () => {};
+  // The game's own functions: each call's arguments kept, in order.
+  window.calls = {};
+  for (const name of ["jump", "onPress", "onRelease", "steer", "aim"]) window[name] = (...args) => (window.calls[name] ??= []).push(args);
   window.hint = document.body.appendChild(document.createElement("p"));
   try {
     await import("./" + params.get("example"));
@@ -385,6 +387,29 @@ const RUNNER = `<!doctype html>
   requestAnimationFrame(tick);
 </script>
 `;
+
+describe("page/README.md's gyro-aim.js on the recording", () => {
+  it("aims 942 pixels right by the Sony pad's quarter turn, 471 up while it is tipped up, and back", async () => {
+    assert.ok(named["gyro-aim.js"], "page/README.md shows gyro-aim.js");
+    writeFileSync(join(folder, "run-example.html"), RUNNER);
+    const page = await openOnClock(onClock, server.url("/run-example.html?example=gyro-aim.js"));
+    const at = async (ms) => {
+      await page.clock.runFor(ms);
+      return page.evaluate(() => window.calls.aim?.at(-1) ?? null);
+    };
+    const beforeTurn = await at(1150);
+    const turned = await at(2400 - 1150);
+    const tipped = await at(2860 - 2400);
+    const end = await at(readRecording().at(-1).t + 500 - 2860);
+    await page.close();
+    // 600 pixels a radian: pi/2 is 942.48, pi/4 471.24.
+    const near = (got, want) => got !== null && Math.abs(got[0] - want[0]) < 0.5 && Math.abs(got[1] - want[1]) < 0.5;
+    assert.ok(near(beforeTurn, [0, 0]), `before the turn: ${beforeTurn}`);
+    assert.ok(near(turned, [942.48, 0]), `after the quarter turn: ${turned}`);
+    assert.ok(near(tipped, [942.48, -471.24]), `tipped up: ${tipped}`);
+    assert.ok(near(end, [942.48, 0]), `laid flat again: ${end}`);
+  });
+});
 
 describe("every example of README.txt and page/README.md on the recording", () => {
   const lines = readRecording();

@@ -7,6 +7,7 @@ import {
   type ControllerKind,
   type FaceStyle,
   type GamepadConnectionEvent,
+  type GamepadPose,
   type GamepadRawInputEvent,
   type GamepadSnapshot,
   type GamepadTransport,
@@ -71,6 +72,17 @@ async function frame(): Promise<void> {
     // @ts-expect-error the styles are these three and ""
     if (pad.zarvelFaceStyle === "sony") console.log(label);
 
+    // Motion: the pose (null without sensors, each sensor null without it)
+    // and the turn since the pad connected (null without a gyroscope).
+    const spin: Float32Array | null = pad.pose?.angularVelocity ?? null;
+    const pose: GamepadPose | null = pad.pose;
+    const turned: readonly [number, number, number] | null = pad.zarvelRotation;
+    if (turned !== null) console.log(turned[1], pad.zarvelRotationLost, spin?.[1], pose?.hasOrientation);
+    // @ts-expect-error the pose may be null
+    console.log(pad.pose.linearAcceleration);
+    // @ts-expect-error the turn is read-only
+    if (turned !== null) turned[0] = 0;
+
     const kind: ControllerKind = pad.zarvelKind;
     if (pad.zarvelKind === "racing-wheel") {
       const unmapped: "" = pad.mapping;
@@ -127,6 +139,10 @@ const first: ControllerKind | undefined = navigator.getGamepads()[0]?.zarvelKind
 const labels: readonly string[] | undefined = navigator.getGamepads()[0]?.zarvelLabels;
 const faces: FaceStyle | undefined = navigator.getGamepads()[0]?.zarvelFaceStyle;
 console.log(first, labels, faces);
+// A second pad's angular velocity and its turn, undefined for a browser's own.
+const angularVelocity: Float32Array | null | undefined = navigator.getGamepads()[1]?.pose?.angularVelocity;
+const rotation: readonly [number, number, number] | null | undefined = navigator.getGamepads()[1]?.zarvelRotation;
+console.log(angularVelocity?.[1], rotation?.[1]);
 // @ts-expect-error the browser's own pads have no kind
 const sure: ControllerKind = navigator.getGamepads()[0]!.zarvelKind;
 // @ts-expect-error the kinds are these five
