@@ -5,6 +5,9 @@
 
 #include "gameinput_interface.h"
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 // Result codes for the two ways the lookup can fail, as Windows reports them.
@@ -14,5 +17,10 @@ inline constexpr GameInputResult kProcedureNotFound = static_cast<GameInputResul
 // Loads the runtime on first use and calls its own GameInputInitialize.
 // A missing library or export answers a negative result and touches *object not.
 GameInputResult GameInputInitialize(const GameInputGuid& iid, void** object);
+
+// The runtime files the lookup finds, in the order it tries them, as full
+// paths in UTF-8: for a program that reports on the lookup (the check
+// program names those that could not be loaded). The module never calls it.
+std::vector<std::string> RuntimeCandidates();
 
 }  // namespace platform

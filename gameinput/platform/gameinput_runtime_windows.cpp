@@ -188,7 +188,21 @@ GameInputInitializeFunction LoadRuntime(GameInputResult* failure) {
     return nullptr;
 }
 
+std::string Utf8(const std::wstring& text) {
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, converted.data(), size, nullptr, nullptr);
+    return converted;
+}
+
 }  // namespace
+
+std::vector<std::string> RuntimeCandidates() {
+    std::vector<std::string> paths;
+    for (const Candidate& candidate : FindCandidates()) paths.push_back(Utf8(candidate.path));
+    return paths;
+}
 
 GameInputResult GameInputInitialize(const GameInputGuid& iid, void** object) {
     // Kept for the life of the process; a failed lookup is tried again at the next "init".

@@ -14,3 +14,7 @@ struct LoadedRuntime {
 
 // None while no runtime is loaded (the module found none).
 std::optional<LoadedRuntime> FindLoadedRuntime();
+
+// The file version of a file's version resource, "A.B.C.D", as the runtime's
+// is read; none without one, and natively, where files have none.
+std::optional<std::string> FileVersionOf(const std::string& utf8Path);

@@ -20,6 +20,8 @@ int Visit(dl_phdr_info* info, std::size_t /*size*/, void* found) {
 
 }  // namespace
 
+std::optional<std::string> FileVersionOf(const std::string& /*utf8Path*/) { return std::nullopt; }
+
 std::optional<LoadedRuntime> FindLoadedRuntime() {
     std::optional<LoadedRuntime> found;
     dl_iterate_phdr(Visit, &found);

@@ -50,6 +50,8 @@ std::optional<std::string> FileVersionText(const std::wstring& path) {
 
 }  // namespace
 
+std::optional<std::string> FileVersionOf(const std::string& utf8Path) { return FileVersionText(Wide(utf8Path)); }
+
 std::optional<LoadedRuntime> FindLoadedRuntime() {
     for (const wchar_t* file : kRuntimeFiles) {
         HMODULE library = GetModuleHandleW(file);
