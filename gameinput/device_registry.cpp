@@ -66,6 +66,11 @@ void WrapperExtension::HandleDeviceChange(IGameInputDevice* device, GameInputDev
 
     if (connected) {
         if (registered != devices.end()) {
+            // A new object under the id of an entry whose own object the
+            // enumeration has not announced: the device was plugged in again
+            // while no callback was registered. It connects once that entry
+            // has left (RemoveDevicesNotAnnounced).
+            if (enumerating && !registered->announced) devicesAnnouncedAgain.emplace_back().Share(device);
             return;  // already known, as after a new registration's enumeration
         }
         const std::optional<ControllerKind> kind = KindOfDevice(info->supportedInput);
@@ -122,5 +127,15 @@ void WrapperExtension::RemoveDevicesNotAnnounced() {
     // it does not announce stays, as its device may still be there.
     for (auto entry = devices.begin(); entry != devices.end();) {
         entry = !entry->announced && ReportShows(reportForm, entry->kind) ? RemoveDevice(entry) : entry + 1;
+    }
+    // The devices announced under the id of an entry that has now left come
+    // back as new connections, in the order they were announced. One whose
+    // entry stayed (its own object came later in the enumeration) is still
+    // known, as before.
+    std::vector<Reference<IGameInputDevice>> again = std::move(devicesAnnouncedAgain);
+    devicesAnnouncedAgain.clear();
+    for (Reference<IGameInputDevice>& device : again) {
+        HandleDeviceChange(device.Get(), GameInputDeviceConnected);
+        device.Reset();  // the entry holds its own reference
     }
 }

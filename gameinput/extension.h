@@ -45,7 +45,8 @@ public:
     void HandleDeviceChange(IGameInputDevice* device, GameInputDeviceStatus currentStatus);
     // Once a registration's blocking enumeration has run: every entry of a
     // kind it announces whose device it did not announce left while no
-    // callback was registered, and leaves now as at a disconnection.
+    // callback was registered, and leaves now as at a disconnection; then a
+    // device it announced under such an entry's id connects.
     void RemoveDevicesNotAnnounced();
     std::int32_t LowestFreeIndex() const;
     void HandleSystemButtons(IGameInputDevice* device, GameInputSystemButtons currentButtons);
@@ -101,6 +102,11 @@ private:
     std::uint64_t pollCount = 0;  // polls so far, counting the current one
     std::int64_t callTime = 0;   // the clock at the start of the current host call, in microseconds
     std::vector<DeviceEntry> devices;
+    // While a registration's blocking enumeration runs; and the devices it
+    // announced under the id of an entry whose own object it had not
+    // announced (yet), which connect after the entries not announced leave.
+    bool enumerating = false;
+    std::vector<Reference<IGameInputDevice>> devicesAnnouncedAgain;
     ReportForm reportForm = ReportForm::Plain;  // as the last "init" asked, until Shutdown
     JsonArena jsonArena;  // the reports' memory, kept from poll to poll
     std::unique_ptr<InputFrames> inputFrames;  // made by the first poll of frame reports, then kept

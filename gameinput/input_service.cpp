@@ -54,10 +54,13 @@ void WrapperExtension::StartInput(double asyncId, bool backgroundInput) {
     // enumeration does not announce has gone.
     const GameInputKind kinds = IsExtended(reportForm) ? kExtendedRegistrationKinds : GameInputKindGamepad;
     for (DeviceEntry& entry : devices) entry.announced = false;
+    enumerating = true;
     result = gameInput->RegisterDeviceCallback(nullptr, kinds, GameInputDeviceConnected,
                                                GameInputBlockingEnumeration, this, OnDeviceCallback,
                                                &deviceCallbackToken);
+    enumerating = false;
     if (result < 0) {
+        devicesAnnouncedAgain.clear();  // their entries stay, as everything does after a failed registration
         return fail("Failed to register device callback", result);
     }
     RemoveDevicesNotAnnounced();

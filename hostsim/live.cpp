@@ -1,7 +1,6 @@
 #include "live.h"
 
 #include "exit_status.h"
-#include "gameinput/platform/gameinput_runtime.h"
 #include "live_devices.h"
 #include "standin/module_library.h"
 #include "platform/loaded_runtime.h"
@@ -80,7 +79,7 @@ std::string StartFailureInWords(const std::string& name, const std::string& erro
     // code below is about one of them.
     bool fileFound = false;
     if (!FindLoadedRuntime()) {
-        for (const std::string& path : platform::RuntimeCandidates()) {
+        for (const std::string& path : RuntimeFilesFound()) {
             text.append(name).append(": the GameInput runtime ").append(path).append(" could not be loaded.\n");
             fileFound = true;
         }

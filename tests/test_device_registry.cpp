@@ -182,6 +182,65 @@ TEST_F(RegistryTest, PadsUnpluggedWhileInputWasStoppedLeaveAtTheNextInit) {
     EXPECT_EQ(RegistryInReport(), "Pad B:1") << "the pad that stayed keeps its index";
 }
 
+// The runtime may hand out a new object for a pad plugged in again while no
+// callback was registered: its old entry leaves as above, and the new object
+// connects after it, with the lowest free index, before the "init" succeeds.
+// The pad is not lost until it is plugged in once more.
+TEST_F(RegistryTest, APadPluggedInAgainAsANewObjectWhileInputWasStoppedComesBackAtTheNextInit) {
+    const FakeDevice before = AddPad("A", 0x0a, "Pad A");
+    const FakeDevice stays = AddPad("B", 0x0b, "Pad B");
+    fake->Connect(before);
+    fake->Connect(stays);
+    Init();
+    Poll();  // both report
+    extension->Shutdown();
+    fake->Disconnect(before, 0);
+    const FakeDevice again = AddPad("A2", 0x0a, "Pad A");  // the same id, another object
+    fake->Connect(again);
+    Clear();
+    Init(2.0);
+    EXPECT_EQ(Traffic(), (Lines{
+                             "GameInputInitialize({20efc1c7-5d9a-43ba-b26f-b807fa48609c})",
+                             "gameInput2.CreateDispatcher",
+                             "gameInput2.RegisterDeviceCallback(null, 0x00040000, 0x00000001, 2, context, callback)",
+                             "callback(B, 0x00000001)",
+                             "B.GetDeviceInfo",
+                             "callback(A2, 0x00000001)",
+                             "A2.GetDeviceInfo",
+                             "A2.AddRef",
+                             "HostLog(0, \"" + Disconnected(0, "Pad A", 0x0a) + "\")",
+                             "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=0], -1)",
+                             "A.Release",
+                             "A2.GetDeviceInfo",
+                             "A2.AddRef",
+                             "HostLog(0, \"" + Connected(0, "Pad A", 0x0a) + "\")",
+                             "A2.Release",
+                             "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+                             "SendPageMessage(\"\", 1, [isOk:Boolean=1], 2)",
+                         }));
+    EXPECT_EQ(Held(), "B=1 A2=1 gameInput2=1 dispatcher2=1");
+    EXPECT_EQ(RegistryInReport(), "Pad B:1 Pad A:0");
+}
+
+// A new object under a known id whose own object the enumeration announces
+// too changes nothing, in whichever order the two come: the entry stays.
+TEST_F(RegistryTest, ANewObjectBesideTheEntrysOwnChangesNothing) {
+    const FakeDevice own = AddPad("A", 0x0a, "Pad A");
+    fake->Connect(own);
+    Init();
+    Poll();
+    const FakeDevice twin = AddPad("A2", 0x0a, "Pad A");
+    fake->Connect(twin);
+    Clear();
+    Init(2.0);
+    EXPECT_EQ(host->Described(), (Lines{
+                                     "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
+                                     "SendPageMessage(\"\", 1, [isOk:Boolean=1], 2)",
+                                 }));
+    EXPECT_EQ(Held(), "A=1 gameInput2=1 dispatcher2=1");
+    EXPECT_EQ(RegistryInReport(), "Pad A:0");
+}
+
 // A plain "init" registers for gamepads alone: a wheel that leaves under it
 // is heard by nobody, and stays through plain "init"s, which do not
 // enumerate wheels; the next extended "init" finds it gone. The pad that

@@ -5,8 +5,11 @@
 
 #include "gameinput_interface.h"
 
+#if defined(_WIN32)
+#include <cstdint>
 #include <string>
 #include <vector>
+#endif
 
 namespace platform {
 
@@ -18,9 +21,23 @@ inline constexpr GameInputResult kProcedureNotFound = static_cast<GameInputResul
 // A missing library or export answers a negative result and touches *object not.
 GameInputResult GameInputInitialize(const GameInputGuid& iid, void** object);
 
-// The runtime files the lookup finds, in the order it tries them, as full
-// paths in UTF-8: for a program that reports on the lookup (the check
-// program names those that could not be loaded). The module never calls it.
-std::vector<std::string> RuntimeCandidates();
+#if defined(_WIN32)
+// A copy of the runtime where the lookup looks: its full path and the file
+// version of its version resource, major part highest (0 without one).
+struct RuntimeCandidate {
+    std::wstring path;
+    std::uint64_t version;
+};
+
+// The copies that exist now, in the order the lookup tries them: newest
+// first. It loads the first that has the creation entry, keeps it, and
+// frees each it tried before; so the check program tells from these which
+// one the module holds.
+std::vector<RuntimeCandidate> FindRuntimeCandidates();
+
+// The file version of a file's version resource, major part highest; 0 when
+// it has none (the check program reads the module's too).
+std::uint64_t FileVersion(const std::wstring& path);
+#endif
 
 }  // namespace platform

@@ -4,8 +4,6 @@
 #include "gameinput_runtime.h"
 
 #include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
 
 #include <string>
 
@@ -22,22 +20,13 @@ std::string OwnFolder() {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string RuntimePath() { return OwnFolder() + "/libGameInputRedist.so"; }
-
 }  // namespace
-
-std::vector<std::string> RuntimeCandidates() {
-    // A full path also where the folder came as the program was started ("./").
-    char full[PATH_MAX];
-    if (realpath(RuntimePath().c_str(), full) == nullptr) return {};
-    return {full};
-}
 
 GameInputResult GameInputInitialize(const GameInputGuid& iid, void** object) {
     // Kept for the life of the process; a failed lookup is tried again at the next "init".
     static GameInputInitializeFunction runtimeEntry = nullptr;
     if (runtimeEntry == nullptr) {
-        const std::string path = RuntimePath();
+        const std::string path = OwnFolder() + "/libGameInputRedist.so";
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
             return kModuleNotFound;

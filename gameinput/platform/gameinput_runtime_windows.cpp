@@ -35,11 +35,6 @@ constexpr CandidatePlace kCandidatePlaces[] = {
     {Folder::System, L"GameInput.dll"},  // the system's own
 };
 
-struct Candidate {
-    std::wstring path;
-    std::uint64_t version;  // 0 for a file without a version resource: any versioned copy beats it
-};
-
 GameInputResult ResultOf(DWORD error, GameInputResult otherwise) {
     return error == 0 ? otherwise : static_cast<GameInputResult>(HRESULT_FROM_WIN32(error));
 }
@@ -118,8 +113,9 @@ bool IsFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The file version of the version resource, major part highest; 0 when the
-// file has none. Reading it maps the file as data and runs none of its code.
+}  // namespace
+
+// Reading it maps the file as data and runs none of its code.
 std::uint64_t FileVersion(const std::wstring& path) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -142,9 +138,9 @@ std::uint64_t FileVersion(const std::wstring& path) {
     return (std::uint64_t{info->dwFileVersionMS} << 32) | info->dwFileVersionLS;
 }
 
-// The candidates that exist, newest first.
-std::vector<Candidate> FindCandidates() {
-    std::vector<Candidate> found;
+// A file without a version resource is 0: any versioned copy beats it.
+std::vector<RuntimeCandidate> FindRuntimeCandidates() {
+    std::vector<RuntimeCandidate> found;
     for (const CandidatePlace& place : kCandidatePlaces) {
         std::wstring folder = FolderPath(place.folder);
         if (!IsFullPath(folder)) {
@@ -160,15 +156,17 @@ std::vector<Candidate> FindCandidates() {
         }
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.version > b.version; });
+                     [](const RuntimeCandidate& a, const RuntimeCandidate& b) { return a.version > b.version; });
     return found;
 }
+
+namespace {
 
 // Loads the newest candidate that has the creation entry and keeps it loaded.
 // Null, with *failure set to the last failure, when none does.
 GameInputInitializeFunction LoadRuntime(GameInputResult* failure) {
     *failure = kModuleNotFound;
-    for (const Candidate& candidate : FindCandidates()) {
+    for (const RuntimeCandidate& candidate : FindRuntimeCandidates()) {
         // Its own dependencies, too, come only from its folder and the system folder.
         HMODULE library = LoadLibraryExW(candidate.path.c_str(), nullptr,
                                          LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -188,21 +186,7 @@ GameInputInitializeFunction LoadRuntime(GameInputResult* failure) {
     return nullptr;
 }
 
-std::string Utf8(const std::wstring& text) {
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, converted.data(), size, nullptr, nullptr);
-    return converted;
-}
-
 }  // namespace
-
-std::vector<std::string> RuntimeCandidates() {
-    std::vector<std::string> paths;
-    for (const Candidate& candidate : FindCandidates()) paths.push_back(Utf8(candidate.path));
-    return paths;
-}
 
 GameInputResult GameInputInitialize(const GameInputGuid& iid, void** object) {
     // Kept for the life of the process; a failed lookup is tried again at the next "init".

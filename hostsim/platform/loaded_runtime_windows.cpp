@@ -1,19 +1,20 @@
-// The runtime is one of GameInput's two file names; the module loads the
-// one it chose by its full path, which the loader keeps as the module's name.
+// The runtime is the module's: of the copies where its lookup looks, newest
+// first, the first that is loaded here and has the creation entry. The module
+// keeps that one and frees each it tried before, so another copy of either
+// file name in the process (one the host application loaded for itself, or
+// one the runtime loaded) is never taken for it.
 #include "loaded_runtime.h"
 #include "utf8_windows.h"
+
+#include "gameinput/platform/gameinput_runtime.h"
 
 #include <windows.h>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
-// Of the runtime's file names, the redistributable's first: should it load
-// the system's GameInput.dll itself, the module still calls the redistributable.
-constexpr const wchar_t* kRuntimeFiles[] = {L"GameInputRedist.dll", L"GameInput.dll"};
-
+// The path the loader keeps for the module: what was loaded, as it was found.
 std::wstring PathOf(HMODULE library) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -27,38 +28,38 @@ std::wstring PathOf(HMODULE library) {
     }
 }
 
-// "major.minor.build.revision" of the fixed part of the version resource.
-std::optional<std::string> FileVersionText(const std::wstring& path) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0) return std::nullopt;
-    std::vector<unsigned char> data(size);
-    void* block = nullptr;
-    UINT length = 0;
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
-        !VerQueryValueW(data.data(), L"\\", &block, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
-        return std::nullopt;
-    }
-    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(block);
-    if (info->dwSignature != 0xFEEF04BD) return std::nullopt;
+// "major.minor.build.revision" of a file version, major part highest.
+std::string VersionText(std::uint64_t version) {
     char text[48];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned{HIWORD(info->dwFileVersionMS)},
-                  unsigned{LOWORD(info->dwFileVersionMS)}, unsigned{HIWORD(info->dwFileVersionLS)},
-                  unsigned{LOWORD(info->dwFileVersionLS)});
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", static_cast<unsigned>(version >> 48),
+                  static_cast<unsigned>((version >> 32) & 0xFFFF), static_cast<unsigned>((version >> 16) & 0xFFFF),
+                  static_cast<unsigned>(version & 0xFFFF));
     return text;
 }
 
 }  // namespace
 
-std::optional<std::string> FileVersionOf(const std::string& utf8Path) { return FileVersionText(Wide(utf8Path)); }
+std::optional<std::string> FileVersionOf(const std::string& utf8Path) {
+    const std::uint64_t version = platform::FileVersion(Wide(utf8Path));
+    return version != 0 ? std::optional<std::string>(VersionText(version)) : std::nullopt;
+}
+
+std::vector<std::string> RuntimeFilesFound() {
+    std::vector<std::string> paths;
+    for (const platform::RuntimeCandidate& candidate : platform::FindRuntimeCandidates()) {
+        paths.push_back(Utf8(candidate.path));
+    }
+    return paths;
+}
 
 std::optional<LoadedRuntime> FindLoadedRuntime() {
-    for (const wchar_t* file : kRuntimeFiles) {
-        HMODULE library = GetModuleHandleW(file);
-        if (library == nullptr) continue;
+    for (const platform::RuntimeCandidate& candidate : platform::FindRuntimeCandidates()) {
+        const HMODULE library = GetModuleHandleW(candidate.path.c_str());
+        if (library == nullptr || GetProcAddress(library, "GameInputInitialize") == nullptr) continue;
+        std::optional<std::string> version;
+        if (candidate.version != 0) version = VersionText(candidate.version);
         const std::wstring path = PathOf(library);
-        if (path.empty()) continue;
-        return LoadedRuntime{Utf8(path), FileVersionText(path), false};
+        return LoadedRuntime{Utf8(path.empty() ? candidate.path : path), version, false};
     }
     return std::nullopt;
 }

@@ -4,9 +4,12 @@
 # a machine with and without a GameInput runtime, and compares its exit
 # status, output and messages. STAND_IN_VERSION is the file version of the
 # stand-in's version resource (Windows).
-# CASES: "folders" (runtime beside it, none, no module; natively also Ctrl+C)
-# or "redist-dir-32" (Wine only: the runtime in the folder that RedistDir of
-# the 32-bit registry view names, as the redistributable installs it).
+# CASES: "folders" (runtime beside it, none, no module; natively also Ctrl+C),
+# "redist-dir-32" (Wine only: the runtime in the folder that RedistDir of
+# the 32-bit registry view names, as the redistributable installs it) or
+# "both-runtimes" (Wine only, CHECK the preloading check program: the process
+# holds a copy of the other file name too, which the runtime line must not
+# name; it places GameInput.dll in the prefix's system folder for a while).
 set -u
 cases=$1 scratch=$2 check=$3 module=$4 stand_in=$5 stand_in_version=$6
 emulator=(${7:+"$7"})
@@ -17,16 +20,23 @@ start='   0.000 host SetStartupOption 2
    0.000 host SetComponentName zarvel-gameinput
    0.000 log  info  [GameInput] Loaded extension
    0.000 page -> init [true] (async 1)'
-# started DIR: the start with the stand-in in DIR, the runtime line after the
-# reply naming the file it loaded: under Wine by its drive path and the
-# version of its version resource.
-started() {
-  local dir runtime
+# windows_path DIR: DIR as Wine names it, on its Z: drive.
+windows_path() {
+  local dir
   dir=$(cd "$1" && pwd -P)
+  echo "Z:${dir//\//\\}"
+}
+# started DIR [FILE]: the start with the stand-in in DIR, the runtime line
+# after the reply naming the file it loaded: under Wine by its drive path
+# (DIR may be one already) and the file version of its version resource.
+started() {
+  local runtime
   if ((${#emulator[@]})); then
-    runtime="Z:${dir//\//\\}\\GameInputRedist.dll, file version $stand_in_version"
+    local dir=$1
+    [[ $dir == [A-Z]:* ]] || dir=$(windows_path "$dir")
+    runtime="$dir\\${2:-GameInputRedist.dll}, file version $stand_in_version"
   else
-    runtime="$dir/libGameInputRedist.so, the project's GameInput stand-in"
+    runtime="$(cd "$1" && pwd -P)/libGameInputRedist.so, the project's GameInput stand-in"
   fi
   echo "$start
    0.000 log  info  [GameInput] Successfully initialized GameInput
@@ -115,6 +125,23 @@ redist-dir-32)
   reg query "$key" /v RedistDir && fail "the 32-bit view's RedistDir is seen by a plain read"
   expect "RedistDir of the 32-bit view" 0 "$(started "$redist")" "$app" --seconds 0.05
   reg delete "$key" /f /reg:32
+  ;;
+both-runtimes)
+  own=$(folder "own copies" "$stand_in")
+  cp "$stand_in" "$own/GameInput.dll"
+  own=$(windows_path "$own")
+  # The newest copy, which the module loads, is the system's GameInput.dll;
+  # the host holds a GameInputRedist.dll of its own from another folder.
+  system=${WINEPREFIX:?}/drive_c/windows/system32
+  app=$(folder both-in-system "$check" "$module")
+  cp "$stand_in" "$system/GameInput.dll"
+  expect "the system's GameInput.dll beside another GameInputRedist.dll" 0 \
+    "$(started 'C:\windows\system32' GameInput.dll)" "$app" "$own\\GameInputRedist.dll" -- --seconds 0.05
+  rm -f "$system/GameInput.dll"
+  # The module's GameInputRedist.dll beside the program; the host holds a GameInput.dll.
+  app=$(folder both-beside "$check" "$module" "$stand_in")
+  expect "GameInputRedist.dll beside it and another GameInput.dll" 0 "$(started "$app")" "$app" \
+    "$own\\GameInput.dll" -- --seconds 0.05
   ;;
 *)
   fail "unknown cases '$cases'"

@@ -1,7 +1,8 @@
 // The repository's documents name files and link to each other: every path
 // they name in backticks, every file of README.md's table of the module's
 // files and every relative link (with its anchor) must lead somewhere, so a
-// file renamed or removed shows as a document to fix.
+// file renamed or removed shows as a document to fix; and that table names
+// every file of the module, so a new one is placed in it.
 import { describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
@@ -62,11 +63,15 @@ describe("the documents' paths and links", () => {
     });
   }
 
-  it("README.md's table of the module's files names files of gameinput/", () => {
+  it("README.md's table of the module's files names the files of gameinput/, each of them", () => {
     const table = read("README.md").split("The module's files, by role:")[1]?.split("\n\n")[1];
     assert.ok(table, "README.md has the table");
-    const names = [...table.matchAll(/`([^`]+)`/g)].map((m) => m[1]).filter((name) => /^[\w*]+\.[\w*]+$/.test(name));
+    const names = [...table.matchAll(/`([^`]+)`/g)].map((m) => m[1]).filter((name) => /^[\w*-]+\.[\w*]+$/.test(name));
     assert.ok(names.length > 10, `the table names the module's files: ${names}`);
     assert.deepEqual(names.filter((name) => !exists(`gameinput/${name}`)), []);
+    // And every file of the module is in it, its build file aside.
+    const named = (file) => names.some((name) => new RegExp(`^${name.replace(/\./g, "\\.").replace(/\*/g, ".*")}$`).test(file));
+    const files = readdirSync(join(ROOT, "gameinput"), { withFileTypes: true }).filter((e) => e.isFile() && e.name !== "CMakeLists.txt");
+    assert.deepEqual(files.map((e) => e.name).filter((file) => !named(file)), [], "files of gameinput/ the table does not name");
   });
 });

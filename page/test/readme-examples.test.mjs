@@ -1,11 +1,14 @@
 // The examples of the documents (the download's README.txt, from
 // packaging/README.txt.in, page/README.md, the reference and the other
 // READMEs), run with nothing but the files of the download's page/ folder
-// beside them (SHIPPED, and recording.jsonl): an example shown in two
+// beside them (SHIPPED, and recording.jsonl). An example shown in two
 // documents is the same in both, and one named as a shipped file is that
-// file; the TypeScript example compiles with the commands page/README.md
-// gives, the replay page and the viewer play the recording in Chromium, and
-// the host adapter pairs replies with their requests.
+// file. Every example of README.txt and page/README.md runs on the
+// recording without an error, and none that has a frame loop waits for
+// "init" to answer before it draws. The TypeScript example compiles with
+// the commands page/README.md gives; the quick start page, the example game
+// and the viewer play the recording in Chromium; the host adapter pairs
+// replies with their requests.
 import { after, afterEach, before, describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -15,7 +18,9 @@ import { basename, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING, presentAfterEachPoll, pressesOf, readRecording, toScript } from "./helpers/recording.mjs";
+import { exampleGame, openOnClock, quickStart } from "./helpers/downloaded-pages.mjs";
+import ts from "typescript";
 import { LABELS, entry, reportOf } from "./helpers/controllers.mjs";
 
 const PAGE_DIR = fileURLToPath(new URL("../", import.meta.url));
@@ -28,7 +33,8 @@ const PAGE_README = TEXTS["page/README.md"];
 // packaging/CMakeLists.txt takes them.
 const SHIPPED = [
   "page/package.json", "page/README.md", "page/gamepads.js", "page/gamepads.d.ts", "page/host-transport.js", "page/host-transport.d.ts",
-  "page/replay.js", "page/replay.d.ts", "page/viewer.html", "page/viewer.js", "packaging/replay-test.html",
+  "page/replay.js", "page/replay.d.ts", "page/viewer.html", "page/viewer.js", "page/example-game.html", "page/example-game.js",
+  "packaging/quick-start.html",
 ];
 const REPO = fileURLToPath(new URL("../../", import.meta.url));
 
@@ -57,6 +63,28 @@ function examples(text) {
   return found;
 }
 
+// Every example a document shows, named or not: a Markdown file's js, ts and
+// html fences; in README.txt each block indented by two spaces that starts
+// as code does.
+function codeOf(text) {
+  const found = [];
+  const lines = text.split(/\r?\n/);
+  for (let i = 0; i < lines.length; i++) {
+    const fence = /^```(js|ts|html)$/.exec(lines[i]);
+    if (fence) {
+      const body = [];
+      for (i++; i < lines.length && !lines[i].startsWith("```"); i++) body.push(lines[i]);
+      found.push({ language: fence[1], text: body.join("\n") + "\n" });
+    } else if (lines[i - 1] === "" && /^ {2}(import |const |let |\/\/ |<!-- )/.test(lines[i])) {
+      const body = [];
+      for (; i < lines.length && (lines[i] === "" || lines[i].startsWith("  ")); i++) body.push(lines[i].slice(2));
+      const code = body.join("\n").trimEnd() + "\n";
+      found.push({ language: code.startsWith("<!--") ? "html" : "js", text: code });
+    }
+  }
+  return found;
+}
+
 const byDocument = Object.fromEntries(DOCUMENTS.map((path) => [path, examples(TEXTS[path])]));
 // Every example by its name, from whichever document shows it.
 const named = Object.assign({}, ...Object.values(byDocument));
@@ -64,6 +92,9 @@ const named = Object.assign({}, ...Object.values(byDocument));
 let folder;
 let server;
 let browser;
+// Playwright's clock is its context's: the pages on a paused clock get a
+// browser of their own.
+let onClock;
 
 before(async () => {
   folder = mkdtempSync(join(process.env.BROWSER_TMP ?? tmpdir(), "download-"));
@@ -78,16 +109,18 @@ before(async () => {
   writeFileSync(join(folder, "blank.html"), '<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">');
   server = await startServer(folder);
   browser = await launchBrowser();
+  onClock = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
+  await onClock?.close();
   await server?.close();
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
 
 afterEach(() => {
-  assert.deepEqual(browser.errors.splice(0), [], "no errors inside the page");
+  assert.deepEqual([...browser.errors.splice(0), ...onClock.errors.splice(0)], [], "no errors inside the page");
 });
 
 describe("the documents' examples with the download's page files alone", () => {
@@ -140,27 +173,53 @@ describe("the documents' examples with the download's page files alone", () => {
     });
   }
 
-  it("replays a recording in replay-test.html", async () => {
-    // What the page should print first: each arrival with its id, then A
-    // going down, in the order of the recording.
-    const expected = [];
-    const present = new Set();
-    for (const poll of toScript(readRecording()).polls) {
-      for (const m of poll.messages) if (m.id === "gamepad-disconnected") present.delete(m.params.index);
-      for (const pad of poll.report) {
-        if (!present.has(pad.index)) expected.push(`connected ${pad.index} ${pageId(pad)}`);
-        present.add(pad.index);
-      }
-      if (poll.report.some((p) => p.buttons[0].pressed)) break;
-    }
-    expected.push("A down");
+  it("shows the quick start's page in README.txt as quick-start.html is", () => {
+    assert.equal(byDocument["packaging/README.txt.in"]["quick-start.html"], read("packaging/quick-start.html"));
+    assert.ok(read("packaging/quick-start.html").split("\n").length <= 40, "under 40 lines");
+  });
 
-    const page = await browser.newPage();
-    await page.goto(server.url("/replay-test.html"));
-    await page.waitForFunction((n) => document.getElementById("out").textContent.split("\n").length > n, expected.length);
-    const out = await page.evaluate(() => document.getElementById("out").textContent.split("\n"));
-    await page.close();
-    assert.deepEqual(out.slice(0, expected.length), expected);
+  // README.txt's timeline of recording.jsonl against the recording itself:
+  // each name that connects, the rumble and its pad, the home press, the tap
+  // between two polls with the polls around it, the end.
+  it("says in README.txt what recording.jsonl holds, and when", () => {
+    const section = TEXTS["packaging/README.txt.in"].split("What recording.jsonl holds\n")[1]?.split("\n\n\n")[0];
+    assert.ok(section, "README.txt has the section");
+    // A row is a time and its text, continued on the lines indented under it.
+    const rows = [];
+    for (const l of section.split("\n")) {
+      if (/^ {2}\s*\d+ {2}/.test(l)) rows.push(l.trim());
+      else if (/^ {8}\S/.test(l) && rows.length) rows[rows.length - 1] += ` ${l.trim()}`;
+    }
+    const row = (t) => rows.find((r) => r.startsWith(`${Math.round(t)} `)) ?? "";
+    const lines = readRecording();
+    const script = toScript(lines);
+    for (const l of lines.filter((l) => l.kind === "log" && / connected: /.test(l.text))) {
+      const [, index, name] = /Device index (\d+) connected: '(.*)'/.exec(l.text);
+      assert.ok(section.includes(`"${name}"`), `README.txt names "${name}"`);
+      assert.match(row(l.t), new RegExp(`\\b${index}\\b`), `the row at ${l.t} names index ${index}`);
+    }
+    const effect = lines.find((l) => l.kind === "page-sends" && l.id === "play-effect");
+    const reply = lines.find((l) => l.kind === "message" && l.id === "" && l.asyncId === effect.asyncId);
+    assert.match(row(effect.t), new RegExp(`pad ${effect.params[0]} .*"${effect.params[1]}"`), "the rumble's row names its pad and type");
+    assert.ok(row(effect.t).includes(`${Math.round(reply.t)}, answered "${reply.params.find((p) => p.name === "result").value}"`), "and when it ends, with its answer");
+    const home = pressesOf(script).find((p) => p.button === 16);
+    assert.match(row(home.t), new RegExp(`pad ${home.index}'s home button`), `the home press at ${home.t}`);
+    const tap = pressesOf(script).find((p) => p.betweenPolls);
+    const after = script.polls.find((p) => p.t > tap.t);
+    const before = script.polls.filter((p) => p.t < tap.t).at(-1);
+    assert.match(row(tap.t), new RegExp(`pad ${tap.index} A down`), `the tap at ${tap.t}`);
+    assert.ok(row(tap.t).includes(`between the polls at ${before.t} and ${after.t}`), "between the polls around it");
+    assert.ok(row(lines.at(-1).t).includes("the end"), "the end");
+  });
+
+  it("plays recording.jsonl in quick-start.html: a pad, its prompt, every tap and the one between two polls", async () => {
+    const { got, expected } = await quickStart(onClock, server.url("/quick-start.html"), readRecording());
+    assert.deepEqual(got, expected);
+  });
+
+  it("plays recording.jsonl in example-game.html, counting every tap", async () => {
+    const { got, expected } = await exampleGame(onClock, server.url("/example-game.html?replay=recording.jsonl"), readRecording());
+    assert.deepEqual(got, expected);
   });
 
   it("plays recording.jsonl in viewer.html", async () => {
@@ -275,5 +334,96 @@ describe("the documents' examples with the download's page files alone", () => {
       await page.close();
       assert.deepEqual(got, { text, style });
     });
+  }
+});
+
+// The page every JavaScript example runs in: what the examples take as given
+// (connectGamepads, a transport, the host's page API, a connection, the
+// functions a game would have),
+// over the replay of recording.jsonl, or over a host that never answers
+// ("silent"), in which only an example's own frame loop asks for animation
+// frames: the companion polls only once "init" has answered. The runner's
+// own loop asks for its first frame only once the example is loaded.
+const RUNNER = `<!doctype html>
+<meta charset="utf-8">
+<link rel="icon" href="data:,">
+<script type="module">
+  import { connectGamepads } from "./gamepads.js";
+  import { createReplay, parseRecording } from "./replay.js";
+  const params = new URLSearchParams(location.search);
+  const replay = createReplay(parseRecording(await (await fetch("recording.jsonl")).text()));
+  const transport = params.has("silent") ? { request: () => new Promise(() => {}), post() {}, listen() {} } : replay.transport;
+  const TYPES = { boolean: "Boolean", number: "Number", string: "String" };
+  const records = (params) => Object.entries(params).map(([name, value]) => ({ name, type: TYPES[typeof value], value }));
+  window.transport = transport;
+  window.connectGamepads = connectGamepads;
+  window.hostApi = {
+    postMessage(component, id, asyncId, params) {
+      if (asyncId === -1) return transport.post(id);
+      // A host gives no reply to what the module does not answer.
+      transport.request(id, params.map((p) => p.value)).then((reply) => handlers.forEach((h) => h("", asyncId, records(reply))), () => {});
+    },
+    onMessage(component, handler) {
+      handlers.push(handler);
+    },
+  };
+  const handlers = [];
+  transport.listen((id, params) => handlers.forEach((h) => h(id, -1, records(params))));
+  let connection = null;
+  Object.defineProperty(window, "gamepads", { get: () => (connection ??= connectGamepads(transport, { inputFrames: true })) });
+  for (const name of ["jump", "onPress", "onRelease", "steer"]) window[name] = () => {};
+  window.hint = document.body.appendChild(document.createElement("p"));
+  try {
+    await import("./" + params.get("example"));
+  } catch (e) {
+    reportError(e);
+  }
+  const start = performance.now();
+  const tick = () => (params.has("silent") || replay.advanceTo(performance.now() - start), requestAnimationFrame(tick));
+  requestAnimationFrame(tick);
+</script>
+`;
+
+describe("every example of README.txt and page/README.md on the recording", () => {
+  const lines = readRecording();
+  const all = ["packaging/README.txt.in", "page/README.md"].flatMap((path) => codeOf(TEXTS[path]).map((example, k) => ({ path, k, ...example })));
+  const label = ({ path, k, text }) => `${path}, example ${k + 1} (${text.split("\n")[0].slice(0, 60)})`;
+
+  it("finds the examples of both", () => {
+    assert.ok(all.filter((e) => e.path === "packaging/README.txt.in").length >= 2, "README.txt's");
+    assert.ok(all.filter((e) => e.path === "page/README.md").length >= 6, "page/README.md's");
+  });
+
+  for (const example of all) {
+    const file = `example-${example.path.replace(/\W/g, "-")}-${example.k + 1}`;
+    // A page is opened itself; a script (TypeScript as tsc would emit it) in the runner.
+    const open = async (query = "") => {
+      if (example.language === "html") {
+        writeFileSync(join(folder, `${file}.html`), example.text);
+        return openOnClock(onClock, server.url(`/${file}.html`));
+      }
+      const code = example.language === "ts" ? ts.transpileModule(example.text, { compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 } }).outputText : example.text;
+      writeFileSync(join(folder, `${file}.js`), code);
+      writeFileSync(join(folder, "run-example.html"), RUNNER);
+      return openOnClock(onClock, server.url(`/run-example.html?example=${file}.js${query}`));
+    };
+
+    it(`runs ${label(example)} without an error`, async () => {
+      const page = await open();
+      await page.clock.runFor(lines.at(-1).t + 500);
+      await page.close();
+    });
+
+    if (example.language !== "html" && example.text.includes("requestAnimationFrame(")) {
+      it(`draws ${label(example)} every frame while "init" has no answer`, async () => {
+        const page = await open("&silent");
+        const before = await page.evaluate(() => window.framesAsked);
+        await page.clock.runFor(1000);
+        // The runner's own loop asks for one frame a frame; the example's for more.
+        const asked = (await page.evaluate(() => window.framesAsked)) - before;
+        await page.close();
+        assert.ok(asked >= 2 * 55, `the page asked for ${asked} frames in a second`);
+      });
+    }
   }
 });

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the page tests in headless Chromium, or with --bench the page
-# benchmark (page/bench/report-cost.mjs) instead. Installs what is missing
+# benchmark (page/bench/report-cost.mjs) instead, or with --archive DIR the
+# tests of an unpacked release archive (test/archive/, which
+# tests/windows/check_release_archive.sh runs). Installs what is missing
 # first: Debian's chromium (through the project's need_packages) and the npm
 # packages (when page/node_modules is absent or older than the lockfile).
 # Exits non-zero on any failure or missed target.
@@ -46,6 +48,8 @@ trap cleanup EXIT
 status=0
 if [ "${1:-}" = --bench ]; then
   node bench/report-cost.mjs || status=$?
+elif [ "${1:-}" = --archive ]; then
+  ARCHIVE="$(cd "$2" && pwd)" node --test test/archive/*.test.mjs || status=$?
 else
   echo "run.sh: tsc --noEmit --strict on a typed example of gamepads.d.ts"
   node_modules/.bin/tsc --noEmit --strict -p test/types || status=$?

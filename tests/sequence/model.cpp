@@ -513,19 +513,31 @@ void Model::Init(const Step& step) {
     deviceCallbackToken_ = nextToken_++;
     activeTokens_.push_back(deviceCallbackToken_);
     tokenKinds_[deviceCallbackToken_] = kinds;
-    std::set<std::size_t> announced;
+    enumerationAnnounced_.emplace();
     for (const std::size_t device : std::vector<std::size_t>(connected_)) {
         if ((kinds & devices_[device].kinds) == 0) continue;
         GameInputCall("callback(" + devices_[device].label + ", 0x00000001)");
-        announced.insert(device);
+        enumerationAnnounced_->insert(device);
         DeviceChange(device, GameInputDeviceConnected);
     }
+    const std::set<std::size_t> announced = std::move(*enumerationAnnounced_);
+    enumerationAnnounced_.reset();
     // What the enumeration did not announce left while nobody listened: an
     // entry of a kind it announces (a gamepad always, every kind when
     // extended) whose device object it did not name leaves, in order.
     for (auto entry = registry_.begin(); entry != registry_.end();) {
         const bool covered = Extended() || entry->kind == Kind::Gamepad;
         entry = covered && announced.count(entry->device) == 0 ? Remove(entry) : entry + 1;
+    }
+    // Another object announced under the id of an entry whose own object had
+    // not been announced by then connects now, in the order announced; the
+    // reference held for it meanwhile goes after.
+    const std::vector<std::size_t> again = std::move(announcedAgain_);
+    announcedAgain_.clear();
+    for (const std::size_t device : again) {
+        DeviceChange(device, GameInputDeviceConnected);
+        GameInputCall(devices_[device].label + ".Release");
+        --Held(devices_[device].label);
     }
     // Extended reports' home button: its callback next, for every device,
     // the guide alone; its failure is only logged.
@@ -559,7 +571,14 @@ void Model::DeviceChange(std::size_t device, GameInputDeviceStatus status) {
     const auto registered = std::find_if(registry_.begin(), registry_.end(),
                                          [&](const Entry& entry) { return entry.idText == info.idText; });
     if ((status & GameInputDeviceConnected) != 0) {
-        if (registered != registry_.end()) return;
+        if (registered != registry_.end()) {
+            if (enumerationAnnounced_ && enumerationAnnounced_->count(registered->device) == 0) {
+                GameInputCall(info.label + ".AddRef");
+                ++Held(info.label);
+                announcedAgain_.push_back(device);
+            }
+            return;
+        }
         // The first kind the device supports now: gamepad, racing wheel,
         // flight stick, arcade stick, then any controller bit; else it is no controller.
         Kind kind;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,10 @@ private:
     std::uint64_t deviceCallbackToken_ = 0;
     std::uint64_t systemButtonToken_ = 0;  // 0: none registered
     std::vector<Entry> registry_;
+    // While a registration enumerates: the devices it announced so far, and
+    // those announced under the id of an entry whose own object it had not.
+    std::optional<std::set<std::size_t>> enumerationAnnounced_;
+    std::vector<std::size_t> announcedAgain_;
     std::int64_t now_ = 0;  // the driven clock, microseconds
     // What the last "init" asked for, until Shutdown.
     enum class Form { Plain, Extended, Frames } form_ = Form::Plain;

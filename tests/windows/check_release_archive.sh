@@ -4,14 +4,16 @@
 # DLL, the live check program, the text on using them, the license, the
 # reference, and in page/ the npm package (its package.json and README, the
 # companion, the host adapter and the replay with their declarations) and
-# the viewer, byte for byte as in the repository, the golden recording of
-# the default scenario for the replay to play and the page that plays it
-# (from packaging/); the text names every file the archive holds, in its
-# list of them, and has the sections a game developer needs. Both
+# the viewer and the example game, byte for byte as in the repository, the
+# golden recording of the default scenario for the replay to play and the
+# quick start page that plays it (from packaging/); the text names every
+# file the archive holds, in its list of them, and has the sections a game
+# developer needs. Both
 # binaries import only Windows system DLLs: the check program brings no
 # GameInput of its own, which would stand in for the machine's runtime. Run
 # from the unpacked archive, the check program loads the DLL and, with no
-# runtime on this Wine, reports that "init" answered false.
+# runtime on this Wine, reports that "init" answered false; and the page side
+# works from the archive alone (page/test/archive/).
 set -u
 build=$1 version=$2 emulator=$3
 out=$build/release-archive-check
@@ -22,9 +24,10 @@ name=zarvel-gameinput-$version-win64
 [[ -f $out/$name.zip ]] || fail "no $name.zip in $out: $(ls "$out")"
 # The files; the folders' own entries aside.
 listing=$(cd "$out" && cmake -E tar tf "$name.zip" | grep -v '/$' | LC_ALL=C sort)
-page_files="package.json README.md gamepads.js gamepads.d.ts host-transport.js host-transport.d.ts replay.js replay.d.ts viewer.html viewer.js"
+page_files="package.json README.md gamepads.js gamepads.d.ts host-transport.js host-transport.d.ts replay.js replay.d.ts
+  viewer.html viewer.js example-game.html example-game.js"
 files="LICENSE.txt README.txt docs/reference.md zarvel-gameinput-check.exe zarvel-gameinput.dll
-  $(printf 'page/%s ' $page_files recording.jsonl replay-test.html)"
+  $(printf 'page/%s ' $page_files recording.jsonl quick-start.html)"
 # shellcheck disable=SC2086
 expected=$(printf "$name/%s\n" $files | LC_ALL=C sort)
 echo "$listing"
@@ -36,8 +39,8 @@ for file in $page_files; do
   cmp -s "$out/$name/page/$file" "$root/page/$file" || fail "page/$file in the archive differs from page/$file"
 done
 cmp -s "$out/$name/docs/reference.md" "$root/docs/reference.md" || fail "docs/reference.md in the archive differs from docs/reference.md"
-cmp -s "$out/$name/page/replay-test.html" "$root/packaging/replay-test.html" ||
-  fail "page/replay-test.html in the archive differs from packaging/replay-test.html"
+cmp -s "$out/$name/page/quick-start.html" "$root/packaging/quick-start.html" ||
+  fail "page/quick-start.html in the archive differs from packaging/quick-start.html"
 cmp -s "$out/$name/page/recording.jsonl" "$root/hostsim/golden/default.jsonl" ||
   fail "page/recording.jsonl in the archive differs from hostsim/golden/default.jsonl"
 # README.txt's list of the folder ("In this folder:", up to the blank line)
@@ -69,3 +72,6 @@ status=$?
 [[ $actual == *'[GameInput] Failed to initialize GameInput (-2147024770)'*'isOk=false' ]] ||
   fail "zarvel-gameinput-check.exe without a runtime printed: $actual"
 echo "zarvel-gameinput-check.exe from the archive: exit status 3, \"init\" answered false"
+
+# The page side from the archive alone, in Chromium and with TypeScript.
+bash "$root/page/test/run.sh" --archive "$out/$name" || fail "the page side of the unpacked archive (page/test/archive/)"

@@ -141,3 +141,35 @@ export function landmarks(script) {
   const both = polls.findIndex((p) => p.report.length >= 2);
   return { left, goneIndex, goneId, reused, both };
 }
+
+// Every press the companion dispatches as gamepadrawinputchanged with
+// inputFrames, in order: for each report, each pad the page already had
+// goes from the state before through its frames to its current state, and a
+// button that goes down is a press. A pad's first state (its arrival, or the
+// first report after "init") is where its presses start from. `t` is the
+// press's scenario time: the report's less how long before the module's
+// "now" the frame was; `betweenPolls` says that no report's current state
+// shows it (pressed and released again between two polls).
+export function pressesOf(script) {
+  const presses = [];
+  const before = new Map();
+  let first = true;
+  for (const poll of script.polls) {
+    for (const m of poll.messages) if (m.id === "gamepad-disconnected") before.delete(m.params.index);
+    const { now } = JSON.parse(poll.messages.find((m) => m.id === "input-update").params.data);
+    for (const pad of poll.report) {
+      let last = first ? undefined : before.get(pad.index);
+      const states = [...(pad.frames ?? []), { ...pad, timestamp: pad.timestamp ?? now }];
+      for (const state of last ? states : []) {
+        const t = poll.t - (now - state.timestamp) / 1000;
+        state.buttons.forEach((b, button) => {
+          if (b.pressed && !last.buttons[button]?.pressed) presses.push({ t, index: pad.index, button, betweenPolls: !pad.buttons[button].pressed });
+        });
+        last = state;
+      }
+      before.set(pad.index, pad);
+    }
+    first = false;
+  }
+  return presses;
+}
