@@ -657,7 +657,7 @@ nlohmann::json& FieldTest::FocusWindow(const std::string& id, const std::string&
     nlohmann::json& step = NewStep("focus", "Focus, " + policy + ": click another window (keep this one in sight), "
                                             "then press and release " + what + " on " + Called(*device) +
                                             " a few times; click back here and press Enter",
-                                   2 * options_.stepSeconds, "ends it");
+                                   options_.stepSeconds, "ends it");
     step["policy"] = policy;
     step["index"] = index;
     step["id"] = id;
@@ -666,7 +666,7 @@ nlohmann::json& FieldTest::FocusWindow(const std::string& id, const std::string&
     int presses = 0;
     const std::size_t firstTick = tick_;
     int pollsAtRest = 0;
-    const Ending ending = Await(2 * options_.stepSeconds, &id, true, [&] {
+    const Ending ending = Await(options_.stepSeconds, &id, true, [&] {
         for (const PadState& state : StatesOf(index)) {
             const bool down = !state.pressed.empty() && state.pressed[0];
             presses += down && !was ? 1 : 0;
@@ -857,8 +857,9 @@ void FieldTest::Rumble(const std::string& id) {
                                      {{MessageParamType::Number, 0, static_cast<double>(index), nullptr}});
         }
         End(step, ending);
-        step["felt"] = ending == Ending::Done ? nlohmann::json(answer->front() == 'y' || answer->front() == 'Y')
-                                              : nlohmann::json();
+        const bool felt = ending == Ending::Done && (answer->front() == 'y' || answer->front() == 'Y');
+        step["felt"] = ending == Ending::Done ? nlohmann::json(felt) : nlohmann::json();
+        if (ending == Ending::Done) console_.Say(felt ? "    felt" : "    not felt");
         step["answer"] = answer ? nlohmann::json(*answer) : nlohmann::json();
         const auto reply = replies_.find(played);
         step["reply"] = reply != replies_.end() ? reply->second : nlohmann::json();
