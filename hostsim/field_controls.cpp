@@ -37,6 +37,12 @@ constexpr Ask kAsks[] = {
     {"gamepad", "dpad-right", "press right on the d-pad", 1},
     {"gamepad", "left stick", "move the left stick all the way right|push the left stick all the way up", 1},
     {"gamepad", "right stick", "move the right stick all the way right|push the right stick all the way up", 1},
+    {"racing-wheel", "view", "press the view button", 1},
+    {"racing-wheel", "menu", "press the menu button", 1},
+    {"racing-wheel", "dpad-up", "press up on the d-pad", 1},
+    {"racing-wheel", "dpad-down", "press down on the d-pad", 1},
+    {"racing-wheel", "dpad-left", "press left on the d-pad", 1},
+    {"racing-wheel", "dpad-right", "press right on the d-pad", 1},
     {"racing-wheel", "previous-gear", "shift down a gear (previous gear)", 1},
     {"racing-wheel", "next-gear", "shift up a gear (next gear)", 1},
     {"racing-wheel", "LS", "press the left stick button (LS)", 1},
@@ -48,12 +54,21 @@ constexpr Ask kAsks[] = {
     {"racing-wheel", "handbrake", "pull the handbrake all the way", 1},
     {"flight-stick", "fire-primary", "pull the trigger (primary fire)", 1},
     {"flight-stick", "fire-secondary", "press the secondary fire button", 1},
+    {"flight-stick", "LB", "press the left shoulder button (LB)", 1},
+    {"flight-stick", "RB", "press the right shoulder button (RB)", 1},
+    {"flight-stick", "view", "press the view button", 1},
+    {"flight-stick", "menu", "press the menu button", 1},
     {"flight-stick", "roll", "tilt the stick all the way right", 1},
     // Which way pitch, yaw and the throttle go, nothing says: they are measured alone.
     {"flight-stick", "pitch", "push the stick all the way forward", 0},
     {"flight-stick", "yaw", "twist the stick all the way right", 0},
     {"flight-stick", "throttle", "push the throttle all the way forward", 0},
     {"flight-stick", "hat", "push the hat up", -1},
+    {"arcade-stick", "action1", "press the first action button (action1)", 1},
+    {"arcade-stick", "special1", "press the first special button (special1)", 1},
+    {"arcade-stick", "special2", "press the second special button (special2)", 1},
+    {"arcade-stick", "view", "press the view button", 1},
+    {"arcade-stick", "menu", "press the menu button", 1},
     {"arcade-stick", "stick-up", "push the stick up", 1},
     {"arcade-stick", "stick-down", "push the stick down", 1},
     {"arcade-stick", "stick-left", "push the stick left", 1},
@@ -163,19 +178,13 @@ std::vector<ControlCheck> PaddleChecks(const nlohmann::json& pad) {
 }
 
 std::optional<ControlCheck> TapCheck(const nlohmann::json& pad) {
-    if (!pad[kButtonsKey].is_array() || pad[kButtonsKey].empty()) return std::nullopt;
-    std::string name = "button 0";
-    const std::string kind = KindOf(pad);
-    for (const ControllerKindInfo& info : kControllerKinds) {
-        if (info.name != kind) continue;
-        VisitLayout(info.kind, [&](const auto& layout) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(layout)>, NumberedLayout>) {
-                if (!layout.buttons.empty()) name = std::string(layout.buttons[0].name);
-            }
-        });
-    }
-    return ControlCheck{name, "tap " + ButtonCalled(pad, 0, name) + " five times, as fast as you can", {false, 0}, 1,
-                        std::nullopt};
+    // A generic controller's first button is nowhere in particular: none.
+    const std::vector<ControlCheck> controls = ControlChecks(pad);
+    if (controls.empty() || controls.front().believed != PadPosition{false, 0}) return std::nullopt;
+    const ControlCheck& first = controls.front();
+    // "press Cross (A)" is "tap Cross (A)", "pull the trigger (...)" "tap the trigger (...)".
+    const std::string what = first.prompt.substr(first.prompt.find(' ') + 1);
+    return ControlCheck{first.name, "tap " + what + " five times, as fast as you can", first.believed, 1, std::nullopt};
 }
 
 std::optional<ControlCheck> HomeCheck(const nlohmann::json& pad) {

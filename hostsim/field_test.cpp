@@ -139,6 +139,10 @@ private:
     // The devices to run a phase of steps on: those connected now, by index.
     std::vector<std::string> DevicesNow() const;
 
+    // A step of one device: its prompt after the device's name, and its
+    // index and id in the file.
+    nlohmann::json& DeviceStep(const LiveDevices::Device& device, const std::string& kind, const std::string& prompt,
+                               double seconds, const char* enterDoes = "skips");
     // Whether the device is still there for a step of this kind; when it is
     // not, the step is in the file as its device having left.
     bool Present(const std::string& id, const char* kind, const std::string& what);
@@ -376,6 +380,14 @@ void FieldTest::Mismatch(const std::string& line) {
     console_.Say("    MISMATCH: " + line);
 }
 
+nlohmann::json& FieldTest::DeviceStep(const LiveDevices::Device& device, const std::string& kind,
+                                      const std::string& prompt, double seconds, const char* enterDoes) {
+    nlohmann::json& step = NewStep(kind, Called(device) + ": " + prompt, seconds, enterDoes);
+    step["index"] = device.index;
+    step["id"] = device.id;
+    return step;
+}
+
 bool FieldTest::Present(const std::string& id, const char* kind, const std::string& what) {
     if (interrupted_) return false;
     if (Connected(id) != nullptr) return true;
@@ -463,6 +475,7 @@ void FieldTest::HandsOff() {
                                    {"axes", {{"end", pad.end.axes}, {"min", pad.min}, {"max", pad.max}}}});
         std::string axes;
         for (const double axis : pad.end.axes) axes.append(" ").append(Number(axis));
+        if (ending != Ending::TimedOut) continue;  // skipped: no rest to speak of
         console_.Say("    " + Called(*device) + ": " + rate + (axes.empty() ? "" : "; axes rest at" + axes));
         // A generic controller's axes are believed to rest at GameInput's 0.5, 0 in a report.
         if (device->last.value(kKindKey, "") == "controller") {
@@ -480,9 +493,7 @@ void FieldTest::Control(const std::string& id, const ControlCheck& check, const 
     if (!Present(id, kind, check.prompt)) return;
     const LiveDevices::Device* device = Connected(id);
     const int index = device->index;
-    nlohmann::json& step = NewStep(kind, Called(*device) + ": " + check.prompt + ", then let go", options_.stepSeconds);
-    step["index"] = index;
-    step["id"] = id;
+    nlohmann::json& step = DeviceStep(*device, kind, check.prompt + ", then let go", options_.stepSeconds);
     step["control"] = check.name;
     step["believed"] = {{"position", PositionText(check.believed)}, {"direction", DirectionText(check.direction)}};
     if (check.endValue) step["believed"]["value"] = *check.endValue;
@@ -523,10 +534,8 @@ void FieldTest::GenericButtons(const std::string& id) {
     if (!Present(id, "buttons", "press every button")) return;
     const LiveDevices::Device* device = Connected(id);
     const int index = device->index;
-    nlohmann::json& step = NewStep("buttons", Called(*device) + ": press every button once, one after the other; then "
-                                               "press Enter", 3 * options_.stepSeconds, "ends it");
-    step["index"] = index;
-    step["id"] = id;
+    nlohmann::json& step = DeviceStep(*device, "buttons", "press every button once, one after the other; then press "
+                                                          "Enter", 3 * options_.stepSeconds, "ends it");
     std::vector<bool> was = Latest(index).pressed;
     nlohmann::json order = nlohmann::json::array();
     const Ending ending = Await(3 * options_.stepSeconds, &id, true, [&] {
@@ -546,10 +555,8 @@ void FieldTest::GenericAxes(const std::string& id) {
     if (!Present(id, "axes", "move every axis")) return;
     const LiveDevices::Device* device = Connected(id);
     const int index = device->index;
-    nlohmann::json& step = NewStep("axes", Called(*device) + ": move every stick, slider and hat to both of its ends; "
-                                            "then press Enter", 3 * options_.stepSeconds, "ends it");
-    step["index"] = index;
-    step["id"] = id;
+    nlohmann::json& step = DeviceStep(*device, "axes", "move every stick, slider and hat to both of its ends; then "
+                                                       "press Enter", 3 * options_.stepSeconds, "ends it");
     const PadState rest = Latest(index);
     std::vector<double> min = rest.axes;
     std::vector<double> max = rest.axes;
@@ -575,9 +582,7 @@ void FieldTest::Taps(const std::string& id) {
     const std::optional<ControlCheck> check = TapCheck(device->last);
     if (!check) return;
     const int index = device->index;
-    nlohmann::json& step = NewStep("taps", Called(*device) + ": " + check->prompt, options_.stepSeconds);
-    step["index"] = index;
-    step["id"] = id;
+    nlohmann::json& step = DeviceStep(*device, "taps", check->prompt, options_.stepSeconds);
     step["button"] = PositionText(check->believed);
     const std::size_t at = check->believed.at;
     // Each press and release as frames and current states give them, and as polls alone do.
@@ -632,9 +637,7 @@ void FieldTest::Home(const std::string& id) {
     const std::optional<ControlCheck> check = HomeCheck(device->last);
     if (!check || !Present(id, "home", check->prompt)) return;
     const int index = device->index;
-    nlohmann::json& step = NewStep("home", Called(*device) + ": " + check->prompt, options_.stepSeconds);
-    step["index"] = index;
-    step["id"] = id;
+    nlohmann::json& step = DeviceStep(*device, "home", check->prompt, options_.stepSeconds);
     int pollsDown = 0;
     const Ending ending = Await(options_.stepSeconds, &id, true, [&] {
         const bool down = ValueAt(Latest(index), check->believed) >= kMovedBy;
@@ -678,15 +681,15 @@ nlohmann::json& FieldTest::FocusWindow(const std::string& id, const std::string&
         pollsAtRest += atRest ? 1 : 0;
         return false;
     });
-    // Enter is how the tester says he is back: the window ends.
-    End(step, ending == Ending::Skipped || ending == Ending::TimedOut ? Ending::Done : ending);
+    // Enter is how the tester says he is back: the window ends. Within a
+    // second nobody has clicked away and back: that is a step skipped.
+    const bool measured = ending == Ending::TimedOut || (ending == Ending::Skipped && tick_ - firstTick >= Polls(1.0));
+    End(step, measured ? Ending::Done : ending);
     step["endedBy"] = ending == Ending::Skipped ? "enter" : ending == Ending::TimedOut ? "time" : EndingText(ending);
     step["presses"] = presses;
     step["pollsAllAtRest"] = pollsAtRest;
     step["polls"] = tick_ - firstTick;
-    if (ending == Ending::Skipped || ending == Ending::TimedOut) {
-        console_.Say("    " + std::to_string(presses) + " presses of " + what + " seen");
-    }
+    if (measured) console_.Say("    " + std::to_string(presses) + " presses of " + what + " seen");
     return step;
 }
 
@@ -731,11 +734,9 @@ void FieldTest::Motion(const std::string& id) {
     if (!device->last.contains(kMotionKey) || !Present(id, "motion", "turn it a quarter turn")) return;
     device = Connected(id);
     const int index = device->index;
-    nlohmann::json& step = NewStep("motion", Called(*device) + ": lay it flat, then turn it a quarter turn to the "
-                                             "right (clockwise, seen from above) and hold it there",
-                                   options_.stepSeconds);
-    step["index"] = index;
-    step["id"] = id;
+    nlohmann::json& step = DeviceStep(*device, "motion", "lay it flat, then turn it a quarter turn to the right "
+                                                         "(clockwise, seen from above) and hold it there",
+                                      options_.stepSeconds);
     step["believed"] = {{"axis", "y"}, {"direction", "-"}};
     view_.WalkReadings(id, GameInputKindSensors);
     const std::optional<std::uint64_t> startUs = view_.Now();
@@ -802,11 +803,10 @@ void FieldTest::Rumble(const std::string& id) {
         if ((motors & motor.bit) == 0 || !Present(id, "rumble", motor.name)) continue;
         device = Connected(id);
         const int index = device->index;
-        nlohmann::json& step = NewStep("rumble", Called(*device) + ": its " + std::string(motor.name) +
-                                                     " motor rumbles for a second: felt it? Type y or n, then Enter",
-                                       options_.stepSeconds, "alone skips");
-        step["index"] = index;
-        step["id"] = id;
+        nlohmann::json& step = DeviceStep(*device, "rumble", "its " + std::string(motor.name) +
+                                                                 " motor rumbles for a second: felt it? Type y or n, "
+                                                                 "then Enter",
+                                          options_.stepSeconds, "alone skips");
         step["motor"] = motor.name;
         if (console_.Closed()) {
             End(step, Ending::NoConsole);  // and nothing rumbles for nobody

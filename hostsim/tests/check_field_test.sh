@@ -13,13 +13,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 failed=0
 program=./$(basename "$check")
 
-# folder NAME FILE...: a fresh folder holding copies of the files.
-folder() {
-  local dir=$scratch/$1
-  shift
-  rm -rf "$dir" && mkdir -p "$dir" && cp "$@" "$dir/"
-  echo "$dir"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/folders.sh"
 
 # holds DIR WHAT JQ: the file in DIR makes the jq expression true.
 holds() {

@@ -47,13 +47,7 @@ missing="$start
    0.000 log  error [GameInput] Failed to initialize GameInput (-2147024770)
    0.000 page <- reply (async 1) isOk=false"
 
-# folder NAME FILE...: a fresh folder holding copies of the files.
-folder() {
-  local dir=$scratch/$1
-  shift
-  rm -rf "$dir" && mkdir -p "$dir" && cp "$@" "$dir/"
-  echo "$dir"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/folders.sh"
 
 # expect WHAT STATUS OUTPUT DIR ARGUMENTS...: runs the program in DIR.
 expect() {

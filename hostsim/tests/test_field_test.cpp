@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -188,7 +189,7 @@ protected:
                                 {6, pad_->Buttons(GameInputGamepadA, true)},
                                 {8, pad_->Buttons(GameInputGamepadA, false)},
                                 {10, [this] { gameInput_.SetFocus(true); }},
-                                {12, tester_.Type("")}});
+                                {70, tester_.Type("")}});
         }
         // A quarter turn to the right: negative about Y, for half a second.
         std::vector<ScriptedTester::Timed> turn;
@@ -349,6 +350,76 @@ TEST_F(FieldTestRun, AStartThatFailsIsInTheFileInWords) {
     for (const Json& line : file["start"]["inWords"]) {
         EXPECT_NE(std::find(tester_.said.begin(), tester_.said.end(), line.get<std::string>()), tester_.said.end());
     }
+}
+
+// Every kind's controls are asked for from its layout, with what the module
+// believes of each; a generic controller's buttons and axes as it has them,
+// its axes believed to rest at GameInput's 0.5. The tester skips each step.
+TEST_F(FieldTestRun, AsksForEveryKindsControlsByItsLayout) {
+    const auto add = [&](const char* label, std::uint8_t fill, const char* name, GameInputKind kinds) {
+        std::uint8_t id[32];
+        std::fill(std::begin(id), std::end(id), fill);
+        const FakeDevice device = gameInput_.AddDevice(label, id, name);
+        gameInput_.SetSupportedInput(device, kinds);
+        gameInput_.Connect(device);
+        return device;
+    };
+    add("W", 0x11, "Wheel", GameInputKindRacingWheel | GameInputKindController);
+    add("F", 0x22, "Stick", GameInputKindFlightStick | GameInputKindController);
+    const FakeDevice joystick = add("J", 0x44, "Joy", GameInputKindController);
+    FakeControllerState controls;
+    controls.axisCount = 2;
+    controls.axes[0] = 0.5f;  // centred; its second axis rests at 0, where a real one is believed not to
+    controls.buttonCount = 3;
+    gameInput_.SetControllerState(joystick, controls);
+    tester_.On("Hands off", {});
+    for (int step = 0; step < 80; ++step) tester_.On("", {{1, tester_.Type("")}});
+    ASSERT_EQ(Run(), kRunCompleted);
+    // Each device's prompts after its name, up to the time limit; written out
+    // here by hand on purpose, not from the layouts they come from.
+    std::map<std::string, std::vector<std::string>> prompts;
+    for (const std::string& line : tester_.said) {
+        const std::size_t name = line.find("] pad ");
+        if (!line.starts_with("[") || name == std::string::npos || line.find("rumbles") != std::string::npos) continue;
+        const std::size_t colon = line.find(": ", name);
+        prompts[line.substr(name + 2, colon - name - 2)].push_back(
+            line.substr(colon + 2, line.rfind(" (") - colon - 2));
+    }
+    const auto asked = [](std::initializer_list<const char*> controls) {
+        std::vector<std::string> lines;
+        for (const char* control : controls) lines.push_back(std::string(control) + ", then let go");
+        return lines;
+    };
+    std::vector<std::string> wheel = asked({
+        "press A", "press B", "press X", "press Y", "shift down a gear (previous gear)", "shift up a gear (next gear)",
+        "press the view button", "press the menu button", "press the left stick button (LS)",
+        "press the right stick button (RS)", "press up on the d-pad", "press down on the d-pad",
+        "press left on the d-pad", "press right on the d-pad", "turn the wheel all the way left",
+        "press the throttle pedal all the way down", "press the brake pedal all the way down",
+        "press the clutch pedal all the way down", "pull the handbrake all the way"});
+    wheel.push_back("tap A five times, as fast as you can");
+    std::vector<std::string> stick = asked({
+        "pull the trigger (primary fire)", "press the secondary fire button", "press A", "press B", "press X",
+        "press Y", "press the left shoulder button (LB)", "press the right shoulder button (RB)",
+        "press the view button", "press the menu button", "tilt the stick all the way right",
+        "push the stick all the way forward", "twist the stick all the way right",
+        "push the throttle all the way forward", "push the hat up"});
+    stick.push_back("tap the trigger (primary fire) five times, as fast as you can");
+    EXPECT_EQ(prompts["pad 0 'Wheel'"], wheel);
+    EXPECT_EQ(prompts["pad 1 'Stick'"], stick);
+    EXPECT_EQ(prompts["pad 2 'Joy'"], (std::vector<std::string>{
+                                          "press every button once, one after the other; then press Enter",
+                                          "move every stick, slider and hat to both of its ends; then press Enter"}));
+    // The beliefs beside them: the directions that are believed, and a hat's end.
+    const Json file = File();
+    std::map<std::string, Json> believed;
+    for (const Json& step : Steps(file, "control")) believed[step["control"].get<std::string>()] = step["believed"];
+    EXPECT_EQ(believed["wheel"], (Json{{"position", "axes[0]"}, {"direction", "-"}}));
+    EXPECT_EQ(believed["throttle"], (Json{{"position", "axes[3]"}, {"direction", "either"}})) << "the stick's, last";
+    EXPECT_EQ(believed["roll"], (Json{{"position", "axes[0]"}, {"direction", "+"}}));
+    EXPECT_EQ(believed["hat"], (Json{{"position", "axes[4]"}, {"direction", "-"}, {"value", -1.0}}));
+    EXPECT_EQ(file["mismatches"], Json::array({"pad 2 'Joy': hands off: axes[1] rests at -1.00, believed 0 (GameInput's "
+                                               "0.5)"}));
 }
 
 }  // namespace
