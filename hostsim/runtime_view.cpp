@@ -174,15 +174,20 @@ nlohmann::json StateOf(IGameInputReading& reading, GameInputKind kind) {
     default:
         break;
     }
-    // A generic controller: what its three calls write, up to their counts.
+    // A generic controller: what its three calls write, up to their counts;
+    // a state call only for a count above 0, never with room that is not there.
     std::vector<float> axes(reading.GetControllerAxisCount());
-    axes.resize(reading.GetControllerAxisState(static_cast<std::uint32_t>(axes.size()), axes.data()));
+    if (!axes.empty()) axes.resize(reading.GetControllerAxisState(static_cast<std::uint32_t>(axes.size()), axes.data()));
     std::vector<std::uint8_t> buttons(reading.GetControllerButtonCount());
     static_assert(sizeof(bool) == sizeof(std::uint8_t));
-    buttons.resize(reading.GetControllerButtonState(static_cast<std::uint32_t>(buttons.size()),
-                                                    reinterpret_cast<bool*>(buttons.data())));
+    if (!buttons.empty()) {
+        buttons.resize(reading.GetControllerButtonState(static_cast<std::uint32_t>(buttons.size()),
+                                                        reinterpret_cast<bool*>(buttons.data())));
+    }
     std::vector<GameInputSwitchPosition> switches(reading.GetControllerSwitchCount());
-    switches.resize(reading.GetControllerSwitchState(static_cast<std::uint32_t>(switches.size()), switches.data()));
+    if (!switches.empty()) {
+        switches.resize(reading.GetControllerSwitchState(static_cast<std::uint32_t>(switches.size()), switches.data()));
+    }
     nlohmann::json state = {{"axes", nlohmann::json::array()}, {"buttons", buttons}, {"switches", switches}};
     for (const float axis : axes) state["axes"].push_back(static_cast<double>(axis));
     return state;
