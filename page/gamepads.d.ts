@@ -21,7 +21,7 @@ export interface ConnectOptions {
    * browser's own gamepads stay, and an answer after that is ignored.
    * Anything but a number from 0 on throws a TypeError.
    */
-  initTimeout?: number;
+  initTimeout?: number | undefined;
   /**
    * Asks for every input frame (an "init" of [true, true]): the module then
    * reports, with each pad, every state it went through since the last
@@ -30,7 +30,7 @@ export interface ConnectOptions {
    * so no tap shorter than a frame is lost. False when left out: no such
    * event. Anything but a Boolean throws a TypeError.
    */
-  inputFrames?: boolean;
+  inputFrames?: boolean | undefined;
   /**
    * Asks for input while the game's window does not have the focus (a third
    * true in "init": [true, false, true], or [true, true, true] with
@@ -42,11 +42,11 @@ export interface ConnectOptions {
    * polls nothing with or without it. Anything but a Boolean throws a
    * TypeError.
    */
-  backgroundInput?: boolean;
+  backgroundInput?: boolean | undefined;
   /** Replaces requestAnimationFrame for polling. */
-  schedule?: (callback: (time: number) => void) => unknown;
+  schedule?: ((callback: (time: number) => void) => unknown) | undefined;
   /** Replaces performance.now as the page's clock: the pads' timestamps are on it. */
-  now?: () => number;
+  now?: (() => number) | undefined;
 }
 
 export interface GamepadButtonSnapshot {
@@ -64,23 +64,27 @@ export type VibrationEffectType = "dual-rumble" | "trigger-rumble";
  */
 export interface VibrationEffectParameters {
   /** Milliseconds; the module clamps it to 0..5000. */
-  duration?: number;
+  duration?: number | undefined;
   /** Milliseconds before the effect starts; clamped to 0..5000. */
-  startDelay?: number;
+  startDelay?: number | undefined;
   /** 0..1, the low-frequency motor. */
-  strongMagnitude?: number;
+  strongMagnitude?: number | undefined;
   /** 0..1, the high-frequency motor. */
-  weakMagnitude?: number;
+  weakMagnitude?: number | undefined;
   /** 0..1, the left trigger's motor ("trigger-rumble" only; a "dual-rumble" sends 0). */
-  leftTrigger?: number;
+  leftTrigger?: number | undefined;
   /** 0..1, the right trigger's motor ("trigger-rumble" only; a "dual-rumble" sends 0). */
-  rightTrigger?: number;
+  rightTrigger?: number | undefined;
 }
 
 export type VibrationResult = "complete" | "preempted";
 
-/** The W3C GamepadHapticActuator of one connected pad, shared by its snapshots. */
+/**
+ * The W3C GamepadHapticActuator of one connected pad, shared by its
+ * snapshots for as long as the pad stays connected.
+ */
 export interface VibrationActuator {
+  /** What the pad's latest report lists; frozen. */
   readonly effects: readonly VibrationEffectType[];
   readonly type: "dual-rumble";
   /**
@@ -163,7 +167,7 @@ export interface GamepadSnapshotMembers extends ZarvelGamepadMembers {
   readonly mapping: "standard" | "";
   readonly axes: readonly number[];
   readonly buttons: readonly GamepadButtonSnapshot[];
-  /** null for a pad without rumble motors. */
+  /** null while the pad's report lists no effects (a pad without rumble motors). */
   readonly vibrationActuator: VibrationActuator | null;
 }
 
@@ -244,10 +248,19 @@ export interface GamepadRawInputEvent extends Event {
   readonly zarvelFramesLost: boolean;
 }
 
+declare global {
+  /** Once install() has switched, window hears the companion's gamepadrawinputchanged. */
+  interface WindowEventMap {
+    gamepadrawinputchanged: GamepadRawInputEvent;
+  }
+}
+
 export interface GamepadConnection {
   /**
-   * Resolves once "init" answered isOk true. Rejects when GameInput could
-   * not be started (or the "init" request failed), and with a
+   * Resolves once "init" answered isOk true. Rejects with an Error when
+   * GameInput could not be started ("init" answered isOk false) or the
+   * answer was not the module's, with an Error whose `cause` is the
+   * transport's own error when its request rejected or threw, and with a
    * "TimeoutError" DOMException when no answer came within `initTimeout`.
    * The page then keeps the browser's own navigator.getGamepads() and
    * gamepad events, the console has said why once, and this connection

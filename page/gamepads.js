@@ -65,17 +65,37 @@ const EFFECT_TYPES = ["dual-rumble", "trigger-rumble"];
 const isEffectType = (e) => EFFECT_TYPES.includes(e);
 
 const isUint16 = (v) => Number.isInteger(v) && v >= 0 && v <= 0xffff;
+// The highest index a report may give a pad. The module gives each pad the
+// lowest free index, so this is far above any real one, and it keeps a
+// report from making getGamepads() an array of millions.
+const MAX_INDEX = 1023;
 const isTime = (v) => typeof v === "number" && Number.isFinite(v);
 
 // The kind of a pad object of a report.
 const kindOf = (raw) => raw.kind ?? GAMEPAD;
+
+// The module writes a NaN or an infinite value as null: that control shows
+// 0 and the rest of the report stands, so one pad's faulty sensor freezes
+// no pad. readValue gives a button's value so, undefined for what is no
+// value; readAxes puts the 0 in place in the array (fresh from JSON.parse,
+// the companion's own) and says whether every axis is a number. Numbers
+// are tested first: they are what reports hold.
+const readValue = (v) => (typeof v === "number" ? v : v === null ? 0 : undefined);
+function readAxes(axes) {
+  for (let i = 0; i < axes.length; i++) {
+    if (typeof axes[i] === "number") continue;
+    if (axes[i] !== null) return false;
+    axes[i] = 0;
+  }
+  return true;
+}
 
 // Checks one pad object of a report, all but its buttons' contents, which
 // readButtons checks as it reads them; false when it is not shaped as one.
 // The object is fresh from JSON.parse, so its arrays can be kept.
 function isPad(raw) {
   if (raw === null || typeof raw !== "object") return false;
-  if (!Number.isInteger(raw.index) || raw.index < 0) return false;
+  if (!Number.isInteger(raw.index) || raw.index < 0 || raw.index > MAX_INDEX) return false;
   if (typeof raw.id !== "string") return false;
   // Vendor and product come together (extended report) or not at all (plain).
   if (raw.vendorId === undefined) {
@@ -96,7 +116,7 @@ function isPad(raw) {
   if (layout.exact ? axes.length !== layout.axes || !layout.buttons.includes(buttons.length) : axes.length > layout.axes || buttons.length > layout.buttons[0]) {
     return false;
   }
-  for (let i = 0; i < axes.length; i++) if (typeof axes[i] !== "number") return false;
+  if (!readAxes(axes)) return false;
   // A gamepad's labels, one text per reported button; a module from before
   // them sends none. Other kinds have none: what they might carry is not read.
   if (raw.labels !== undefined && layout === LAYOUTS[GAMEPAD]) {
@@ -195,8 +215,9 @@ function readButtons(raw, old, added, changes = null) {
   for (let i = 0; i < raw.length; i++) {
     const b = raw[i];
     if (b === null || typeof b !== "object") return null;
-    const { pressed, value } = b;
-    if (typeof pressed !== "boolean" || typeof value !== "number") return null;
+    const { pressed } = b;
+    const value = readValue(b.value);
+    if (typeof pressed !== "boolean" || value === undefined) return null;
     const before = i < old.length ? old[i] : RELEASED;
     const button = buttonSnapshot(pressed, value, before);
     buttons.push(button);
@@ -232,7 +253,7 @@ function readFrames(raw, before, added) {
     if (frame === null || typeof frame !== "object" || !isTime(frame.timestamp)) return null;
     const { axes, buttons } = frame;
     if (!Array.isArray(axes) || axes.length !== raw.axes.length || !Array.isArray(buttons) || buttons.length !== raw.buttons.length) return null;
-    for (let i = 0; i < axes.length; i++) if (typeof axes[i] !== "number") return null;
+    if (!readAxes(axes)) return null;
     compareAxes(axes, last.axes, gathered);
     const b = readButtons(buttons, last.buttons, added, gathered);
     const changes = gathered.done();
@@ -248,6 +269,11 @@ function readFrames(raw, before, added) {
 // Where a pad new in a report starts from.
 const NO_AXES = Object.freeze([]);
 const NOTHING_BEFORE = Object.freeze({ axes: NO_AXES, buttons: NO_BUTTONS });
+
+// The number of the last report that gave each index, so that an index
+// given twice is found with one look per pad.
+const indexSeen = new Array(MAX_INDEX + 1).fill(0);
+let reportNumber = 0;
 
 // Parses the "data" text of an input-update. Returns the checked pad
 // objects with their buttons read (`before(index)` gives a pad's current
@@ -273,6 +299,7 @@ function parseReport(text, before, withFrames) {
   const buttons = [];
   const frames = clock === undefined ? null : [];
   const changes = withFrames ? [] : null;
+  const number = ++reportNumber;
   for (let k = 0; k < pads.length; k++) {
     const raw = pads[k];
     let read = null;
@@ -295,9 +322,8 @@ function parseReport(text, before, withFrames) {
     }
     if (read === null) return { error: "a gamepad entry is malformed" };
     // Two entries for one index would leave it unclear which one to keep.
-    for (let j = 0; j < k; j++) {
-      if (pads[j].index === raw.index) return { error: `index ${raw.index} appears twice` };
-    }
+    if (indexSeen[raw.index] === number) return { error: `index ${raw.index} appears twice` };
+    indexSeen[raw.index] = number;
     buttons.push(read);
   }
   return { pads, buttons, frames, changes, clock };
@@ -398,7 +424,7 @@ function makeSnapshot(index, entry, axes, buttons, timestamp) {
     mapping: entry.kind === GAMEPAD ? "standard" : "",
     axes: frozenAxes(axes),
     buttons: Object.freeze(buttons),
-    vibrationActuator: entry.actuator,
+    vibrationActuator: entry.effects.length === 0 ? null : entry.actuator,
     zarvelKind: entry.kind,
     zarvelLabels: entry.labels,
     zarvelFaceStyle: entry.faceStyle,
@@ -473,14 +499,16 @@ function effectParameters(type, params) {
 }
 
 // The W3C GamepadHapticActuator of one connected pad. It is shared by every
-// snapshot of that pad and stops working once the pad has left, so an old
-// reference never rumbles a pad that later takes the same index.
-function makeActuator(transport, index, effects, link) {
+// snapshot of that pad, plays what the pad's latest report lists (`link`
+// holds that list, frozen) and stops working once the pad has left, so an
+// old reference never rumbles a pad that later takes the same index.
+function makeActuator(transport, index, link) {
   const gone = () => Promise.reject(new DOMException(`${COMPONENT}: gamepad ${index} is no longer connected`, "InvalidStateError"));
   const send = (id, params) => new Promise((resolve) => resolve(transport.request(id, params))).then((reply) => effectResult(id, reply));
-  const list = Object.freeze(effects.slice());
   return Object.freeze({
-    effects: list,
+    get effects() {
+      return link.effects;
+    },
     type: "dual-rumble",
     // The browser's order, whatever else is wrong as well: the type and the
     // parameters first, then whether the pad is still there, then whether
@@ -493,10 +521,10 @@ function makeActuator(transport, index, effects, link) {
         return Promise.reject(e);
       }
       if (!link.live) return gone();
+      const list = link.effects;
       if (!list.includes(checked[0])) {
-        return Promise.reject(
-          new DOMException(`${COMPONENT}: gamepad ${index} cannot play "${checked[0]}" (it plays ${list.map((e) => `"${e}"`).join(", ")})`, "NotSupportedError"),
-        );
+        const plays = list.length === 0 ? "none now" : list.map((e) => `"${e}"`).join(", ");
+        return Promise.reject(new DOMException(`${COMPONENT}: gamepad ${index} cannot play "${checked[0]}" (it plays ${plays})`, "NotSupportedError"));
       }
       return send("play-effect", [index, ...checked]);
     },
@@ -726,6 +754,15 @@ function defaultNow() {
 // The frames of each pad of a report from a module before frames.
 const NO_FRAMES = Object.freeze([]);
 
+// Any value as text for a message, whatever it is.
+function shown(value) {
+  try {
+    return typeof value === "string" ? JSON.stringify(value) : String(value);
+  } catch {
+    return `a ${typeof value} that has no text`;
+  }
+}
+
 // An option that is true or false, false when left out.
 function validSwitch(name, value) {
   if (value === undefined || typeof value === "boolean") return value === true;
@@ -761,14 +798,32 @@ export function connectGamepads(transport, options = {}) {
   let wanted = false;
   let reported = false;
   let installed = null;
+  // The pads window has heard arrive and not yet leave: each one's entry,
+  // by index. A listener of the connection may call install() or close()
+  // while an event is on its way, and the switch tells window of the pads
+  // it finds then; window still hears each pad arrive once, and leave or
+  // change only when it heard it arrive.
+  const onWindow = new Map();
 
-  // The one place a connection's events leave: its own listeners, and
-  // window once its pads are behind navigator.getGamepads(); each gets an
-  // event of its own, make(arg). False once a listener has closed the
-  // connection.
-  function emit(type, make, arg) {
+  // The one place a connection's events about a pad (its entry) leave: its
+  // own listeners, and window once its pads are behind
+  // navigator.getGamepads(); each gets an event of its own, make(arg).
+  // False once a listener has closed the connection.
+  function emit(type, make, arg, entry) {
     listeners.call(type, make(arg));
-    if (installed) announce(make(arg));
+    if (installed) {
+      const index = entry.snapshot.index;
+      const heard = onWindow.get(index) === entry;
+      if (type === "gamepadconnected") {
+        if (!heard) {
+          onWindow.set(index, entry);
+          announce(make(arg));
+        }
+      } else if (heard) {
+        if (type === "gamepaddisconnected") onWindow.delete(index);
+        announce(make(arg));
+      }
+    }
     return state === "running";
   }
 
@@ -797,7 +852,7 @@ export function connectGamepads(transport, options = {}) {
         labels: NO_LABELS,
         faceStyle: "",
         framesLost: false,
-        link: { live: true },
+        link: { live: true, effects: null },
         snapshot: null,
       };
       entries[index] = entry;
@@ -810,9 +865,14 @@ export function connectGamepads(transport, options = {}) {
       entry.id = browserId(raw.id, raw.vendorId, raw.productId, kind === GAMEPAD);
       changed = true;
     }
+    // One actuator for as long as the pad stays: a report that changes the
+    // pad's effects changes what that one plays. The report's own list is
+    // kept for the comparison, unfrozen as the labels are: sameList then
+    // sees one kind of array, which keeps it fast.
     if (arrived || !sameList(entry.effects, effects)) {
       entry.effects = effects;
-      entry.actuator = effects.length === 0 ? null : makeActuator(transport, index, effects, entry.link);
+      entry.link.effects = Object.freeze(effects.slice());
+      if (effects.length > 0 && entry.actuator === null) entry.actuator = makeActuator(transport, index, entry.link);
       changed = true;
     }
     // Labels are the module's for gamepads only, read once at connection;
@@ -847,7 +907,7 @@ export function connectGamepads(transport, options = {}) {
     entry.framesLost = false;
     changes.gamepad = after;
     changes.framesLost = lost;
-    return emit(RAW_INPUT, rawInputEvent, changes);
+    return emit(RAW_INPUT, rawInputEvent, changes, entry);
   }
 
   // A known pad's gamepadrawinputchanged events for one report: each frame
@@ -896,8 +956,8 @@ export function connectGamepads(transport, options = {}) {
     // Listeners run once the whole report is in, so getGamepads() inside
     // them already shows every pad of this poll.
     for (let k = 0; k < taken.length; k++) {
-      const { arrived, snapshot } = taken[k];
-      if (arrived && !emit("gamepadconnected", connectedEvent, snapshot)) return;
+      const { entry, arrived, snapshot } = taken[k];
+      if (arrived && !emit("gamepadconnected", connectedEvent, snapshot, entry)) return;
     }
     switchIn();
   }
@@ -915,7 +975,7 @@ export function connectGamepads(transport, options = {}) {
     entries[index] = null;
     slots[index] = null;
     const gone = departed(known.snapshot);
-    emit("gamepaddisconnected", disconnectedEvent, gone);
+    emit("gamepaddisconnected", disconnectedEvent, gone, known);
   }
 
   let unlisten = transport.listen((id, params) => {
@@ -928,9 +988,17 @@ export function connectGamepads(transport, options = {}) {
     unlisten = null;
   }
 
+  // A poll the transport could not send (a host's passing error) is lost,
+  // not polling: the next frame polls again.
+  let pollFailed = false;
   function frame() {
     if (state !== "running") return;
-    transport.post("poll-gamepad-state");
+    try {
+      transport.post("poll-gamepad-state");
+    } catch (e) {
+      if (!pollFailed) console.warn(`[${COMPONENT}] a "poll-gamepad-state" could not be sent; polling goes on at the next frame (said once):`, e);
+      pollFailed = true;
+    }
     schedule(frame);
   }
 
@@ -942,11 +1010,21 @@ export function connectGamepads(transport, options = {}) {
     if (!wanted || installed || state !== "running" || !reported) return;
     const nav = globalThis.navigator;
     const before = browserGamepads(nav);
-    installed = { nav, own: Object.getOwnPropertyDescriptor(nav, "getGamepads") };
+    const switched = { nav, own: Object.getOwnPropertyDescriptor(nav, "getGamepads") };
+    installed = switched;
     Object.defineProperty(nav, "getGamepads", { value: getGamepads, configurable: true, writable: true });
-    holding.add(installed);
-    for (const pad of before) announce(browserPadEvent("gamepaddisconnected", pad));
-    for (const pad of slots) if (pad) announce(new SnapshotEvent("gamepadconnected", pad));
+    holding.add(switched);
+    // A listener on window may close() the connection on the way.
+    for (const pad of before) {
+      if (installed !== switched) return;
+      announce(browserPadEvent("gamepaddisconnected", pad));
+    }
+    for (const pad of slots) {
+      if (installed !== switched) return;
+      if (pad === null) continue;
+      onWindow.set(pad.index, entries[pad.index]);
+      announce(new SnapshotEvent("gamepadconnected", pad));
+    }
   }
 
   // The way back, for close(): the browser's getGamepads() and events
@@ -959,7 +1037,9 @@ export function connectGamepads(transport, options = {}) {
     installed = null;
     if (own) Object.defineProperty(nav, "getGamepads", own);
     else delete nav.getGamepads;
-    for (const pad of slots) if (pad) announce(new SnapshotEvent("gamepaddisconnected", departed(pad)));
+    const heard = [...onWindow].sort(([a], [b]) => a - b);
+    onWindow.clear();
+    for (const [, entry] of heard) announce(new SnapshotEvent("gamepaddisconnected", departed(entry.snapshot)));
     for (const pad of browserGamepads(nav)) announce(browserPadEvent("gamepadconnected", pad));
   }
 
@@ -1008,17 +1088,27 @@ export function connectGamepads(transport, options = {}) {
   // not know the parameters sends what it has, plain reports or extended
   // ones without frames, which work as well. The executor runs at once, so
   // "init" leaves before connectGamepads returns.
-  const couldNotStart = "GameInput could not be started, so no gamepads come from the module: navigator.getGamepads() and the gamepad events stay the browser's own";
+  // Each way "init" can fail is told by its own cause: only an answer of
+  // isOk false comes from the module, the others from the way to it.
+  const nothing = "so no gamepads come from the module: navigator.getGamepads() and the gamepad events stay the browser's own";
   const initParams = backgroundInput ? [true, inputFrames, true] : inputFrames ? [true, true] : [true];
   new Promise((resolve) => resolve(transport.request("init", initParams))).then(
     (reply) => {
       if (reply && reply.isOk === true) return started(null);
-      const error = new Error(
-        `${COMPONENT}: "init" answered isOk ${reply ? String(reply.isOk) : "(no reply)"}; GameInput could not be started, so no gamepads will be reported`,
+      if (reply && reply.isOk === false) {
+        return started(new Error(`${COMPONENT}: "init" answered isOk false; GameInput could not be started, so no gamepads will be reported`), `GameInput could not be started, ${nothing}`);
+      }
+      const answer = reply !== null && typeof reply === "object" ? `isOk ${shown(reply.isOk)}` : shown(reply);
+      started(
+        new Error(`${COMPONENT}: "init" answered ${answer}, not the module's isOk true or false, so no gamepads will be reported`),
+        `"init" answered ${answer}, which the module never answers (isOk is true or false): the page's transport does not hand on the module's reply as it came, ${nothing}`,
       );
-      started(error, couldNotStart);
     },
-    (e) => started(e, couldNotStart),
+    (e) =>
+      started(
+        new Error(`${COMPONENT}: the transport's "init" request failed: ${shown(e)}`, { cause: e }),
+        `the page's transport failed the "init" request (${shown(e)}), ${nothing}`,
+      ),
   );
   if (initTimeout !== Infinity) {
     timer = setTimeout(() => {

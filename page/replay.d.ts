@@ -15,7 +15,7 @@ export interface RecordingLine {
 
 export interface ReplayOptions {
   /** Sees every line as it plays. */
-  onLine?: (line: RecordingLine) => void;
+  onLine?: ((line: RecordingLine) => void) | undefined;
 }
 
 export interface Replay {
@@ -40,7 +40,11 @@ export interface Replay {
   advanceTo(ms: number): Promise<void>;
 }
 
-/** The lines of a recording's text; throws an Error naming the first line that is not one. */
+/**
+ * The lines of a recording's text; throws an Error naming the first line
+ * that is not one (not JSON, no time, or a message whose params are not a
+ * list of named parameters).
+ */
 export function parseRecording(text: string): RecordingLine[];
 
 export function createReplay(lines: readonly RecordingLine[], options?: ReplayOptions): Replay;

@@ -14,8 +14,14 @@ export function paramsToObject(params) {
   return out;
 }
 
+// A message's parameters as the recording holds them: a list of records,
+// each with its name (or none at all).
+const isParamList = (params) =>
+  params === undefined || params === null || (Array.isArray(params) && params.every((p) => p !== null && typeof p === "object" && typeof p.name === "string"));
+
 // Parses recording text. Blank lines are allowed; anything else that is not
-// a JSON object is an error naming its line.
+// a JSON object, and a message that could not be played, is an error naming
+// its line.
 export function parseRecording(text) {
   const lines = [];
   text.split("\n").forEach((raw, i) => {
@@ -29,6 +35,9 @@ export function parseRecording(text) {
     }
     if (value === null || typeof value !== "object" || typeof value.t !== "number") {
       throw new Error(`recording line ${i + 1} is not a timed record`);
+    }
+    if (value.kind === "message" && !isParamList(value.params)) {
+      throw new Error(`recording line ${i + 1} is a message whose params are not a list of named parameters`);
     }
     lines.push(value);
   });

@@ -195,6 +195,47 @@ for (const feature of [true, false]) {
       assert.deepEqual(got.raw.map((e) => e.timestamp), [200, 200], "the report's arrival");
     });
 
+    it("shows a null value or axis (the module's NaN) as 0 in frames and the current state, listed as a change to 0", async () => {
+      const got = await play(
+        scriptOf([
+          { now: 100000, report: [framed(withTrigger(pad([], [0, 0.25, 0, 0]), 0.5), 90000), framed(pad([], undefined, 1), 90000)] },
+          {
+            now: 200000,
+            report: [
+              framed(withTrigger(pad([], [0, null, 0, 0]), null), 190000, [withTrigger(frame(150000, [], [0, null, 0, 0]), null)]),
+              framed(pad([0], undefined, 1), 190000, [{ ...pad([0], undefined, 1), timestamp: 160000 }]),
+            ],
+          },
+        ]),
+      );
+      assert.deepEqual(
+        got.raw.map((e) => ({ ...members(e), axes: e.axes, trigger: e.values[6] })),
+        [
+          { index: 0, axesChanged: [1], buttonsValueChanged: [6], buttonsPressed: [], buttonsReleased: [], touchesChanged: [], pressed: [], axes: [0, 0, 0, 0], trigger: 0 },
+          { index: 1, axesChanged: [], buttonsValueChanged: [0], buttonsPressed: [0], buttonsReleased: [], touchesChanged: [], pressed: [0], axes: [0, 0, 0, 0], trigger: 0 },
+        ],
+        "the frame's nulls as 0, its current state no change beyond it, and the other pad's press",
+      );
+      assert.deepEqual(got.shown[1][1].pressed, [0], "getGamepads() shows the report");
+    });
+
+    it("lists every button and axis of a controller of 32 buttons and 16 axes, the last ones too", async () => {
+      const controller = (held, axes = Array(16).fill(0)) => entry({ kind: "controller", index: 0, axes, buttons: 32, held });
+      const last = Array.from({ length: 16 }, (_, i) => (i === 15 ? 1 : 0));
+      const got = await play(
+        scriptOf([
+          { now: 100000, report: [framed(controller([]), 90000)] },
+          { now: 200000, report: [framed(controller([0, 31]), 190000, [{ ...controller([31]), timestamp: 150000 }])] },
+          { now: 300000, report: [framed(controller([], last), 290000)] },
+        ]),
+      );
+      assert.deepEqual(got.raw.map(members), [
+        { index: 0, axesChanged: [], buttonsValueChanged: [31], buttonsPressed: [31], buttonsReleased: [], touchesChanged: [], pressed: [31] },
+        { index: 0, axesChanged: [], buttonsValueChanged: [0], buttonsPressed: [0], buttonsReleased: [], touchesChanged: [], pressed: [0, 31] },
+        { index: 0, axesChanged: [15], buttonsValueChanged: [0, 31], buttonsPressed: [], buttonsReleased: [0, 31], touchesChanged: [], pressed: [] },
+      ]);
+    });
+
     it("dispatches nothing, asks for no frames and reads none without the option", async () => {
       const script = scriptOf([
         { t: 1000, now: 1000000, report: [framed(pad(), 990000)] },

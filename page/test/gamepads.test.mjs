@@ -231,6 +231,79 @@ describe("report shape", () => {
     ], "the clock read once per report; a pad the report does not change keeps its stamp");
   });
 
+  it("shows a null value or axis (the module's NaN) as 0, reads the rest of the report and says nothing", async () => {
+    // Pad 0's left trigger and left stick's Y read NaN for three reports,
+    // while pad 1 moves its stick and presses A.
+    const faulty = (k) => {
+      const p = entry({ kind: "gamepad", index: 0, id: "Faulty", buttons: 17, held: k === 2 ? [3] : [], axes: [0.5, null, 0, 0] });
+      p.buttons[6] = { pressed: false, value: null };
+      return p;
+    };
+    const moving = (k) => entry({ kind: "gamepad", index: 1, id: "Moving", buttons: 17, held: k > 0 ? [0] : [], axes: [k / 4, 0, 0, 0] });
+    const reports = [0, 1, 2].map((k) => reportOf([faulty(k), moving(k)]));
+    const got = await run(async (reports) => {
+      const h = await window.harness.start({ initReply: { isOk: true }, polls: reports.map((data, k) => ({ t: k + 1, messages: [{ id: "input-update", params: { data } }] })) });
+      const stop = window.harness.captureConsole();
+      const shown = reports.map(() => h.step().slice(0, 2));
+      return {
+        console: stop(),
+        faulty: shown.map(([g]) => ({ axes: g.axes, trigger: g.buttons[6], pressed: g.buttons.flatMap((b, i) => (b.pressed ? [i] : [])) })),
+        faultyKept: shown[0][0] === shown[1][0],
+        moving: shown.map(([, g]) => ({ x: g.axes[0], a: g.buttons[0].pressed })),
+        events: h.events.map((e) => `${e.type} ${e.gamepad.index}`),
+      };
+    }, reports);
+    assert.deepEqual(got.console, [], "nothing logged");
+    const RELEASED = { pressed: false, touched: false, value: 0 };
+    assert.deepEqual(got.faulty, [
+      { axes: [0.5, 0, 0, 0], trigger: RELEASED, pressed: [] },
+      { axes: [0.5, 0, 0, 0], trigger: RELEASED, pressed: [] },
+      { axes: [0.5, 0, 0, 0], trigger: RELEASED, pressed: [3] },
+    ], "the faulty pad's other controls read as reported");
+    assert.equal(got.faultyKept, true, "a null shown as 0 again is no change of the pad");
+    assert.deepEqual(got.moving, [
+      { x: 0, a: false },
+      { x: 0.25, a: true },
+      { x: 0.5, a: true },
+    ], "the other pad moves in every report");
+    assert.deepEqual(got.events, ["gamepadconnected 0", "gamepadconnected 1"]);
+  });
+
+  it("checks a report's indices in one pass: each pad's index is read as often among 1,024 pads as among 16", async () => {
+    const padsOf = (count) => reportOf(Array.from({ length: count }, (_, index) => entry({ kind: "gamepad", index, buttons: 17 })));
+    const got = await run(async (reports) => {
+      const { connectGamepads } = await import("/page/gamepads.js");
+      // Every read of a pad's "index" is counted, through the parse the
+      // companion makes of each report.
+      const parse = JSON.parse;
+      let reads = 0;
+      const counted = (pad) => new Proxy(pad, { get: (target, key) => ((key === "index" && reads++), target[key]) });
+      JSON.parse = (text) => {
+        const doc = parse(text);
+        doc.gamepads = doc.gamepads.map(counted);
+        return doc;
+      };
+      const perPad = [];
+      try {
+        for (const data of reports) {
+          const host = window.harness.manualTransport();
+          const conn = connectGamepads(host.transport, { schedule() {} });
+          host.init.resolve({ isOk: true });
+          await conn.ready;
+          reads = 0;
+          host.deliver("input-update", { data });
+          perPad.push(reads / conn.getGamepads().filter(Boolean).length);
+          conn.close();
+        }
+      } finally {
+        JSON.parse = parse;
+      }
+      return perPad;
+    }, [padsOf(16), padsOf(1024)]);
+    assert.ok(got[0] > 0, "the count sees the reads");
+    assert.equal(got[1], got[0], `reads of a pad's index: ${got[0]} a pad among 16, ${got[1]} among 1,024`);
+  });
+
   const TOUCHED = [
     { pressed: false, value: 0, touched: false },
     { pressed: false, value: 0.3, touched: true },
@@ -771,6 +844,41 @@ describe("vibrationActuator", () => {
   });
 });
 
+describe("vibrationActuator of a pad whose effects change", () => {
+  it("stays the pad's one actuator and plays what the latest report lists", async () => {
+    const withEffects = (effects) => entry({ kind: "gamepad", index: 0, buttons: 17, effects });
+    const lists = [["dual-rumble"], ["dual-rumble", "trigger-rumble"], [], ["dual-rumble"]];
+    const got = await run(async (reports) => {
+      const h = await window.harness.start({ initReply: { isOk: true }, polls: reports.map((data, k) => ({ t: k + 1, messages: [{ id: "input-update", params: { data } }] })) });
+      const first = h.step()[0].vibrationActuator;
+      const steps = [];
+      for (let k = 0; k < reports.length; k++) {
+        const shown = k === 0 ? first : h.step()[0].vibrationActuator;
+        // What the first actuator does with a trigger-rumble: send it, or refuse it.
+        const sent = h.requests.length;
+        const played = first.playEffect("trigger-rumble", { duration: 10 });
+        let trigger = "sent";
+        if (h.requests.length > sent) h.requests.at(-1).resolve({ isOk: true, result: "complete" });
+        else trigger = await played.then(() => "resolved", (e) => e.name);
+        await played.catch(() => {});
+        steps.push({
+          shown: shown === null ? null : shown === first ? "first" : "another",
+          effects: [...first.effects],
+          frozen: Object.isFrozen(first.effects),
+          trigger,
+        });
+      }
+      return steps;
+    }, lists.map((effects) => reportOf([withEffects(effects)])));
+    assert.deepEqual(got, [
+      { shown: "first", effects: ["dual-rumble"], frozen: true, trigger: "NotSupportedError" },
+      { shown: "first", effects: ["dual-rumble", "trigger-rumble"], frozen: true, trigger: "sent" },
+      { shown: null, effects: [], frozen: true, trigger: "NotSupportedError" },
+      { shown: "first", effects: ["dual-rumble"], frozen: true, trigger: "NotSupportedError" },
+    ]);
+  });
+});
+
 describe("events", () => {
   it("announce arrivals and departures in order, after getGamepads() has the change", async () => {
     const got = await run(async (script) => {
@@ -991,13 +1099,30 @@ describe("init", () => {
     assert.deepEqual(sent, ["request init [true]", ...Array(5).fill("post poll-gamepad-state")]);
   });
 
+  // Each names its own cause, on the console and in the rejection; only the
+  // module's isOk false says that GameInput could not be started.
+  const NOT_STARTED = /\[zarvel-gameinput\] GameInput could not be started/;
   const REFUSALS = [
-    { name: "init answers isOk false", start: { initReply: { isOk: false } }, error: /init.*isOk false/ },
-    { name: "init answers without isOk", start: { initReply: {} }, error: /init.*isOk undefined/ },
-    { name: "init answers isOk not a boolean", start: { initReply: { isOk: 1 } }, error: /init.*isOk 1/ },
-    { name: "the init request fails", start: { initFails: "the host has no such component" }, error: /^the host has no such component$/ },
+    { name: "init answers isOk false", start: { initReply: { isOk: false } }, error: /init.*isOk false/, warning: NOT_STARTED },
+    { name: "init answers without isOk", start: { initReply: {} }, error: /init.*isOk undefined/, warning: /^\[zarvel-gameinput\] "init" answered isOk undefined, which the module never answers/ },
+    { name: "init answers isOk not a boolean", start: { initReply: { isOk: 1 } }, error: /init.*isOk 1/, warning: /^\[zarvel-gameinput\] "init" answered isOk 1, which the module never answers/ },
+    { name: "init answers nothing", start: { initReply: undefined }, error: /"init" answered undefined, not/, warning: /^\[zarvel-gameinput\] "init" answered undefined, which the module never answers/ },
+    {
+      name: "the init request fails",
+      start: { initFails: "the host has no such component" },
+      error: /^zarvel-gameinput: the transport's "init" request failed: Error: the host has no such component$/,
+      warning: /^\[zarvel-gameinput\] the page's transport failed the "init" request \(Error: the host has no such component\)/,
+      cause: "own",
+    },
+    {
+      name: "the init request throws",
+      start: { initThrows: "the host is not ready" },
+      error: /^zarvel-gameinput: the transport's "init" request failed: Error: the host is not ready$/,
+      warning: /^\[zarvel-gameinput\] the page's transport failed the "init" request \(Error: the host is not ready\)/,
+      cause: "own",
+    },
   ];
-  for (const { name, start, error } of REFUSALS) {
+  for (const { name, start, error, warning, cause = null } of REFUSALS) {
     it(`rejects ready, says so once and never polls when ${name}`, async () => {
       const got = await run(async (script) => {
         const stop = window.harness.captureWarnings();
@@ -1006,11 +1131,13 @@ describe("init", () => {
         // A report arriving anyway must not show up.
         h.emit("input-update", script.polls.at(-1).messages.at(-1).params);
         const pads = h.conn.getGamepads();
-        return { error: h.readyError, warnings, sent: h.sent, pending: h.pendingFrames, listening: h.handlers.size, empty: pads.length >= 4 && pads.every((g) => g === null), events: h.events.length };
+        return { error: h.readyError, cause: h.readyCause, warnings, sent: h.sent, pending: h.pendingFrames, listening: h.handlers.size, empty: pads.length >= 4 && pads.every((g) => g === null), events: h.events.length };
       }, { ...script, ...start });
       assert.match(got.error ?? "", error, `ready rejected with: ${got.error}`);
+      assert.equal(got.cause, cause, "the transport's own error is the rejection's cause");
       assert.equal(got.warnings.length, 1, `warnings: ${JSON.stringify(got.warnings)}`);
-      assert.match(got.warnings[0], /\[zarvel-gameinput\] GameInput could not be started/);
+      assert.match(got.warnings[0], warning);
+      if (warning !== NOT_STARTED) assert.doesNotMatch(got.warnings[0], /could not be started/);
       assert.deepEqual(got.sent, ["request init [true]"]);
       assert.equal(got.pending, 0, "no frame scheduled");
       assert.equal(got.listening, 0, "the transport listener is removed");
@@ -1018,6 +1145,47 @@ describe("init", () => {
       assert.equal(got.events, 0);
     });
   }
+});
+
+describe("polling", () => {
+  it("goes on after polls the transport could not send, and says so once", async () => {
+    const got = await run(async (data) => {
+      const { connectGamepads } = await import("/page/gamepads.js");
+      const frames = [];
+      let handler;
+      let polls = 0;
+      // The host fails the second and third polls, then answers again.
+      const conn = connectGamepads(
+        {
+          request: async () => ({ isOk: true }),
+          post() {
+            polls++;
+            if (polls === 2 || polls === 3) throw new Error(`host busy (poll ${polls})`);
+            handler("input-update", { data });
+          },
+          listen: (h) => (handler = h),
+        },
+        { schedule: (cb) => frames.push(cb) },
+      );
+      await conn.ready;
+      const stop = window.harness.captureConsole();
+      const pending = [];
+      for (let i = 0; i < 5; i++) {
+        frames.shift()();
+        pending.push(frames.length);
+      }
+      const console = stop();
+      const pads = conn.getGamepads().filter(Boolean).length;
+      conn.close();
+      return { polls, pending, console, pads };
+    }, reportOf([entry({ kind: "gamepad", index: 0, buttons: 17 })]));
+    assert.equal(got.polls, 5, "one poll a frame, the failed ones too");
+    assert.deepEqual(got.pending, [1, 1, 1, 1, 1], "every frame schedules the next");
+    assert.equal(got.console.length, 1, JSON.stringify(got.console));
+    assert.equal(got.console[0][0], "warn");
+    assert.match(got.console[0][1], /^\[zarvel-gameinput\] a "poll-gamepad-state" could not be sent; polling goes on .* Error: host busy \(poll 2\)$/);
+    assert.equal(got.pads, 1, "the reports of the polls sent still apply");
+  });
 });
 
 describe("malformed reports", () => {
@@ -1038,6 +1206,10 @@ describe("malformed reports", () => {
     { name: "a pad with three axes", data: broken((p) => p.axes.pop()) },
     { name: "a pad with a fractional index", data: broken((p) => (p.index = 0.5)) },
     { name: "one index twice", data: reportText([good[0], good[0]]) },
+    { name: "one index twice, another between", data: reportText([good[0], good[1], good[0]]) },
+    { name: "an index above 1023", data: broken((p) => (p.index = 1024)) },
+    { name: "an index of 2147483647", data: broken((p) => (p.index = 2147483647)) },
+    { name: "a negative index", data: broken((p) => (p.index = -1)) },
     { name: "a vendor id without a product id", data: broken((p) => (delete p.productId, (p.vendorId = 1118))) },
     { name: "a product id without a vendor id", data: broken((p) => (delete p.vendorId, (p.productId = 2834))) },
     { name: "a vendor id above 16 bits", data: broken((p) => ((p.vendorId = 0x10000), (p.productId = 1))) },
@@ -1169,6 +1341,7 @@ describe("install() and close()", () => {
     { name: "four when the browser gives fewer", browser: 0, pads: [1], places: 4 },
     { name: "four without a browser getGamepads at all", browser: null, pads: [], places: 4 },
     { name: "more when a pad's index is higher", browser: 4, pads: [0, 9], places: 10 },
+    { name: "1,024 for a pad at 1023, the highest index a report may give", browser: 4, pads: [1023], places: 1024 },
   ];
   for (const { name, browser, pads, places } of SHAPES) {
     it(`shapes getGamepads() as the browser does: ${name}`, async () => {

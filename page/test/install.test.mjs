@@ -191,6 +191,85 @@ describe("the browser's gamepads until the module's are there", () => {
   });
 });
 
+describe("install() and close() called while an event is on its way", () => {
+  // The browser shows a pad at index 1; the module's pads are 0 and 1.
+  const REPORT_0 = reportOf([MODULE_PADS[0]]);
+  const SWITCH = ["gamepaddisconnected 1 Browser Pad 1", `gamepadconnected 0 ${PAD_0}`, `gamepadconnected 1 ${PAD_1}`];
+  const BACK = "gamepadconnected 1 Browser Pad 1";
+  // `at`: the listener (the connection's own, or the game's on window) and
+  // the event at which it calls `call`, once; `steps` what the module sends.
+  const CASES = [
+    {
+      name: "install() from the connection's gamepadconnected",
+      at: ["connection", "gamepadconnected 0"],
+      call: "install",
+      steps: [["report", REPORT]],
+      heard: SWITCH,
+    },
+    {
+      name: "install() from the connection's gamepaddisconnected",
+      at: ["connection", "gamepaddisconnected 1"],
+      call: "install",
+      steps: [["report", REPORT], ["left", 1]],
+      heard: ["gamepaddisconnected 1 Browser Pad 1", `gamepadconnected 0 ${PAD_0}`],
+    },
+    {
+      name: "close() from the connection's gamepadconnected of a pad window has not heard of",
+      installed: true,
+      at: ["connection", "gamepadconnected 1"],
+      call: "close",
+      steps: [["report", REPORT_0], ["report", REPORT]],
+      heard: [...SWITCH.slice(0, 2), `gamepaddisconnected 0 ${PAD_0}`, BACK],
+    },
+    {
+      name: "close() from the connection's gamepaddisconnected",
+      installed: true,
+      at: ["connection", "gamepaddisconnected 1"],
+      call: "close",
+      steps: [["report", REPORT], ["left", 1]],
+      heard: [...SWITCH, `gamepaddisconnected 0 ${PAD_0}`, `gamepaddisconnected 1 ${PAD_1}`, BACK],
+    },
+    {
+      name: "close() from window's gamepadconnected at the switch",
+      installed: true,
+      at: ["window", "gamepadconnected 0"],
+      call: "close",
+      steps: [["report", REPORT]],
+      heard: [...SWITCH.slice(0, 2), `gamepaddisconnected 0 ${PAD_0}`, BACK],
+    },
+  ];
+  for (const { name, installed = false, at, call, steps, heard } of CASES) {
+    it(`tells window of each pad once, and of a departure only after its arrival: ${name}`, async () => {
+      const got = await run(async ({ installed, at, call, steps }) => {
+        const { game, host, conn, stopConsole } = window.harness.startBeside([1]);
+        const [where, when] = at;
+        let called = false;
+        const own = [];
+        for (const type of ["gamepadconnected", "gamepaddisconnected"]) {
+          conn.addEventListener(type, (e) => own.push(`${type} ${e.gamepad.index}`));
+          (where === "window" ? window : conn).addEventListener(type, (e) => {
+            if (called || `${type} ${e.gamepad.index}` !== when) return;
+            called = true;
+            conn[call]();
+          });
+        }
+        if (installed) conn.install();
+        host.init.resolve({ isOk: true });
+        await conn.ready;
+        for (const [what, value] of steps) {
+          if (what === "report") host.deliver("input-update", { data: value });
+          else host.deliver("gamepad-disconnected", { index: value });
+        }
+        return { called, heard: game.heard, own, console: stopConsole() };
+      }, { installed, at, call, steps });
+      assert.equal(got.called, true, `${call}() was called`);
+      assert.deepEqual(got.heard, heard);
+      assert.deepEqual(got.console, []);
+      if (call === "close" && at[0] === "connection") assert.equal(got.own.at(-1), at[1], "the connection's own listeners hear nothing after close()");
+    });
+  }
+});
+
 describe("a start that ends without the module's pads", () => {
   // Each leaves the browser's getGamepads() and events as they were, from
   // the call on: nothing is taken, so nothing is given back. The console
@@ -198,11 +277,11 @@ describe("a start that ends without the module's pads", () => {
   // connection first (then the failure that follows stays silent).
   const ENDS = [
     { name: '"init" answers isOk false', end: ["refuse"], outcome: /^Error: zarvel-gameinput: "init" answered isOk false/, console: /GameInput could not be started/ },
-    { name: 'the "init" request fails', end: ["fail"], outcome: /^Error: the host is gone$/, console: /GameInput could not be started/ },
+    { name: 'the "init" request fails', end: ["fail"], outcome: /^Error: zarvel-gameinput: the transport's "init" request failed: Error: the host is gone$/, console: /the page's transport failed the "init" request \(Error: the host is gone\)/ },
     { name: "no answer in time", end: ["wait"], outcome: /^DOMException TimeoutError: /, console: /no answer to "init"/ },
     { name: "close() before init answers isOk true", end: ["close", "accept"], outcome: /^resolved$/ },
     { name: "close() before init answers isOk false", end: ["close", "refuse"], outcome: /^Error: zarvel-gameinput: "init" answered isOk false/ },
-    { name: "close() before the init request fails", end: ["close", "fail"], outcome: /^Error: the host is gone$/ },
+    { name: "close() before the init request fails", end: ["close", "fail"], outcome: /^Error: zarvel-gameinput: the transport's "init" request failed: Error: the host is gone$/ },
     { name: "close() before the time is up", end: ["close", "wait"], outcome: /^DOMException TimeoutError: / },
   ];
   for (const { name, end, outcome, console: line } of ENDS) {

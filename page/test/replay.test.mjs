@@ -138,6 +138,46 @@ describe("replay.js", () => {
     assert.deepEqual(got, ["reply complete at 2000", "report at 2000"]);
   });
 
+  // Recordings of four lines whose third is as given: each bad one is
+  // refused as the recording is read, naming its line, so no later
+  // advanceTo fails on it.
+  const init = `${JSON.stringify(LINES[0])}\n${JSON.stringify(LINES[1])}`;
+  const at = (line) => `${init}\n\n${line}\n${JSON.stringify(report(16))}\n`;
+  const READ = [
+    { name: "a line that is not JSON", text: at("{t:5}"), error: /^recording line 4 is not JSON: / },
+    { name: "a line without its time", text: at('{"kind":"log"}'), error: /^recording line 4 is not a timed record$/ },
+    { name: "a message whose params are a number", text: at('{"t":5,"kind":"message","id":"input-update","asyncId":-1,"params":5}'), error: /^recording line 4 is a message whose params are not a list of named parameters$/ },
+    { name: "a message whose params hold null", text: at('{"t":5,"kind":"message","id":"input-update","asyncId":-1,"params":[null]}'), error: /^recording line 4 is a message whose params are not a list of named parameters$/ },
+    { name: "a message whose params hold a record without a name", text: at('{"t":5,"kind":"message","id":"input-update","asyncId":-1,"params":[{"value":1}]}'), error: /^recording line 4 is a message whose params are not a list of named parameters$/ },
+    { name: "a message without params", text: at('{"t":5,"kind":"message","id":"gamepad-disconnected","asyncId":-1}'), error: null },
+    { name: "a line of another kind with params of its own", text: at('{"t":5,"kind":"rumble","params":5}'), error: null },
+  ];
+  for (const { name, text, error } of READ) {
+    it(`${error ? "refuses" : "plays"} ${name}`, async () => {
+      const got = await run(async (text) => {
+        const { createReplay, parseRecording } = await import("/page/replay.js");
+        let lines;
+        try {
+          lines = parseRecording(text);
+        } catch (e) {
+          return { error: `${e.constructor.name}: ${e.message}` };
+        }
+        const replay = createReplay(lines);
+        const { connectGamepads } = await import("/page/gamepads.js");
+        const conn = connectGamepads(replay.transport, { schedule() {} });
+        await replay.advanceTo(100);
+        await conn.ready;
+        return { lines: lines.length, done: replay.done, pads: conn.getGamepads().filter(Boolean).length };
+      }, text);
+      if (error) {
+        assert.match(got.error ?? "", /^Error: /, JSON.stringify(got));
+        assert.match(got.error.slice("Error: ".length), error);
+      } else {
+        assert.deepEqual(got, { lines: 4, done: true, pads: 2 }, "every line played, the report after it too");
+      }
+    });
+  }
+
   it("gives the companion's playEffect the recording's answers, and a NotSupportedError where it has none", async () => {
     // The golden recording: one 200 ms "dual-rumble" on the pad at index 1.
     const golden = readRecording();

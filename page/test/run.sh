@@ -51,7 +51,7 @@ if [ "${1:-}" = --bench ]; then
 elif [ "${1:-}" = --archive ]; then
   ARCHIVE="$(cd "$2" && pwd)" node --test test/archive/*.test.mjs || status=$?
 else
-  echo "run.sh: tsc --noEmit --strict on a typed example of gamepads.d.ts"
+  echo "run.sh: tsc --noEmit --strict (noUncheckedIndexedAccess, exactOptionalPropertyTypes) on a typed example of gamepads.d.ts"
   node_modules/.bin/tsc --noEmit --strict -p test/types || status=$?
   node --test test/*.test.mjs || status=$?
 fi

@@ -7,7 +7,7 @@
 import { after, afterEach, before, describe, it } from "../helpers/test.mjs";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -102,10 +102,7 @@ gamepads.addEventListener("gamepadrawinputchanged", (e) => {
 `);
   });
 
-  // The declaration of the event on window is the companion's own; until
-  // the archive's gamepads.d.ts has one, this says so instead.
-  const declared = /\binterface WindowEventMap\b/.test(readFileSync(join(PAGE, "gamepads.d.ts"), "utf8"));
-  it("compiles a strict TypeScript project with a listener on window", { skip: !declared && "gamepads.d.ts declares no gamepadrawinputchanged on window yet" }, () => {
+  it("compiles a strict TypeScript project with a listener on window", () => {
     compile("window", `${IMPORTS}
 window.addEventListener("gamepadrawinputchanged", (e) => {
   for (const button of e.buttonsPressed) console.log(e.gamepad.index, button, e.gamepad.zarvelLabels[button]);

@@ -4,7 +4,8 @@
 // messages, which the test then delivers with step(). "init" is answered
 // with the script's reply; every other request waits in `requests` until the
 // test answers it (or the script's `initFails` makes the "init" request
-// itself fail with that message). Frames and the clock are driven by the
+// itself fail with that message, `initThrows` makes it throw one; the error
+// is kept as `initError`). Frames and the clock are driven by the
 // test, never by the wall clock.
 import { connectGamepads } from "../../gamepads.js";
 
@@ -14,7 +15,8 @@ export function scriptedTransport(script) {
   const released = [];
   const requests = [];
   let next = 0;
-  return {
+  const stand = {
+    initError: null,
     sent,
     released,
     handlers,
@@ -22,7 +24,10 @@ export function scriptedTransport(script) {
     transport: {
       request(id, params) {
         sent.push(params === undefined ? `request ${id}` : `request ${id} ${JSON.stringify(params)}`);
-        if (id === "init") return script.initFails ? Promise.reject(new Error(script.initFails)) : Promise.resolve(script.initReply);
+        if (id === "init") {
+          if (script.initThrows) throw (stand.initError = new Error(script.initThrows));
+          return script.initFails ? Promise.reject((stand.initError = new Error(script.initFails))) : Promise.resolve(script.initReply);
+        }
         return new Promise((resolve) => requests.push({ id, params, resolve }));
       },
       post(id) {
@@ -38,6 +43,7 @@ export function scriptedTransport(script) {
       for (const h of [...handlers]) h(id, params);
     },
   };
+  return stand;
 }
 
 const TYPES = ["gamepadconnected", "gamepaddisconnected"];
@@ -52,6 +58,7 @@ function rawEventData(e, frame, seen) {
     index: e.gamepad.index,
     timestamp: e.gamepad.timestamp,
     pressed: e.gamepad.buttons.flatMap((b, i) => (b.pressed ? [i] : [])),
+    values: e.gamepad.buttons.map((b) => b.value),
     axes: [...e.gamepad.axes],
     axesChanged: e.axesChanged,
     buttonsValueChanged: e.buttonsValueChanged,
@@ -73,7 +80,9 @@ export const browserSlots = () => navigator.getGamepads().length;
 export { rawEventData };
 
 // Starts the companion. Resolves once "init" has been answered either way;
-// `readyError` holds the rejection's message, if any. With `inputFrames`
+// `readyError` holds the rejection's message, if any, and `readyCause`
+// whether its cause is the transport's own error ("own"), what it is
+// otherwise, or null. With `inputFrames`
 // it asks for frame reports, and `rawEvents` holds every
 // gamepadrawinputchanged as data (rawEventData), `order` the type and index
 // of every event in the order they came.
@@ -102,7 +111,11 @@ export async function start(script, { install = false, inputFrames } = {}) {
   });
   if (install) conn.install();
   let readyError = null;
-  await conn.ready.catch((e) => (readyError = e.message));
+  let readyCause = null;
+  await conn.ready.catch((e) => {
+    readyError = e.message;
+    if (e.cause !== undefined) readyCause = e.cause !== null && e.cause === stand.initError ? "own" : String(e.cause);
+  });
 
   // One animation frame: the companion polls, then the messages that poll
   // released arrive, stamped with the poll's recorded time.
@@ -123,6 +136,7 @@ export async function start(script, { install = false, inputFrames } = {}) {
     rawEvents,
     order,
     readyError,
+    readyCause,
     sent: stand.sent,
     handlers: stand.handlers,
     requests: stand.requests,

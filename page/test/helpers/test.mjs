@@ -7,8 +7,6 @@ export { after, afterEach, before, beforeEach, describe } from "node:test";
 // Far above what any test needs; only a wait that would never end reaches it.
 const LIMIT_MS = 20_000;
 
-// it(name, [options,] fn): node:test's, with the limit.
-export function it(name, options, fn) {
-  if (typeof options === "function") [options, fn] = [{}, options];
-  return nodeIt(name, { timeout: LIMIT_MS, ...options }, fn);
+export function it(name, fn) {
+  return nodeIt(name, { timeout: LIMIT_MS }, fn);
 }

@@ -1,5 +1,7 @@
 // A game's use of the companion, compiled with `tsc --noEmit --strict`
-// against gamepads.d.ts. The @ts-expect-error lines must stay errors.
+// against gamepads.d.ts, with noUncheckedIndexedAccess and
+// exactOptionalPropertyTypes on (tsconfig.json), as strict projects have
+// them. The @ts-expect-error lines must stay errors.
 import {
   connectGamepads,
   type ControllerKind,
@@ -44,13 +46,13 @@ async function frame(): Promise<void> {
   await gamepads.ready;
   for (const pad of gamepads.getGamepads()) {
     if (pad === null) continue;
-    const jump: boolean = pad.buttons[0].pressed;
-    const steer: number = pad.axes[0];
-    const home: number = pad.buttons[16].value;
+    const jump: boolean = pad.buttons[0]?.pressed ?? false;
+    const steer: number = pad.axes[0] ?? 0;
+    const home: number = pad.buttons[16]?.value ?? 0;
     console.log(jump, steer, home, pad.mapping);
     const actuator = pad.vibrationActuator;
     if (actuator !== null && actuator.effects.includes("dual-rumble")) {
-      const result: VibrationResult = await actuator.playEffect("dual-rumble", { duration: 100, strongMagnitude: 1 });
+      const result: VibrationResult = await actuator.playEffect("dual-rumble", { duration: 100, strongMagnitude: 1, weakMagnitude: undefined });
       console.log(result, await actuator.reset());
     }
     // @ts-expect-error the actuator may be null
@@ -61,7 +63,7 @@ async function frame(): Promise<void> {
     pad.axes[0] = 1;
 
     // What is printed on the buttons, for the game's prompts.
-    const label: string = pad.zarvelLabels[0];
+    const label: string = pad.zarvelLabels[0] ?? "";
     const style: FaceStyle = pad.zarvelFaceStyle;
     console.log(label, style === "playstation" ? "icons" : "letters");
     // @ts-expect-error the labels are read-only
@@ -100,6 +102,14 @@ framed.addEventListener("gamepadrawinputchanged", (event: GamepadRawInputEvent) 
   // @ts-expect-error the lists are read-only
   event.buttonsPressed.push(1);
 });
+// On window too, once installed: the same event, typed without a cast.
+window.addEventListener("gamepadrawinputchanged", (event) => {
+  const pressed: readonly number[] = event.buttonsPressed;
+  const kind: ControllerKind = event.gamepad.zarvelKind;
+  console.log(pressed, kind, event.zarvelFramesLost);
+  // @ts-expect-error the lists are read-only
+  event.buttonsReleased.push(1);
+});
 // @ts-expect-error a connection event has no lists of changes
 framed.addEventListener("gamepadconnected", (event: GamepadRawInputEvent) => console.log(event.axesChanged));
 // @ts-expect-error inputFrames is a Boolean
@@ -112,7 +122,7 @@ gamepads.close();
 
 // navigator.getGamepads() after install(): the browser's Gamepad, with the
 // companion's members, which the browser's own pads lack.
-connectGamepads(transport, { initTimeout: 5000 }).install();
+connectGamepads(transport, { initTimeout: 5000, inputFrames: undefined }).install();
 const first: ControllerKind | undefined = navigator.getGamepads()[0]?.zarvelKind;
 const labels: readonly string[] | undefined = navigator.getGamepads()[0]?.zarvelLabels;
 const faces: FaceStyle | undefined = navigator.getGamepads()[0]?.zarvelFaceStyle;
