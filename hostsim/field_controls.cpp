@@ -93,8 +93,8 @@ std::string PressPrompt(const nlohmann::json& pad, std::size_t at, std::string_v
 }
 
 bool SameLetters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string KindOf(const nlohmann::json& pad) { return pad.value(kKindKey, std::string("gamepad")); }
@@ -108,10 +108,9 @@ void AddTyped(const TypedLayout<State>& layout, const std::string& kind, const n
               std::vector<ControlCheck>& checks) {
     for (const ButtonRow<State>& row : layout.buttons) {
         // The home button and the paddles have steps of their own.
-        if (row.source == ButtonSource::SystemButton || (row.source == ButtonSource::Flag && (row.flag & kGamepadPaddleBits) &&
-                                                         layout.kind == ControllerKind::Gamepad)) {
-            continue;
-        }
+        const bool paddle = layout.kind == ControllerKind::Gamepad && row.source == ButtonSource::Flag &&
+                            (row.flag & kGamepadPaddleBits) != 0;
+        if (row.source == ButtonSource::SystemButton || paddle) continue;
         // What is printed on a button names it best, unless it is the
         // layout's own name or a d-pad's arrow.
         const Ask* ask = AskFor(kind, row.name);
@@ -158,7 +157,9 @@ std::vector<ControlCheck> ControlChecks(const nlohmann::json& pad) {
     for (const ControllerKindInfo& info : kControllerKinds) {
         if (info.name != kind) continue;
         VisitLayout(info.kind, [&](const auto& layout) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(layout)>, NumberedLayout>) AddTyped(layout, kind, pad, checks);
+            if constexpr (!std::is_same_v<std::decay_t<decltype(layout)>, NumberedLayout>) {
+                AddTyped(layout, kind, pad, checks);
+            }
         });
     }
     return checks;

@@ -869,10 +869,7 @@ void FieldTest::Rumble(const std::string& id) {
 // ---- The whole test.
 
 int FieldTest::Finish(int status) {
-    if (extension_ != nullptr) {
-        extension_->Shutdown();
-        // Devices that left while the test ran say so in the file.
-    }
+    if (extension_ != nullptr) extension_->Shutdown();
     view_.Close();
     file_["devices"] = DevicesJson();
     file_["noDevice"] = devices_.Seen().empty();
@@ -902,8 +899,8 @@ int FieldTest::Finish(int status) {
     }
     std::size_t done = 0;
     for (const nlohmann::json& step : steps_) done += step.value("status", "") == "done" ? 1 : 0;
-    console_.Say("Wrote " + where + ": " + std::to_string(steps_.size()) + (steps_.size() == 1 ? " step, " : " steps, ") + std::to_string(done) +
-                 " done, " + std::to_string(mismatches_.size()) +
+    console_.Say("Wrote " + where + ": " + std::to_string(steps_.size()) + (steps_.size() == 1 ? " step, " : " steps, ") +
+                 std::to_string(done) + " done, " + std::to_string(mismatches_.size()) +
                  (mismatches_.size() == 1 ? " mismatch" : " mismatches") + ". Please send this file back.");
     return status;
 }
@@ -926,7 +923,8 @@ int FieldTest::Run() {
     host_.SetTime(0.0);
     extension_ = entry != nullptr ? host_.StartExtension(entry) : nullptr;
     if (extension_ == nullptr) {
-        const std::string reason = entry == nullptr ? why.str() : std::string(kProgram) + ": WrapperExtInit returned no extension\n";
+        const std::string reason =
+            entry == nullptr ? why.str() : std::string(kProgram) + ": WrapperExtInit returned no extension\n";
         loaded["error"] = reason.substr(0, reason.size() - 1);
         console_.Say(loaded["error"].get<std::string>());
         return Finish(kModuleUnavailable);

@@ -148,7 +148,8 @@ int RunLive(const Options& options, Program program, std::ostream& out, std::ost
         err << name << ": WrapperExtInit returned no extension\n";
         return kModuleUnavailable;
     }
-    host.DeliverPageMessage(*extension, IdOf(PageMessage::Init), kInitAsyncId, InitParams(options.plainReports, options.frames, options.backgroundInput));
+    host.DeliverPageMessage(*extension, IdOf(PageMessage::Init), kInitAsyncId,
+                            InitParams(options.plainReports, options.frames, options.backgroundInput));
     // None when no runtime was found; the reasons follow on the error stream.
     if (const std::optional<LoadedRuntime> runtime = FindLoadedRuntime()) host.Write(RuntimeRecord(*runtime));
     writer.Flush();

@@ -128,10 +128,12 @@ std::vector<std::string> LiveDevices::Summary() const {
         if (pad.is_object() && pad[kKindKey].is_string()) line.append(" ").append(pad[kKindKey].get<std::string>());
         if (pad.is_object() && pad[kVendorIdKey].is_number_unsigned() && pad[kProductIdKey].is_number_unsigned()) {
             char ids[16];
-            std::snprintf(ids, sizeof ids, " %04x:%04x", pad[kVendorIdKey].get<unsigned>(), pad[kProductIdKey].get<unsigned>());
+            std::snprintf(ids, sizeof ids, " %04x:%04x", pad[kVendorIdKey].get<unsigned>(),
+                          pad[kProductIdKey].get<unsigned>());
             line += ids;
         }
-        line += " (" + device.id + "): " + std::to_string(device.reports) + (device.reports == 1 ? " report, " : " reports, ");
+        line.append(" (").append(device.id).append("): ").append(std::to_string(device.reports));
+        line.append(device.reports == 1 ? " report, " : " reports, ");
         line += device.connected ? "still connected" : "left";
         if (device.connections > 1) line += ", connected " + std::to_string(device.connections) + " times";
         lines.push_back(std::move(line));
