@@ -152,6 +152,8 @@ describe("the documents' examples with the download's page files alone", () => {
   const commands = PAGE_README.split(/\r?\n/).map((l) => l.trim()).filter((l) => l.startsWith("npx -p typescript tsc "));
   it("gives a tsc command for bundler and one for nodenext", () => {
     assert.deepEqual(commands.map((c) => /--moduleResolution (\w+)/.exec(c)?.[1]), ["bundler", "nodenext"]);
+    // What strict projects turn on beyond --strict, which the examples must pass too.
+    for (const c of commands) assert.match(c, /--strict --noUncheckedIndexedAccess --exactOptionalPropertyTypes /, c);
   });
   for (const command of commands) {
     it(`compiles game.ts with ${/--moduleResolution (\w+)/.exec(command)?.[1]} resolution, strict, as page/README.md says`, () => {
