@@ -5,6 +5,7 @@
 #include "exit_status.h"
 #include "field_test.h"
 #include "scripted_tester.h"
+#include "connected_controller.h"
 #include "standin/fake_gameinput_control.h"
 #include "standin/fake_gamepad_info.h"
 #include "standin/module_library.h"
@@ -357,12 +358,7 @@ TEST_F(FieldTestRun, AStartThatFailsIsInTheFileInWords) {
 // its axes believed to rest at GameInput's 0.5. The tester skips each step.
 TEST_F(FieldTestRun, AsksForEveryKindsControlsByItsLayout) {
     const auto add = [&](const char* label, std::uint8_t fill, const char* name, GameInputKind kinds) {
-        std::uint8_t id[32];
-        std::fill(std::begin(id), std::end(id), fill);
-        const FakeDevice device = gameInput_.AddDevice(label, id, name);
-        gameInput_.SetSupportedInput(device, kinds);
-        gameInput_.Connect(device);
-        return device;
+        return ConnectedController(gameInput_, label, fill, name, kinds);
     };
     add("W", 0x11, "Wheel", GameInputKindRacingWheel | GameInputKindController);
     add("F", 0x22, "Stick", GameInputKindFlightStick | GameInputKindController);

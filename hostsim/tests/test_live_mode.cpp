@@ -1,6 +1,7 @@
 // Live mode in-process, against the stand-in that the module finds beside
 // the program as it would find the real runtime: no scenario drives it, so
 // whatever the runtime holds when the run starts is what the page sees.
+#include "connected_controller.h"
 #include "standin/fake_gameinput_control.h"
 #include "standin/module_library.h"
 #include "report_text.h"
@@ -148,12 +149,7 @@ TEST_F(LiveMode, AsksForFrameReportsWhenToldTo) {
 // rest as GameInput gives them, which only a real one can confirm.
 TEST_F(LiveMode, ShowsEveryKindOfController) {
     const auto add = [&](const char* label, std::uint8_t fill, const char* name, GameInputKind kinds) {
-        std::uint8_t id[32];
-        std::fill(std::begin(id), std::end(id), fill);
-        const FakeDevice device = gameInput_.AddDevice(label, id, name);
-        gameInput_.SetSupportedInput(device, kinds);
-        gameInput_.Connect(device);
-        return device;
+        return ConnectedController(gameInput_, label, fill, name, kinds);
     };
     const FakeDevice wheel = add("W", 0x11, "Wheel", GameInputKindRacingWheel | GameInputKindController);
     const FakeDevice stick = add("F", 0x22, "Stick", GameInputKindFlightStick | GameInputKindController);
