@@ -25,6 +25,7 @@ const char kSimulatorUsage[] =
 const char kLiveCheckUsage[] =
     "usage: zarvel-gameinput-check [--seconds N] [--rate POLLS_PER_SECOND] [--json] [--plain-reports | --frames]\n"
     "                              [--background-input]\n"
+    "       zarvel-gameinput-check --field-test [--output FILE] [--step-seconds N] [--rate POLLS_PER_SECOND]\n"
     "  Loads zarvel-gameinput.dll from this program's folder as the host application does,\n"
     "  starts GameInput and shows the game controllers: press buttons, move sticks; Ctrl+C ends.\n"
     "  --seconds N    poll for N seconds (default: until Ctrl+C)\n"
@@ -33,12 +34,18 @@ const char kLiveCheckUsage[] =
     "  --plain-reports  send \"init\" without asking for extended reports (gamepads alone, no kinds or USB ids)\n"
     "  --frames       ask for frame reports: a line for every reading between two polls, changed or not\n"
     "  --background-input  ask for input while this window does not have the focus\n"
+    "  --field-test   lead a tester through every check, one prompt at a time, and write what it measured\n"
+    "                 to one file to send back\n"
+    "  --output FILE  the field test's file (default: field-test.json in the current folder)\n"
+    "  --step-seconds N  how long each step of the field test waits, 1 to 600 (default 10)\n"
     "  Exit status: 0 GameInput started, 1 the DLL could not be loaded, 2 bad command line,\n"
-    "  3 GameInput could not be started (the log line before says why, the lines after what to do).\n";
+    "  3 GameInput could not be started (the log line before says why, the lines after what to do),\n"
+    "  4 the field test's file could not be written.\n";
 
 constexpr double kMinRate = 1.0;
 constexpr double kMaxRate = 1000.0;
 constexpr double kMaxSeconds = 86400.0;  // a day, the longest a scenario runs too
+constexpr double kMaxStepSeconds = 600.0;
 
 // The number after an option, within [low, high] (`range` in words).
 double NumberAfter(const std::vector<std::string>& arguments, std::size_t& at, double low, double high,
@@ -86,6 +93,13 @@ Options ParseCommandLine(const std::vector<std::string>& arguments, Program prog
             options.rate = NumberAfter(arguments, at, kMinRate, kMaxRate, "polls per second", "1 to 1000");
         } else if (argument == "--seconds") {
             options.seconds = NumberAfter(arguments, at, 0.0, kMaxSeconds, "seconds", "0 to 86400");
+        } else if (argument == "--field-test" && program == Program::LiveCheck) {
+            options.fieldTest = true;
+        } else if (argument == "--output" && program == Program::LiveCheck) {
+            if (at + 1 == arguments.size()) throw UsageError("--output needs a file name");
+            options.output = arguments[++at];
+        } else if (argument == "--step-seconds" && program == Program::LiveCheck) {
+            options.stepSeconds = NumberAfter(arguments, at, 1.0, kMaxStepSeconds, "seconds", "1 to 600");
         } else if ((argument.starts_with("-") && argument != "-") || program == Program::LiveCheck) {
             throw UsageError("unknown option '" + argument + "'");
         } else if (options.scenarioPath) {
@@ -105,6 +119,14 @@ Options ParseCommandLine(const std::vector<std::string>& arguments, Program prog
     }
     if (!options.live && options.seconds) {
         throw UsageError("--seconds is for --live; a scenario ends at its end step");
+    }
+    if (!options.fieldTest && (options.output || options.stepSeconds)) {
+        throw UsageError("--output and --step-seconds are for --field-test");
+    }
+    if (options.fieldTest && (options.json || options.plainReports || options.frames || options.backgroundInput ||
+                              options.seconds)) {
+        throw UsageError("--field-test asks for its own reports and takes its own time: no --json, --plain-reports, "
+                         "--frames, --background-input or --seconds");
     }
     return options;
 }

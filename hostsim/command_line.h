@@ -20,6 +20,9 @@ struct Options {
     bool backgroundInput = false;  // "init" asks for input while the process does not have the focus
     std::optional<double> seconds;            // live: how long to poll; until Ctrl+C when absent
     std::optional<std::string> scenarioPath;  // the default scenario beside the program when absent
+    bool fieldTest = false;                   // the check program's guided field test
+    std::optional<std::string> output;        // the field test's file; field-test.json in the current folder
+    std::optional<double> stepSeconds;        // how long each step of the field test waits
     bool help = false;
 };
 

@@ -1,13 +1,13 @@
 #include "live.h"
 
 #include "exit_status.h"
+#include "live_devices.h"
 #include "standin/module_library.h"
 #include "platform/loaded_runtime.h"
 #include "platform/program.h"
 #include "record_writer.h"
 #include "simulated_host.h"
 
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -39,10 +38,12 @@ struct StartFailure {
     std::uint32_t code;
     const char* meaning;
     const char* nextStep;  // null: get the runtime
+    const char* meaningWithFile = nullptr;  // instead of `meaning` when a runtime file was found
 };
 
 constexpr StartFailure kStartFailures[] = {
-    {0x8007007E, "no GameInput runtime was found on this machine", nullptr},
+    {0x8007007E, "no GameInput runtime was found on this machine", nullptr,
+     "the runtime file, or a DLL it needs, could not be found or loaded"},
     {0x8007007F, "the GameInput runtime found is too old: it has no GameInputInitialize, which API version 3 needs",
      nullptr},
     {0x80004002, "the GameInput runtime found is too old: it does not offer API version 3", nullptr},
@@ -64,10 +65,25 @@ std::optional<std::uint32_t> ResultCodeOf(const std::string& line) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(code));
 }
 
-// What the failed start means and what to do next, from the module's
-// last Error line, one line each.
+bool IsFile(const std::string& utf8Path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
+                                            error);
+}
+
+}  // namespace
+
 std::string StartFailureInWords(const std::string& name, const std::string& errorLine) {
     std::string text = name + ": \"init\" answered false: GameInput could not be started.\n";
+    // The runtime files the search found when none could be loaded: the
+    // code below is about one of them.
+    bool fileFound = false;
+    if (!FindLoadedRuntime()) {
+        for (const std::string& path : RuntimeFilesFound()) {
+            text.append(name).append(": the GameInput runtime ").append(path).append(" could not be loaded.\n");
+            fileFound = true;
+        }
+    }
     const std::optional<std::uint32_t> code = ResultCodeOf(errorLine);
     if (!code) return text;
     char number[40];
@@ -78,7 +94,8 @@ std::string StartFailureInWords(const std::string& name, const std::string& erro
     }
     text.append(name).append(": ").append(number);
     if (known != nullptr) {
-        text.append(" means: ").append(known->meaning).append(".\n");
+        const char* meaning = fileFound && known->meaningWithFile ? known->meaningWithFile : known->meaning;
+        text.append(" means: ").append(meaning).append(".\n");
         text.append(name).append(": next step: ").append(known->nextStep ? known->nextStep : kGetTheRuntime);
     } else {
         text.append(" is GameInput's own answer at the step the log line names.\n");
@@ -88,8 +105,6 @@ std::string StartFailureInWords(const std::string& name, const std::string& erro
     return text.append("; then run this check again.\n");
 }
 
-// Which runtime the module loaded, written as the record after the reply to
-// "init": what answered, or refused, is the first thing a report needs.
 Record RuntimeRecord(const LoadedRuntime& runtime) {
     Record record = {{"kind", "runtime"}, {"t", 0.0}, {"path", runtime.path}, {"version", nullptr}};
     if (runtime.version) record["version"] = *runtime.version;
@@ -97,33 +112,35 @@ Record RuntimeRecord(const LoadedRuntime& runtime) {
     return record;
 }
 
-bool IsFile(const std::string& utf8Path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
-                                            error);
-}
-
-}  // namespace
-
-int RunLive(const Options& options, Program program, std::ostream& out, std::ostream& err) {
+WrapperExtInitFunction LoadModuleBeside(Program program, const std::string& module, std::ostream& err) {
     const std::string name = ProgramName(program);
-    const std::string module = ModuleBesideProgram();
     if (!IsFile(module)) {
         const std::string moduleFile = module.substr(ProgramFolder().size());
         err << name << ": " << moduleFile << " is not in this program's folder (" << ProgramFolder() << "): keep "
             << name << kProgramSuffix << " in the folder of " << moduleFile << "\n";
-        return kModuleUnavailable;
+        return nullptr;
     }
     std::string error;
     const WrapperExtInitFunction entry = LoadModuleEntry(module, error);
-    if (entry == nullptr) {
-        err << name << ": " << error << "\n";
-        return kModuleUnavailable;
-    }
+    if (entry == nullptr) err << name << ": " << error << "\n";
+    return entry;
+}
+
+int RunLive(const Options& options, Program program, std::ostream& out, std::ostream& err) {
+    SteadyPollClock clock(options.rate);
+    return RunLive(options, program, out, err, clock);
+}
+
+int RunLive(const Options& options, Program program, std::ostream& out, std::ostream& err, PollClock& clock) {
+    const std::string name = ProgramName(program);
+    const WrapperExtInitFunction entry = LoadModuleBeside(program, ModuleBesideProgram(), err);
+    if (entry == nullptr) return kModuleUnavailable;
     // Only a real device tells what GameInput gives a generic controller's axes.
     RecordWriter writer(out, options.json ? OutputForm::Json : OutputForm::Readable, true);
     // The module keeps the host until Shutdown, its last call, which ends this run.
     SimulatedHost host(writer);
+    LiveDevices devices;
+    host.Observe([&](const Record& record) { devices.Take(record); });
     StopOnInterrupt();
     host.SetTime(0.0);
     IExtension* extension = host.StartExtension(entry);
@@ -131,9 +148,10 @@ int RunLive(const Options& options, Program program, std::ostream& out, std::ost
         err << name << ": WrapperExtInit returned no extension\n";
         return kModuleUnavailable;
     }
-    host.DeliverPageMessage(*extension, IdOf(PageMessage::Init), kInitAsyncId, InitParams(options.plainReports, options.frames, options.backgroundInput));
+    host.DeliverPageMessage(*extension, IdOf(PageMessage::Init), kInitAsyncId,
+                            InitParams(options.plainReports, options.frames, options.backgroundInput));
     // None when no runtime was found; the reasons follow on the error stream.
-    if (const std::optional<LoadedRuntime> runtime = FindLoadedRuntime()) writer.Write(RuntimeRecord(*runtime));
+    if (const std::optional<LoadedRuntime> runtime = FindLoadedRuntime()) host.Write(RuntimeRecord(*runtime));
     writer.Flush();
     if (host.ReplyIsOk(kInitAsyncId) != true) {
         extension->Shutdown();
@@ -143,35 +161,31 @@ int RunLive(const Options& options, Program program, std::ostream& out, std::ost
     }
     err << name << ": GameInput started; press buttons and move the sticks"
         << (options.seconds ? "" : ", Ctrl+C ends") << "\n";
+    // Said once while none is connected, and again when the last one leaves.
+    bool saidNone = false;
+    const auto sayWhenNone = [&] {
+        const bool none = devices.ConnectedCount() == 0;
+        if (none && !saidNone) err << name << ": no controller connected yet; connect one or press Ctrl+C\n";
+        saidNone = none;
+    };
+    sayWhenNone();
 
     // The last poll is the last one within the time.
     const std::size_t polls = options.seconds
                                   ? static_cast<std::size_t>(std::floor(*options.seconds * options.rate + 1e-9))
                                   : std::numeric_limits<std::size_t>::max();
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t tick = 1; tick <= polls && !Interrupted(); ++tick) {
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(tick) / options.rate));
-        if (Interrupted()) break;
+    for (std::size_t tick = 1; tick <= polls && clock.WaitFor(tick); ++tick) {
         host.SetTime(PrintedTimeMs(tick, options.rate));
         host.DeliverPageMessage(*extension, IdOf(PageMessage::PollGamepadState), kPostAsyncId);
         writer.Flush();
+        sayWhenNone();
     }
     extension->Shutdown();
     writer.Flush();
+    // What was seen of each device, for a tester's report.
+    const std::vector<std::string> summary = devices.Summary();
+    if (summary.empty()) err << name << ": no controller was seen\n";
+    for (const std::string& line : summary) err << name << ": " << line << "\n";
     return kRunCompleted;
 }
 
-int RunLiveCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    Options options;
-    try {
-        options = ParseCommandLine(arguments, Program::LiveCheck);
-    } catch (const UsageError& error) {
-        err << ProgramName(Program::LiveCheck) << ": " << error.what() << "\n" << Usage(Program::LiveCheck);
-        return kBadInput;
-    }
-    if (options.help) {
-        out << Usage(Program::LiveCheck);
-        return kRunCompleted;
-    }
-    return RunLive(options, Program::LiveCheck, out, err);
-}

@@ -1,7 +1,7 @@
-// zarvel-gameinput-check: the live mode of the host simulator alone, for a
-// game developer's own machine. It brings no GameInput stand-in, so the
-// module finds the runtime that machine really has.
-#include "live.h"
+// zarvel-gameinput-check: the live mode of the host simulator alone, and its
+// field test, for a game developer's or a tester's own machine. It brings no
+// GameInput stand-in, so the module finds the runtime that machine really has.
+#include "check_program.h"
 #include "platform/program.h"
 
 #include <iostream>

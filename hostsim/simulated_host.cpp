@@ -91,6 +91,13 @@ IExtension* SimulatedHost::StartExtension(WrapperExtInitFunction entry) {
 
 Record SimulatedHost::Stamped(const char* kind) const { return {{"kind", kind}, {"t", timeMs_}}; }
 
+void SimulatedHost::Emit(const Record& record) {
+    writer_.Write(record);
+    if (observer_) observer_(record);
+}
+
+void SimulatedHost::Write(const Record& record) { Emit(record); }
+
 void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string& messageId, double asyncId,
                                        const std::vector<MessageParam>& params) {
     if (messageId != IdOf(PageMessage::PollGamepadState)) {
@@ -103,7 +110,7 @@ void SimulatedHost::DeliverPageMessage(IExtension& extension, const std::string&
                 record["params"].push_back(TypeAndValue(param.type, param.number, param.text).second);
             }
         }
-        writer_.Write(record);
+        Emit(record);
     }
     extension.HandlePageMessage(messageId.c_str(), params.size(), params.empty() ? nullptr : params.data(), asyncId);
 }
@@ -116,14 +123,14 @@ void SimulatedHost::Rumbled(const RumbledPad& pad, const GameInputRumbleParams& 
     record["high"] = state.highFrequency;
     record["leftTrigger"] = state.leftTrigger;
     record["rightTrigger"] = state.rightTrigger;
-    writer_.Write(record);
+    Emit(record);
 }
 
 void SimulatedHost::SetComponentName(const char* name) {
     Record record = Stamped("host");
     record["call"] = "SetComponentName";
     record["name"] = TextOrNull(name);
-    writer_.Write(record);
+    Emit(record);
 }
 
 void SimulatedHost::SendPageMessage(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params,
@@ -139,7 +146,7 @@ void SimulatedHost::SendPageMessage(const char* messageId, std::uint64_t paramCo
             replies_[asyncId] = param["value"].get<bool>();
         }
     }
-    writer_.Write(record);
+    Emit(record);
     LearnIndices(messageId, paramCount, params);
 }
 
@@ -147,7 +154,7 @@ void SimulatedHost::SetStartupOption(std::int32_t value) {
     Record record = Stamped("host");
     record["call"] = "SetStartupOption";
     record["value"] = value;
-    writer_.Write(record);
+    Emit(record);
 }
 
 void SimulatedHost::HostLog(LogLevel level, const char* text) {
@@ -155,19 +162,19 @@ void SimulatedHost::HostLog(LogLevel level, const char* text) {
     Record record = Stamped("log");
     record["level"] = static_cast<std::int32_t>(level);
     record["text"] = TextOrNull(text);
-    writer_.Write(record);
+    Emit(record);
 }
 
 void SimulatedHost::FocusChanged(bool hasFocus) {
     Record record = Stamped("focus");
     record["state"] = hasFocus ? "back" : "lost";
-    writer_.Write(record);
+    Emit(record);
 }
 
 void SimulatedHost::UnusedSlot(int slot) {
     Record record = Stamped("host");
     record["call"] = "HostSlot" + std::to_string(slot);
-    writer_.Write(record);
+    Emit(record);
 }
 
 std::optional<bool> SimulatedHost::ReplyIsOk(double asyncId) const {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ public:
     // The host application's window lost the focus or got it back.
     void FocusChanged(bool hasFocus);
 
+    // A record of the program's own among the host's, as they come.
+    void Write(const Record& record);
+    // Shown every record as it is written: for a program that reads the
+    // module's messages as a page would, such as the field test.
+    void Observe(std::function<void(const Record&)> observer) { observer_ = std::move(observer); }
+
     // The Boolean "isOk" of the reply to this async id; none before it came.
     std::optional<bool> ReplyIsOk(double asyncId) const;
     // The text of the last line the module logged at Error; "" before any.
@@ -62,6 +69,7 @@ public:
 
 private:
     Record Stamped(const char* kind) const;
+    void Emit(const Record& record);
     void LearnIndices(const char* messageId, std::uint64_t paramCount, const NamedMessageParam* params);
     std::optional<double> IndexOf(const RumbledPad& pad);
 
@@ -79,6 +87,7 @@ private:
     std::map<std::string, double> indexOfDevice_;  // the pads a rumble has been matched to an index
     std::map<double, bool> replies_;
     std::string lastErrorLine_;
+    std::function<void(const Record&)> observer_;
 };
 
 inline constexpr double kInitAsyncId = 1.0;

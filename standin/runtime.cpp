@@ -6,6 +6,7 @@
 #include "call_text.h"
 #include "device.h"
 #include "reading.h"
+#include "scripted_tester.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,7 @@ public:
     explicit FakeDispatcherObject(Account& account) : Counted(account) {}
     bool Dispatch(std::uint64_t quotaInMicroseconds) override {
         TheRuntime().Use(account_, [&] { return "Dispatch(" + std::to_string(quotaInMicroseconds) + ")"; });
+        ScriptedTesterDispatched();  // a scripted tester's hands, paced by the polls
         TheRuntime().DispatchPending();
         return false;  // nothing left over
     }
@@ -142,6 +144,7 @@ std::string& Runtime::NextLabel(const char* kind, int& counter) {
 }
 
 GameInputResult Runtime::Initialize(const GameInputGuid* iid, void** object) {
+    StartScriptedTester(*this);
     Record("GameInputInitialize(" + GuidText(*iid) + ")");
     const GameInputResult result = Result(FakeOperation::GameInputInitialize);
     if (result < 0) {

@@ -34,6 +34,10 @@ struct RuntimeCandidate {
 // frees each it tried before; so the check program tells from these which
 // one the module holds.
 std::vector<RuntimeCandidate> FindRuntimeCandidates();
+
+// The file version of a file's version resource, major part highest; 0 when
+// it has none (the check program reads the module's too).
+std::uint64_t FileVersion(const std::wstring& path);
 #endif
 
 }  // namespace platform

@@ -113,8 +113,9 @@ bool IsFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The file version of the version resource, major part highest; 0 when the
-// file has none. Reading it maps the file as data and runs none of its code.
+}  // namespace
+
+// Reading it maps the file as data and runs none of its code.
 std::uint64_t FileVersion(const std::wstring& path) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -136,8 +137,6 @@ std::uint64_t FileVersion(const std::wstring& path) {
     }
     return (std::uint64_t{info->dwFileVersionMS} << 32) | info->dwFileVersionLS;
 }
-
-}  // namespace
 
 // A file without a version resource is 0: any versioned copy beats it.
 std::vector<RuntimeCandidate> FindRuntimeCandidates() {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct LoadedRuntime {
     std::string path;                    // its full path, in UTF-8
@@ -14,3 +15,11 @@ struct LoadedRuntime {
 
 // None while no runtime is loaded (the module found none).
 std::optional<LoadedRuntime> FindLoadedRuntime();
+
+// The file version of a file's version resource, "A.B.C.D", as the runtime's
+// is read; none without one, and natively, where files have none.
+std::optional<std::string> FileVersionOf(const std::string& utf8Path);
+
+// The runtime files the module's lookup finds now, in the order it tries
+// them (full paths): those it could not load, when none is loaded.
+std::vector<std::string> RuntimeFilesFound();

@@ -2,8 +2,11 @@
 // the project's stand-in provides.
 #include "loaded_runtime.h"
 
+#include "standin/module_library.h"
+
 #include <link.h>
 
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -19,6 +22,17 @@ int Visit(dl_phdr_info* info, std::size_t /*size*/, void* found) {
 }
 
 }  // namespace
+
+std::optional<std::string> FileVersionOf(const std::string& /*utf8Path*/) { return std::nullopt; }
+
+std::vector<std::string> RuntimeFilesFound() {
+    // The module, beside this program, looks beside itself.
+    std::string path = ProgramFolder();
+    path.append(kRuntimeFile);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return {};
+    return {path};
+}
 
 std::optional<LoadedRuntime> FindLoadedRuntime() {
     std::optional<LoadedRuntime> found;

@@ -39,6 +39,19 @@ std::string VersionText(std::uint64_t version) {
 
 }  // namespace
 
+std::optional<std::string> FileVersionOf(const std::string& utf8Path) {
+    const std::uint64_t version = platform::FileVersion(Wide(utf8Path));
+    return version != 0 ? std::optional<std::string>(VersionText(version)) : std::nullopt;
+}
+
+std::vector<std::string> RuntimeFilesFound() {
+    std::vector<std::string> paths;
+    for (const platform::RuntimeCandidate& candidate : platform::FindRuntimeCandidates()) {
+        paths.push_back(Utf8(candidate.path));
+    }
+    return paths;
+}
+
 std::optional<LoadedRuntime> FindLoadedRuntime() {
     for (const platform::RuntimeCandidate& candidate : platform::FindRuntimeCandidates()) {
         const HMODULE library = GetModuleHandleW(candidate.path.c_str());

@@ -47,13 +47,7 @@ missing="$start
    0.000 log  error [GameInput] Failed to initialize GameInput (-2147024770)
    0.000 page <- reply (async 1) isOk=false"
 
-# folder NAME FILE...: a fresh folder holding copies of the files.
-folder() {
-  local dir=$scratch/$1
-  shift
-  rm -rf "$dir" && mkdir -p "$dir" && cp "$@" "$dir/"
-  echo "$dir"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/folders.sh"
 
 # expect WHAT STATUS OUTPUT DIR ARGUMENTS...: runs the program in DIR.
 expect() {
@@ -80,6 +74,20 @@ folders)
     ${words[1]} == 'zarvel-gameinput-check: -2147024770 (0x8007007E) means: no GameInput runtime was found on this machine.' &&
     ${words[2]} == "zarvel-gameinput-check: next step: "*"$runtime"*"; then run this check again." ]] ||
     fail "no runtime: not explained: $(cat "$bare/stderr")"
+  # A runtime file that does not load is named by its full path, whatever the code.
+  broken=$(folder broken-runtime "$check" "$module")
+  printf 'not a library\n' >"$broken/$(basename "$stand_in")"
+  broken_dir=$(cd "$broken" && pwd -P)
+  if ((${#emulator[@]})); then
+    broken_file="Z:${broken_dir//\//\\}\\GameInputRedist.dll" broken_code='-2147024703 (0x800700C1) means: a GameInput runtime file is not a 64-bit DLL'
+  else
+    broken_file="$broken_dir/libGameInputRedist.so" broken_code='-2147024770 (0x8007007E) means: the runtime file, or a DLL it needs, could not be found or loaded.'
+  fi
+  expect "a runtime that does not load" 3 "${missing/-2147024770/${broken_code%% *}}" "$broken" --seconds 0.05
+  mapfile -t words <"$broken/stderr"
+  [[ ${#words[@]} == 4 && ${words[1]} == "zarvel-gameinput-check: the GameInput runtime $broken_file could not be loaded." &&
+    ${words[2]} == "zarvel-gameinput-check: $broken_code"* ]] ||
+    fail "a runtime that does not load: not named: $(cat "$broken/stderr")"
   none=$(folder no-module "$check")
   expect "no module" 1 "" "$none" --seconds 0.05
   module_file=$(basename "$module")

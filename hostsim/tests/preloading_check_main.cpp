@@ -2,7 +2,7 @@
 // host application that uses GameInput itself would: loads each DLL named
 // before "--" by its full path, then runs as the check program with the
 // arguments after it. For the runtime line's tests, under Wine.
-#include "live.h"
+#include "check_program.h"
 #include "platform/program.h"
 
 #include <windows.h>

@@ -1,14 +1,17 @@
 // Live mode in-process, against the stand-in that the module finds beside
 // the program as it would find the real runtime: no scenario drives it, so
 // whatever the runtime holds when the run starts is what the page sees.
+#include "connected_controller.h"
 #include "standin/fake_gameinput_control.h"
 #include "standin/module_library.h"
 #include "report_text.h"
+#include "live.h"
 #include "simulation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <iterator>
 #include <sstream>
@@ -119,7 +122,9 @@ TEST_F(LiveMode, ReadsWhatTheRuntimeHasUntilTheTimeIsUp) {
                               "\"View\",\"Menu\",\"LS\",\"RS\",\"Up\",\"Down\",\"Left\",\"Right\",\"\"],\"mapping\":\"standard\","
                               "\"productId\":2834,\"vendorId\":1118,\"vibrationEffects\":[\"dual-rumble\",\"trigger-rumble\"]}\n"
                               "  16.667 pad 0 sensors none\n");
-    EXPECT_EQ(err_.str(), "hostsim: GameInput started; press buttons and move the sticks\n");
+    EXPECT_EQ(err_.str(), std::string("hostsim: GameInput started; press buttons and move the sticks\n"
+                                      "hostsim: pad 0 'Pad' gamepad 045e:0b12 (") +
+                              kId + "): 3 reports, still connected\n");
     // Three polls, each reading the pad once, then Shutdown let go of
     // GameInput: its device callback, then its system-button one.
     EXPECT_EQ(CallsOf({kReadingCall, kUnregisterCall}),
@@ -171,12 +176,7 @@ TEST_F(LiveMode, SaysWhichMotionSensorsAPadHas) {
 // rest as GameInput gives them, which only a real one can confirm.
 TEST_F(LiveMode, ShowsEveryKindOfController) {
     const auto add = [&](const char* label, std::uint8_t fill, const char* name, GameInputKind kinds) {
-        std::uint8_t id[32];
-        std::fill(std::begin(id), std::end(id), fill);
-        const FakeDevice device = gameInput_.AddDevice(label, id, name);
-        gameInput_.SetSupportedInput(device, kinds);
-        gameInput_.Connect(device);
-        return device;
+        return ConnectedController(gameInput_, label, fill, name, kinds);
     };
     const FakeDevice wheel = add("W", 0x11, "Wheel", GameInputKindRacingWheel | GameInputKindController);
     const FakeDevice stick = add("F", 0x22, "Stick", GameInputKindFlightStick | GameInputKindController);
@@ -221,6 +221,48 @@ TEST_F(LiveMode, ShowsEveryKindOfController) {
                   "  16.667 pad 3 " + pad("[0.0,0.5,1.2857142857142858]", ButtonsText("010"), "Joy", 3, "controller") + "\n"
                   "  16.667 pad 3 sensors none\n"
                   "  16.667 pad 3 GameInput axes 0.5 0.75\n");
+}
+
+// A tester's clock for live mode: each poll's turn is when the test acts.
+class ActingClock final : public PollClock {
+public:
+    explicit ActingClock(std::function<void(std::size_t)> act) : act_(std::move(act)) {}
+    bool WaitFor(std::size_t tick) override {
+        act_(tick);
+        return true;
+    }
+
+private:
+    std::function<void(std::size_t)> act_;
+};
+
+// While no controller is connected the program says so, once, and again when
+// the last one leaves; at the end one line for each device it saw: its
+// name, kind and USB ids, its id, how many reports showed it and whether it left.
+TEST_F(LiveMode, SaysWhenNoControllerIsConnectedAndSumsUpEachDeviceAtTheEnd) {
+    std::uint8_t id[32] = {};
+    id[0] = 0xab;
+    const FakeDevice pad = gameInput_.AddDevice("A", id, "Pad");
+    id[0] = 0xcd;
+    const FakeDevice wheel = gameInput_.AddDevice("W", id, "Wheel");
+    gameInput_.SetSupportedInput(wheel, GameInputKindRacingWheel | GameInputKindController);
+    gameInput_.SetUsbIds(wheel, 0x046d, 0xc262);
+    ActingClock clock([&](std::size_t tick) {
+        if (tick == 2) gameInput_.Connect(pad);
+        if (tick == 3) gameInput_.Connect(wheel);
+        if (tick == 5) gameInput_.Disconnect(pad, 0);
+        if (tick == 6) gameInput_.Disconnect(wheel, 0);
+        if (tick == 8) gameInput_.Connect(pad);
+    });
+    const Options options = ParseCommandLine({"--live", "--seconds", "0.15"});  // 9 polls
+    ASSERT_EQ(RunLive(options, Program::Simulator, out_, err_, clock), kRunCompleted) << err_.str();
+    const auto idText = [](const char* first) { return first + std::string(62, '0'); };
+    EXPECT_EQ(err_.str(), "hostsim: GameInput started; press buttons and move the sticks\n"
+                          "hostsim: no controller connected yet; connect one or press Ctrl+C\n"
+                          "hostsim: no controller connected yet; connect one or press Ctrl+C\n"
+                          "hostsim: pad 0 'Pad' gamepad 045e:0b12 (" + idText("ab") + "): 5 reports, still connected, "
+                          "connected 2 times\n"
+                          "hostsim: pad 1 'Wheel' racing-wheel 046d:c262 (" + idText("cd") + "): 3 reports, left\n");
 }
 
 // Live mode polls seconds × rate times, rounded down, a product that falls

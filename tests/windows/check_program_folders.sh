@@ -45,7 +45,9 @@ for dir in "$scratch/Users/Jörg/Spiele/ゲーム" "$long"; do
   folder="Z:${dir//\//\\}"  # winepath -w cuts paths at 260 characters
   what="in $folder (${#folder} characters)"
   echo "$what"
-  expect "$what" 0 "$started"$'\n'"$(runtime_line "$folder")" "$name: GameInput started; press buttons and move the sticks" "$dir"
+  expect "$what" 0 "$started"$'\n'"$(runtime_line "$folder")" "$name: GameInput started; press buttons and move the sticks
+$name: no controller connected yet; connect one or press Ctrl+C
+$name: no controller was seen" "$dir"
   rm "$dir/$module_file"
   expect "$what, without the DLL" 1 "" \
     "$name: $module_file is not in this program's folder ($folder\\): keep $program in the folder of $module_file" "$dir"

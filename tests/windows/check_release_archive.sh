@@ -51,7 +51,7 @@ named=$(tr -d '\r' <"$out/$name/README.txt" | sed -n '/^In this folder:$/,/^$/p'
   tr ',' '\n' | tr -d ' ' | grep -v '/$' | LC_ALL=C sort)
 # shellcheck disable=SC2086
 [[ $named == "$(printf '%s\n' $files | LC_ALL=C sort)" ]] || fail "README.txt's list of the folder names:"$'\n'"$named"
-for section in "Quick start for the web developer" "Switching to the host" "What recording.jsonl holds" "Checking on a real machine" \
+for section in "Quick start for the web developer" "Switching to the host" "What recording.jsonl holds" "Checking on a real machine" "The field test" \
   "Installing in the host application" "Reference"; do
   grep -q "^$section"$'\r'"\$" "$out/$name/README.txt" || fail "README.txt has no section \"$section\""
 done
