@@ -5,6 +5,7 @@
 #include "gameinput/report_layouts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -857,7 +858,8 @@ private:
         static constexpr const char* kQuaternion[] = {"W", "X", "Y", "Z"};
         SensorStep step{pad, what, {}};
         for (std::size_t at = 0; at < form.count; ++at) {
-            const std::string value = std::string("a ") + form.sensorName + "'s " +
+            const std::string value = std::string(std::strchr("aeiou", form.sensorName[0]) ? "an " : "a ") +
+                                      form.sensorName + "'s " +
                                       (form.count == 4 ? kQuaternion[at] : kAxes[at]);
             step.values[at] = Number(args_[1 + at], value.c_str(), -form.most, form.most);
         }
