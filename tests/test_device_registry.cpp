@@ -223,7 +223,7 @@ TEST_F(RegistryTest, APadPluggedInAgainAsANewObjectWhileInputWasStoppedComesBack
 }
 
 // A new object under a known id whose own object the enumeration announces
-// too changes nothing, in whichever order the two come: the entry stays.
+// too changes nothing: the entry stays, with its own object.
 TEST_F(RegistryTest, ANewObjectBesideTheEntrysOwnChangesNothing) {
     const FakeDevice own = AddPad("A", 0x0a, "Pad A");
     fake->Connect(own);
