@@ -326,20 +326,22 @@ std::vector<PadInput> PollScene::Inputs(std::size_t step) const {
             input.timestamp = FrameTime(step, kFramesPerPoll);
         }
         if (Moves(form_, pad)) {
-            // Each of this poll's readings turns by its angular velocity for
-            // the time since the one before, the last poll's current reading
-            // first.
+            // From the last poll's current reading on, each reading turns
+            // by its angular velocity until the next one, up to this poll's
+            // current reading.
             input.motion = true;
             input.sensors = sensors_[FrameState(step, kFramesPerPoll)][pad];
             input.sensorsTimestamp = input.timestamp;
-            std::uint64_t before = FrameTime((step + kSteps - 1) % kSteps, kFramesPerPoll);
+            const std::size_t last = (step + kSteps - 1) % kSteps;
+            std::uint64_t before = FrameTime(last, kFramesPerPoll);
+            const GameInputSensorsState* held = &sensors_[FrameState(last, kFramesPerPoll)][pad];
             for (std::size_t k = 0; k <= kFramesPerPoll; ++k) {
-                const GameInputSensorsState& at = sensors_[FrameState(step, k)][pad];
                 const double seconds = SecondsBetween(before, FrameTime(step, k));
-                const float turns[] = {at.angularVelocityInRadPerSecX, at.angularVelocityInRadPerSecY,
-                                       at.angularVelocityInRadPerSecZ};
+                const float turns[] = {held->angularVelocityInRadPerSecX, held->angularVelocityInRadPerSecY,
+                                       held->angularVelocityInRadPerSecZ};
                 for (std::size_t axis = 0; axis < 3; ++axis) input.rotation[axis] += turns[axis] * seconds;
                 before = FrameTime(step, k);
+                held = &sensors_[FrameState(step, k)][pad];
             }
         }
         inputs.push_back(input);

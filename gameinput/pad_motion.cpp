@@ -37,20 +37,29 @@ void ReadPadMotion(IGameInput& gameInput, const DeviceEntry& entry, ReportForm f
     if (last == nullptr || last == &current) {
         return;
     }
+    // A reading's angular velocity holds until the next reading: readings
+    // come only when the sensors say something new, so a turn that starts
+    // after a still pad's last reading turns from then, not before.
     std::uint64_t reachedAt = last->GetTimestamp();
-    MotionValues walked;
-    const bool met = WalkReadings(gameInput, entry.device.Get(), GameInputKindSensors, *last, current,
-                                  [&](IGameInputReading& reading) {
-                                      if (!ReadMotionValues(reading, walked)) {
-                                          return false;
-                                      }
-                                      const std::uint64_t at = reading.GetTimestamp();
-                                      Turn(motion.rotation, walked, SecondsBetween(reachedAt, at));
-                                      reachedAt = at;
-                                      return true;
-                                  });
-    // The current reading's own turn, or, when the history ran out before
-    // it, the whole time since the last reading reached.
-    Turn(motion.rotation, motion.values, SecondsBetween(reachedAt, motion.timestamp));
+    MotionValues held;
+    bool met = ReadMotionValues(*last, held);
+    if (met) {
+        MotionValues walked;
+        met = WalkReadings(gameInput, entry.device.Get(), GameInputKindSensors, *last, current,
+                           [&](IGameInputReading& reading) {
+                               if (!ReadMotionValues(reading, walked)) {
+                                   return false;
+                               }
+                               const std::uint64_t at = reading.GetTimestamp();
+                               Turn(motion.rotation, held, SecondsBetween(reachedAt, at));
+                               held = walked;
+                               reachedAt = at;
+                               return true;
+                           });
+    }
+    // Up to the current reading at the velocity held since the last one
+    // reached; when the history ran out before it, at the current velocity
+    // for the whole time since the last reading reached.
+    Turn(motion.rotation, met ? held : motion.values, SecondsBetween(reachedAt, motion.timestamp));
     motion.rotationLost = !met;
 }

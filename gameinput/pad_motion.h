@@ -45,10 +45,10 @@ struct PadMotion {
 // The entry's motion now. Nothing is logged: the pad itself was read, and a
 // sensor reading that cannot be had only makes this poll's "motion" null
 // (the entry's lastMotionReading then stays as it was). In frame reports
-// the rotation is summed over every sensors' reading after the entry's
-// lastMotionReading up to the current one, each one's angular velocity
-// times the time since the one before it; when the history runs out or
-// fails first, the time from the last reading reached is counted at the
-// current angular velocity, and rotationLost is set. [0,0,0] when the
+// the rotation is summed from the entry's lastMotionReading up to the
+// current one: each reading's angular velocity times the time until the
+// next reading (a reading's state holds until the next one comes); when the
+// history runs out or fails first, the time from the last reading reached
+// is counted at the current angular velocity, and rotationLost is set. [0,0,0] when the
 // entry holds no lastMotionReading, or holds the current one.
 void ReadPadMotion(IGameInput& gameInput, const DeviceEntry& entry, ReportForm form, PadMotion& motion);

@@ -252,7 +252,8 @@ TEST_F(RotationTest, TheFirstFrameReportHasTurnedByNothingAndAPadWithoutAGyromet
 
 // What M's sensors do between the polls at 1000 and 1500, and the radians
 // turned about each axis that the poll at 1500 reports: each reading's
-// angular velocity times the time since the reading before it.
+// angular velocity times the time until the next reading, the one shown
+// first, up to the current one (a reading's state holds until the next).
 struct TurnStep {
     double ms;
     std::optional<float> turnY;  // none: the pad reports what it holds, or with `press` A goes down
@@ -269,14 +270,15 @@ struct RotationCase {
 void PrintTo(const RotationCase& c, std::ostream* out) { *out << c.name; }
 
 const RotationCase kRotationCases[] = {
-    {"one reading: its turn since the one shown", false, {{1250, -2.0f}}, -0.5, 1250000},
+    {"a turn that starts after the pad lay still turns from its own reading on", false,
+     {{1250, -2.0f}, {1375, std::nullopt}}, -0.25, 1375000},
     {"several readings, each its own turn", false, {{1125, -2.0f}, {1250, 4.0f}, {1375, 0.0f}}, 0.25, 1375000},
-    {"unchanged readings turn on as they say", false, {{1125, -2.0f}, {1250, std::nullopt}, {1375, std::nullopt}}, -0.75,
+    {"unchanged readings turn on as they say", false, {{1125, -2.0f}, {1250, std::nullopt}, {1375, std::nullopt}}, -0.5,
      1375000},
     {"kept together, the pad's own readings hold the turn too", false,
      {{1125, -2.0f}, {1250, std::nullopt, true}, {1375, 0.0f}}, -0.5, 1375000, {1250000}},
     {"kept apart, the pad's own readings are no sensors' readings", true,
-     {{1125, -2.0f}, {1250, std::nullopt, true}, {1375, 0.0f}}, -0.25, 1375000},
+     {{1125, -2.0f}, {1250, std::nullopt, true}, {1375, 0.0f}}, -0.5, 1375000},
     {"nothing new", false, {}, 0.0, 1000000},
 };
 
@@ -320,7 +322,7 @@ TEST_F(RotationTest, EachAxisTurnsOnItsOwnAndTheWalkReleasesEachReadingOnceTheNe
     At(1500);
     Poll();
     EXPECT_EQ(Motion().dump(), R"({"acceleration":[0.0,0.0,0.0],"angularVelocity":[0.0,0.0,-8.0],)"
-                               R"("orientation":[0.0,0.0,0.0,0.0],"rotation":[0.25,-0.5,0.0],"rotationLost":false,)"
+                               R"("orientation":[0.0,0.0,0.0,0.0],"rotation":[0.125,-0.25,0.5],"rotationLost":false,)"
                                R"("timestamp":1375000})");
     EXPECT_EQ(FakeCalls(*fake), (Lines{
                                     "dispatcher1.Dispatch(1000)",
@@ -336,7 +338,8 @@ TEST_F(RotationTest, EachAxisTurnsOnItsOwnAndTheWalkReleasesEachReadingOnceTheNe
                                     "gameInput1.GetCurrentReading(0x00000040, M)",
                                     "reading4.GetSensorsState",
                                     "reading4.GetTimestamp",
-                                    "reading2.GetTimestamp",  // the reading the last report showed
+                                    "reading2.GetTimestamp",  // the reading the last report showed,
+                                    "reading2.GetSensorsState",  // and the velocity it holds until the next
                                     "gameInput1.GetNextReading(reading2, 0x00000040, M)",
                                     "reading3.GetSensorsState",
                                     "reading3.GetTimestamp",
@@ -382,12 +385,13 @@ const LostCase kLostCases[] = {
     {"a walked reading holds no sensor state: the turns before it stay",
      [](RotationTest& test, FakeGameInputControl& fake, FakeDevice pad) {
          static_cast<LostRotation&>(test).TurnAt(pad, 1125, -2.0f);
+         static_cast<LostRotation&>(test).TurnAt(pad, 1250, -4.0f);
          fake.SetDeviceResult(pad, FakeOperation::GetSensorsState, -1);
-         static_cast<LostRotation&>(test).TurnAt(pad, 1250, 4.0f);
+         static_cast<LostRotation&>(test).TurnAt(pad, 1312.5, 4.0f);
          fake.SetDeviceResult(pad, FakeOperation::GetSensorsState, 0);
          static_cast<LostRotation&>(test).TurnAt(pad, 1375, 8.0f);
      },
-     1500, 1.75},
+     1500, 0.75},  // -2 from 1125 to 1250, then 8 from 1250, the last reading reached
 };
 
 TEST_P(LostRotation, RotationLostIsTrueAndTheGapTurnsAtTheCurrentAngularVelocity) {
@@ -421,7 +425,8 @@ TEST_F(RotationTest, APollWithoutMotionKeepsTheLastSensorsReadingAndTheNextSumsT
     Turn(pad, 1375, 0.0f, 4.0f, 0.0f);
     At(1500);
     Poll();
-    EXPECT_EQ(Motion()["rotation"].dump(), "[0.0,0.75,0.0]") << "-2 rad/s for 0.125 s, then 4 for 0.25 s";
+    EXPECT_EQ(Motion()["rotation"].dump(), "[0.0,-0.5,0.0]")
+        << "-2 rad/s from 1125 to 1375; the turn at 4 counts once a reading after it comes";
     EXPECT_EQ(Motion()["rotationLost"], false);
 }
 

@@ -38,7 +38,7 @@ wait "$run"
 exec 3>&-
 status=$(cat "$whole/status")
 ((status == 0)) || fail "whole run: exit status $status; errors: $(cat "$whole/err")"
-holds "$whole" "whole run: every step done" '[.steps[].status] | length == 33 and all(. == "done")'
+holds "$whole" "whole run: every step done" '[.steps[].status] | length == 34 and all(. == "done")'
 holds "$whole" "whole run: the swapped sign is the one mismatch" \
   '.mismatches == ["pad 0 '"'"'Elite'"'"': move the left stick all the way right: believed axes[0] +, seen axes[0] - (to -1.00)"]'
 holds "$whole" "whole run: the device from the reports and from GameInput" \
@@ -49,6 +49,8 @@ holds "$whole" "whole run: taps" '[.steps[] | select(.step == "taps")][0] | .tap
 holds "$whole" "whole run: the home button" '[.steps[] | select(.step == "home")][0].delivered == true'
 holds "$whole" "whole run: focus under each policy" \
   '[.steps[] | select(.step == "focus") | .presses] == [0, 2]'
+holds "$whole" "whole run: the quarter turn, its sign as believed, read through the history" \
+  '[.steps[] | select(.step == "motion")][0] | .seen == .believed and .rotation[1] < -0.78 and .rotation[1] > -1.58 and .sensors.readings > 100 and (.rotationLost | not)'
 holds "$whole" "whole run: the motors as answered" '[.steps[] | select(.step == "rumble") | .felt] == [true, true, false, true]'
 holds "$whole" "whole run: the runtime and the module" \
   '(.machine.runtime.path | test("GameInputRedist")) and (.machine.module.path | test("zarvel-gameinput")) and .console'

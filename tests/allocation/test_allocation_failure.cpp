@@ -738,7 +738,9 @@ TEST(SteadyPollOfKindsTest, APollOfMotionPadsAsksTheHeapForNoMoreThanOneWithoutM
     const auto [motion, motionReport] = steadyPoll(true);
     const auto [still, stillReport] = steadyPoll(false);
     EXPECT_LE(motion, still);
-    EXPECT_NE(motionReport.find(R"("rotation":[0.0,-)"), std::string::npos) << "the poll measured sums turns: " << motionReport;
+    EXPECT_NE(motionReport.find(R"("rotation":[0.0,)"), std::string::npos) << "the poll measured has turns: " << motionReport;
+    EXPECT_EQ(motionReport.find(R"("rotation":[0.0,0.0,0.0])"), std::string::npos)
+        << "the poll measured sums turns: " << motionReport;
 }
 
 // Frames are walked in room made once and written into the poll's arena: a

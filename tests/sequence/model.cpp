@@ -377,10 +377,10 @@ void Model::DropLastReading(Entry& entry) {
 // Written from the contract: the sensors' current reading after the pad's
 // own; each sensor's values, null for a sensor the pad lacks, its time; in
 // frame reports, for a pad with a gyrometer, the radians turned since the
-// reading the last report showed: each sensors' reading up to the current
-// one, its angular velocity times the time since the one before it, and
-// when the history fails first, the time from the last reached at the
-// current angular velocity, lost.
+// reading the last report showed: from it up to the current one, each
+// reading's angular velocity times the time until the next, and when the
+// history fails first, the time from the last reached at the current
+// angular velocity, lost.
 std::string Model::MotionMember(const Entry& entry, std::optional<std::size_t>* sensors) {
     const Device& device = devices_[entry.device];
     const std::string null = ",\"motion\":null";
@@ -414,16 +414,19 @@ std::string Model::MotionMember(const Entry& entry, std::optional<std::size_t>* 
         } else {
             double rotation[3] = {0.0, 0.0, 0.0};
             bool lost = false;
-            const auto turn = [&](const Reading& at, std::int64_t from) {
-                const double seconds = at.timestamp > from ? static_cast<double>(at.timestamp - from) / 1e6 : 0.0;
+            // At the angular velocity of `velocity` from `from` to `to`.
+            const auto turn = [&](const Reading& velocity, std::int64_t from, std::int64_t to) {
+                const double seconds = to > from ? static_cast<double>(to - from) / 1e6 : 0.0;
                 for (std::size_t axis = 0; axis < 3; ++axis) {
-                    rotation[axis] += static_cast<double>(kFloats[static_cast<std::size_t>(at.state.sensors[3 + axis])].value) * seconds;
+                    rotation[axis] +=
+                        static_cast<double>(kFloats[static_cast<std::size_t>(velocity.state.sensors[3 + axis])].value) * seconds;
                 }
             };
             if (entry.lastMotionReading && *entry.lastMotionReading != *current) {
                 const Reading& last = device.readings[*entry.lastMotionReading];
                 GameInputCall(last.label + ".GetTimestamp");
                 std::int64_t reachedAt = last.timestamp;
+                const Reading* held = &last;  // whose velocity holds until the next reading
                 std::size_t reference = *entry.lastMotionReading;
                 std::optional<std::size_t> walked;
                 const auto release = [&] {
@@ -446,14 +449,16 @@ std::string Model::MotionMember(const Entry& entry, std::optional<std::size_t>* 
                         GameInputCall(between.label + ".GetSensorsState");
                         if (!HoldsSensorState(device, between)) return false;
                         GameInputCall(between.label + ".GetTimestamp");
-                        turn(between, reachedAt);
+                        turn(*held, reachedAt, between.timestamp);
+                        held = &between;
                         reachedAt = between.timestamp;
                     }
                     return false;
                 };
-                lost = !walk();
+                GameInputCall(last.label + ".GetSensorsState");
+                lost = !HoldsSensorState(device, last) || !walk();
                 release();
-                turn(reading, reachedAt);
+                turn(lost ? reading : *held, reachedAt, reading.timestamp);
             }
             text += ",\"rotation\":[";
             for (std::size_t axis = 0; axis < 3; ++axis) text.append(axis ? "," : "").append(nlohmann::json(rotation[axis]).dump());
