@@ -1,12 +1,12 @@
-// Real engines behind install(): Babylon.js and PlayCanvas, their published
-// builds from npm (pinned in package.json), read the companion's pads in
-// headless Chromium while the default recording plays (its Sony pad with a
-// pose), and a racing wheel beside a gamepad; what each engine itself
+// Real engines behind install(): Babylon.js, PlayCanvas and Phaser, their
+// published builds from npm (pinned in package.json), read the companion's
+// pads in headless Chromium while the default recording plays (its Sony pad
+// with a pose), and a racing wheel beside a gamepad; what each engine itself
 // reports is checked poll by poll.
 import { describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { useHarnessPage } from "./helpers/harness-page.mjs";
-import { RECORDING, isGamepad, landmarks, mapReports, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING, addedButtons, isGamepad, landmarks, mapReports, pageId, presentAfterEachPoll, readRecording, toScript } from "./helpers/recording.mjs";
 import { entry, scriptOf } from "./helpers/controllers.mjs";
 
 const script = toScript(readRecording());
@@ -75,7 +75,10 @@ function playTo(name) {
 
 // The engine's published build, as a game's page loads it.
 async function loadEngine(name) {
-  const url = await harnessPage.page.evaluate(async (name) => (await import("/page/test/browser/engines.js")).ENGINES[name].script, name);
+  const url = await harnessPage.page.evaluate(async (name) => {
+    const { ENGINES, PHASER } = await import("/page/test/browser/engines.js");
+    return { ...ENGINES, Phaser: PHASER }[name].script;
+  }, name);
   await harnessPage.page.addScriptTag({ url });
 }
 
@@ -173,6 +176,102 @@ for (const name of Object.keys(CONTROLLER_EXPECTED)) {
     });
   });
 }
+
+// Phaser ignores a Gamepad whose timestamp is older than its own object
+// for that pad, which it makes on gamepadconnected: on the page's clock a
+// pad's first snapshot is that old or older by a hair, so Phaser may show
+// it only from the pad's next change. The scripted clock here runs an hour
+// ahead of the page's, so that Phaser takes every report, the first too.
+const PHASER_CLOCK_AHEAD_MS = 3_600_000;
+
+const deadZone = (v = 0) => (Math.abs(v) < 0.1 ? 0 : v);
+
+// A pad as Phaser's plugin should show it after a report: the page's
+// buttons (those it adds up) and axes as they are, a button pressed at
+// value 1 (Phaser's threshold), A, L2 and d-pad left by their standard
+// places, the left stick with Phaser's 0.1 dead zone.
+function phaserPad(e) {
+  const values = [...e.buttons.map((b) => b.value), ...Array(addedButtons(e)).fill(0)];
+  const pressed = (i) => (values[i] ?? 0) >= 1;
+  return {
+    index: e.index,
+    id: pageId(e),
+    buttons: values.map((v, i) => [v, pressed(i)]),
+    axes: e.axes,
+    A: pressed(0),
+    L2: values[6] ?? 0,
+    left: pressed(14),
+    leftStick: [deadZone(e.axes[0]), deadZone(e.axes[1])],
+  };
+}
+
+// What the plugin should hold after each poll, and the connections it
+// should emit: the last pad shown at each index, a departed one until a pad
+// takes its place; a departure in the name of the pad that left.
+function phaserFrames(script) {
+  const held = new Map();
+  const present = new Set();
+  return script.polls.map((poll) => {
+    const heard = [];
+    for (const m of poll.messages) {
+      if (m.id !== "gamepad-disconnected") continue;
+      heard.push(["disconnected", m.params.index, pageId(held.get(m.params.index))]);
+      present.delete(m.params.index);
+    }
+    for (const e of poll.report) {
+      if (!present.has(e.index)) heard.push(["connected", e.index, pageId(e)]);
+      present.add(e.index);
+      held.set(e.index, e);
+    }
+    return { pads: [...held.values()].sort((a, b) => a.index - b.index).map(phaserPad), heard };
+  });
+}
+
+const PHASER_CASES = [
+  { name: `the recording (${RECORDING}), its Sony pad with a pose`, script },
+  { name: "a racing wheel beside a gamepad", script: wheelScript },
+];
+
+describe("Phaser's gamepad plugin reading the companion's pads", () => {
+  for (const { name, script } of PHASER_CASES) {
+    it(`${name}: each pad by index and id, its buttons and axes, each connection`, async () => {
+      await loadEngine("Phaser");
+      const frames = await harnessPage.page.evaluate(
+        async ({ script, ahead }) => {
+          const { PHASER } = await import("/page/test/browser/engines.js");
+          const game = await PHASER.start();
+          const start = performance.now() + ahead;
+          for (const poll of script.polls) poll.t += start;
+          const h = await window.harness.start(script, { install: true });
+          const frames = [];
+          for (const _ of script.polls) {
+            h.step();
+            frames.push(game.read());
+          }
+          game.stop();
+          h.conn.close();
+          return frames;
+        },
+        { script, ahead: PHASER_CLOCK_AHEAD_MS },
+      );
+      const expected = phaserFrames(script);
+      frames.forEach((got, k) => assert.deepEqual(got, expected[k], `Phaser after poll ${k} (t=${script.polls[k].t})`));
+    });
+  }
+
+  it("the recording shows Phaser a moving pad with a pose, presses, sticks, a departure and a new pad at its index", () => {
+    const expected = phaserFrames(script);
+    const pads = expected.flatMap((f) => f.pads);
+    const heard = expected.flatMap((f) => f.heard.map(([event]) => event));
+    const sony = script.polls.flatMap((poll) => poll.report.filter((e) => e.vendorId === 0x054c));
+    assert.ok(sony.some((e) => e.motion) && sony.some((e) => e.buttons.some((b) => b.value > 0)), "the Sony pad, with motion, pressed");
+    assert.ok(pads.some((p) => p.A) && pads.some((p) => p.left), "A and d-pad left pressed");
+    assert.ok(pads.some((p) => p.L2 > 0 && p.L2 < 1), "a trigger part way");
+    assert.ok(pads.some((p) => p.leftStick[0] !== 0), "a stick out of the dead zone");
+    assert.deepEqual([...new Set(heard)], ["connected", "disconnected"]);
+    assert.ok(expected[marks.reused].heard.some(([event, index]) => event === "connected" && index === marks.goneIndex), "a pad takes the departed one's index");
+  });
+});
 
 describe("PlayCanvas rumbling a pad through vibrationActuator", () => {
   it("plays a pulse as a dual-rumble and hears its end", async () => {

@@ -94,6 +94,66 @@ export const ENGINES = {
   },
 };
 
+// A Phaser game with the gamepad input on (input.gamepad) and nothing to
+// draw (the HEADLESS renderer). Its scene's this.input.gamepad takes
+// gamepadconnected and gamepaddisconnected from window and, on every step
+// of the game loop, refreshes its pads from navigator.getGamepads() and
+// emits the connections it heard. start() resolves once the scene runs and
+// takes the loop over from requestAnimationFrame, so that read() steps it
+// (game.loop.step, what each animation frame calls) once a poll however
+// fast the browser draws. read() then gives every Gamepad the plugin holds
+// (a departed one too: Phaser drops it only when a pad of another id takes
+// its index), by index, each with its buttons as [value, pressed], its
+// axes, the getters a game reads (A, L2, left, leftStick), and the
+// connections emitted since the last read() as [event, index, id].
+export const PHASER = {
+  script: "/page/node_modules/phaser/dist/phaser.js",
+  async start() {
+    const Phaser = globalThis.Phaser;
+    const scene = await new Promise((resolve) => {
+      new Phaser.Game({
+        type: Phaser.HEADLESS,
+        banner: false,
+        audio: { noAudio: true },
+        input: { gamepad: true },
+        scene: {
+          create() {
+            resolve(this);
+          },
+        },
+      });
+    });
+    const { game } = scene.sys;
+    const plugin = scene.input.gamepad;
+    const heard = [];
+    for (const event of [Phaser.Input.Gamepad.Events.CONNECTED, Phaser.Input.Gamepad.Events.DISCONNECTED]) {
+      plugin.on(event, (pad) => heard.push([event, pad.index, pad.id]));
+    }
+    game.loop.sleep();
+    return {
+      read() {
+        game.loop.step(performance.now());
+        const pads = plugin.getAll().map((pad) => ({
+          index: pad.index,
+          id: pad.id,
+          buttons: pad.buttons.map((b) => [b.value, b.pressed]),
+          axes: pad.axes.map((a) => a.value),
+          A: pad.A,
+          L2: pad.L2,
+          left: pad.left,
+          leftStick: [pad.leftStick.x, pad.leftStick.y],
+        }));
+        return { pads: pads.sort(byIndex), heard: heard.splice(0) };
+      },
+      // Phaser destroys a game at its next step.
+      stop() {
+        game.destroy(true);
+        game.loop.step(performance.now());
+      },
+    };
+  },
+};
+
 // The same engines reading a controller that is no gamepad (mapping ""),
 // through what each offers for one. read() gives, per pad the engine knows,
 // its index and id and what the engine reports of it.
