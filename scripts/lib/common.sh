@@ -22,6 +22,8 @@ need_packages() {
 }
 
 native_packages=(cmake ninja-build g++ libgtest-dev googletest nlohmann-json3-dev binutils)
+# What the tests alone need: the field test's checks read its file with jq.
+test_packages=(jq)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest nlohmann-json3-dev)
 
 jobs=$(nproc 2>/dev/null || echo 2)
