@@ -73,14 +73,29 @@ const isUint16 = (v) => Number.isInteger(v) && v >= 0 && v <= 0xffff;
 const MAX_INDEX = 1023;
 const isTime = (v) => typeof v === "number" && Number.isFinite(v);
 
-// A sensor's values in a report's "motion": `count` numbers, or null for a
-// sensor the pad lacks.
-function isSensor(v, count) {
-  if (v === null) return true;
-  if (!Array.isArray(v) || v.length !== count) return false;
-  for (let i = 0; i < count; i++) if (typeof v[i] !== "number") return false;
+// The kind of a pad object of a report.
+const kindOf = (raw) => raw.kind ?? GAMEPAD;
+
+// The module writes a NaN or an infinite value as null: that control (or
+// value of a motion sensor) shows 0 and the rest of the report stands, so
+// one pad's faulty sensor freezes no pad. readValue gives a button's value
+// so, undefined for what is no value; readNumbers puts the 0 in place in
+// an array (fresh from JSON.parse, the companion's own) of axes or of a
+// sensor's values and says whether every item is a number. Numbers are
+// tested first: they are what reports hold.
+const readValue = (v) => (typeof v === "number" ? v : v === null ? 0 : undefined);
+function readNumbers(list) {
+  for (let i = 0; i < list.length; i++) {
+    if (typeof list[i] === "number") continue;
+    if (list[i] !== null) return false;
+    list[i] = 0;
+  }
   return true;
 }
+
+// A sensor's values in a report's "motion": `count` numbers, or null for a
+// sensor the pad lacks.
+const isSensor = (v, count) => v === null || (Array.isArray(v) && v.length === count && readNumbers(v));
 
 // A pad's "motion": null for a poll whose sensors could not be read, else
 // its sensors' values in GameInput's units and axes, and in frame reports
@@ -91,25 +106,6 @@ function isMotion(m) {
   if (!isSensor(m.acceleration, 3) || !isSensor(m.angularVelocity, 3) || !isSensor(m.orientation, 4)) return false;
   if (m.rotation !== undefined && !isSensor(m.rotation, 3)) return false;
   return m.rotationLost === undefined || typeof m.rotationLost === "boolean";
-}
-
-// The kind of a pad object of a report.
-const kindOf = (raw) => raw.kind ?? GAMEPAD;
-
-// The module writes a NaN or an infinite value as null: that control shows
-// 0 and the rest of the report stands, so one pad's faulty sensor freezes
-// no pad. readValue gives a button's value so, undefined for what is no
-// value; readAxes puts the 0 in place in the array (fresh from JSON.parse,
-// the companion's own) and says whether every axis is a number. Numbers
-// are tested first: they are what reports hold.
-const readValue = (v) => (typeof v === "number" ? v : v === null ? 0 : undefined);
-function readAxes(axes) {
-  for (let i = 0; i < axes.length; i++) {
-    if (typeof axes[i] === "number") continue;
-    if (axes[i] !== null) return false;
-    axes[i] = 0;
-  }
-  return true;
 }
 
 // Checks one pad object of a report, all but its buttons' contents, which
@@ -138,7 +134,7 @@ function isPad(raw) {
   if (layout.exact ? axes.length !== layout.axes || !layout.buttons.includes(buttons.length) : axes.length > layout.axes || buttons.length > layout.buttons[0]) {
     return false;
   }
-  if (!readAxes(axes)) return false;
+  if (!readNumbers(axes)) return false;
   // A gamepad's labels, one text per reported button; a module from before
   // them sends none. Other kinds have none: what they might carry is not read.
   if (raw.labels !== undefined && layout === LAYOUTS[GAMEPAD]) {
@@ -276,7 +272,7 @@ function readFrames(raw, before, added) {
     if (frame === null || typeof frame !== "object" || !isTime(frame.timestamp)) return null;
     const { axes, buttons } = frame;
     if (!Array.isArray(axes) || axes.length !== raw.axes.length || !Array.isArray(buttons) || buttons.length !== raw.buttons.length) return null;
-    if (!readAxes(axes)) return null;
+    if (!readNumbers(axes)) return null;
     compareAxes(axes, last.axes, gathered);
     const b = readButtons(buttons, last.buttons, added, gathered);
     const changes = gathered.done();

@@ -101,6 +101,38 @@ describe("pose", () => {
   });
 });
 
+describe("a null sensor value (the module's NaN)", () => {
+  it("shows as 0 in the pose and the turn, the rest of the report applies, and nothing is logged", async () => {
+    // Pad 0's gyroscope reads NaN about X (so its turn about X too) and its
+    // accelerometer along Y, for one report, while pad 1 presses A.
+    const other = (held) => entry({ kind: "gamepad", index: 1, id: "Zarvel Pad", vendorId: 0x045e, productId: 0x0b12, buttons: 17, held });
+    const poll = (k, sensors, held) => ({
+      now: 100000 * (k + 1),
+      report: [framed(sony(motion({ ...sensors, timestamp: 100000 * (k + 1) })), 100000 * (k + 1)), framed(other(held), 100000 * (k + 1))],
+    });
+    const script = scriptOf([
+      poll(0, { rotation: [0, 0, 0] }, []),
+      poll(1, { acceleration: [0, null, 0.5], angularVelocity: [null, -2, 0], rotation: [null, -0.5, 0] }, [0]),
+      poll(2, { angularVelocity: [0, -2, 0], rotation: [0, -0.5, 0] }, [0]),
+    ]);
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script, { inputFrames: true });
+      const stop = window.harness.captureConsole();
+      const shown = script.polls.map(() => {
+        const [sony, other] = h.step();
+        return { a: [...sony.pose.linearAcceleration], w: [...sony.pose.angularVelocity], turned: sony.zarvelRotation, other: other.buttons[0].pressed };
+      });
+      return { shown, console: stop() };
+    }, script);
+    assert.deepEqual(got.console, [], "nothing logged");
+    assert.deepEqual(got.shown, [
+      { a: [0, 9.80665, 0].map(Math.fround), w: [0, 0, 0], turned: [0, 0, 0], other: false },
+      { a: [0, 0, 4.903325].map(Math.fround), w: [0, -2, 0], turned: [0, -0.5, 0], other: true },
+      { a: [0, 9.80665, 0].map(Math.fround), w: [0, -2, 0], turned: [0, -1, 0], other: true },
+    ]);
+  });
+});
+
 describe("zarvelRotation", () => {
   // Frame reports of the pad, one a poll: its turn since the report before.
   const turns = (rotations, extra = {}) =>
