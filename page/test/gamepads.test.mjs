@@ -252,11 +252,11 @@ describe("report shape", () => {
       return p;
     };
     const moving = (k) => entry({ kind: "gamepad", index: 1, id: "Moving", buttons: 17, held: k > 0 ? [0] : [], axes: [k / 4, 0, 0, 0] });
-    const reports = [0, 1, 2].map((k) => reportOf([faulty(k), moving(k)]));
-    const got = await run(async (reports) => {
-      const h = await window.harness.start({ initReply: { isOk: true }, polls: reports.map((data, k) => ({ t: k + 1, messages: [{ id: "input-update", params: { data } }] })) });
+    const script = scriptOf([0, 1, 2].map((k) => ({ t: k + 1, report: [faulty(k), moving(k)] })));
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script);
       const stop = window.harness.captureConsole();
-      const shown = reports.map(() => h.step().slice(0, 2));
+      const shown = script.polls.map(() => h.step().slice(0, 2));
       return {
         console: stop(),
         faulty: shown.map(([g]) => ({ axes: g.axes, trigger: g.buttons[6], pressed: g.buttons.flatMap((b, i) => (b.pressed ? [i] : [])) })),
@@ -264,7 +264,7 @@ describe("report shape", () => {
         moving: shown.map(([, g]) => ({ x: g.axes[0], a: g.buttons[0].pressed })),
         events: h.events.map((e) => `${e.type} ${e.gamepad.index}`),
       };
-    }, reports);
+    }, script);
     assert.deepEqual(got.console, [], "nothing logged");
     const RELEASED = { pressed: false, touched: false, value: 0 };
     assert.deepEqual(got.faulty, [
@@ -863,11 +863,11 @@ describe("vibrationActuator of a pad whose effects change", () => {
   it("stays the pad's one actuator and plays what the latest report lists", async () => {
     const withEffects = (effects) => entry({ kind: "gamepad", index: 0, buttons: 17, effects });
     const lists = [["dual-rumble"], ["dual-rumble", "trigger-rumble"], [], ["dual-rumble"]];
-    const got = await run(async (reports) => {
-      const h = await window.harness.start({ initReply: { isOk: true }, polls: reports.map((data, k) => ({ t: k + 1, messages: [{ id: "input-update", params: { data } }] })) });
+    const got = await run(async (script) => {
+      const h = await window.harness.start(script);
       const first = h.step()[0].vibrationActuator;
       const steps = [];
-      for (let k = 0; k < reports.length; k++) {
+      for (let k = 0; k < script.polls.length; k++) {
         const shown = k === 0 ? first : h.step()[0].vibrationActuator;
         // What the first actuator does with a trigger-rumble: send it, or refuse it.
         const sent = h.requests.length;
@@ -884,7 +884,7 @@ describe("vibrationActuator of a pad whose effects change", () => {
         });
       }
       return steps;
-    }, lists.map((effects) => reportOf([withEffects(effects)])));
+    }, scriptOf(lists.map((effects, k) => ({ t: k + 1, report: [withEffects(effects)] }))));
     assert.deepEqual(got, [
       { shown: "first", effects: ["dual-rumble"], frozen: true, trigger: "NotSupportedError" },
       { shown: "first", effects: ["dual-rumble", "trigger-rumble"], frozen: true, trigger: "sent" },
