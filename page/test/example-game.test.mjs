@@ -6,19 +6,18 @@ import { after, afterEach, before, describe, it } from "./helpers/test.mjs";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
-import { RECORDING_FROM_PAGE, pressesOf, readRecording, toScript } from "./helpers/recording.mjs";
+import { RECORDING_FROM_PAGE, firstGamepad, pressesOf, readRecording, toScript } from "./helpers/recording.mjs";
 import { openOnClock } from "./helpers/downloaded-pages.mjs";
 
 const script = toScript(readRecording());
 const presses = pressesOf(script);
 // The player is the first gamepad the page shows; these find in the
 // recording when it does what the game must answer.
-const firstPad = (poll) => poll.report.filter((p) => p.kind === "gamepad").sort((a, b) => a.index - b.index)[0];
-const playerAt = (k) => firstPad(script.polls[k]);
+const playerAt = (k) => firstGamepad(script.polls[k].report);
 const pollWhen = (test) => script.polls.findIndex((poll, k) => playerAt(k) && test(playerAt(k), poll));
 const rest = script.polls[pollWhen((pad) => pad.axes[0] === 0)].t;
 const pushedRight = script.polls[pollWhen((pad, poll) => poll.t > rest && pad.axes[0] > 0.5)].t;
-const jumpPress = presses.find((p) => p.button === 0 && p.index === firstPad(script.polls.find((poll) => poll.t >= p.t))?.index);
+const jumpPress = presses.find((p) => p.button === 0 && p.index === firstGamepad(script.polls.find((poll) => poll.t >= p.t).report)?.index);
 const tap = presses.find((p) => p.betweenPolls && p.button === 0);
 const sonyPoll = script.polls[pollWhen((pad) => pad.labels?.[0] === "Cross")];
 

@@ -2,7 +2,7 @@
 // what each should show by then, found in the recording: the tests of the
 // documents' examples run them with the page files of the repository, the
 // release archive's test with the archive's own.
-import { pageId, pressesOf, toScript } from "./recording.mjs";
+import { firstGamepad, pageId, pressesOf, toScript } from "./recording.mjs";
 
 // Opens `url` on Playwright's clock, paused, so that time moves only as the
 // test runs it on, and waits (in real time: the page fetches its recording
@@ -35,8 +35,7 @@ export async function quickStart(browser, url, lines) {
   const script = toScript(lines);
   const presses = pressesOf(script);
   const tap = presses.find((p) => p.betweenPolls);
-  const last = script.polls.at(-1).report;
-  const pad = last.filter((p) => p.kind === "gamepad").sort((a, b) => a.index - b.index)[0];
+  const pad = firstGamepad(script.polls.at(-1).report);
   const labelOf = (press) => {
     const poll = script.polls.find((p) => p.t >= press.t);
     return poll.report.find((p) => p.index === press.index).labels?.[press.button] || press.button;

@@ -53,6 +53,10 @@ const hex4 = (n) => n.toString(16).padStart(4, "0");
 export const kindOf = (entry) => entry.kind ?? "gamepad";
 export const isGamepad = (entry) => kindOf(entry) === "gamepad";
 
+// The pad a game that plays with the first gamepad shown takes from a
+// report: its gamepad of the lowest index (undefined when it has none).
+export const firstGamepad = (report) => report.filter(isGamepad).sort((a, b) => a.index - b.index)[0];
+
 // The id the page shows for a report entry: with vendor and product as
 // Chrome writes them ("STANDARD GAMEPAD" for gamepads only), or the display
 // name alone when the report has none.
