@@ -29,13 +29,11 @@ const read = (path) => readFileSync(fileURLToPath(new URL(path, new URL("../../"
 const DOCUMENTS = ["packaging/README.txt.in", "page/README.md", "README.md", "docs/reference.md", "hostsim/README.md", "standin/README.md"];
 const TEXTS = Object.fromEntries(DOCUMENTS.map((path) => [path, read(path)]));
 const PAGE_README = TEXTS["page/README.md"];
-// The files of the download's page/ folder, from where
-// packaging/CMakeLists.txt takes them.
-const SHIPPED = [
-  "page/package.json", "page/README.md", "page/gamepads.js", "page/gamepads.d.ts", "page/host-transport.js", "page/host-transport.d.ts",
-  "page/replay.js", "page/replay.d.ts", "page/viewer.html", "page/viewer.js", "page/example-game.html", "page/example-game.js",
-  "packaging/quick-start.html",
-];
+// The files of the download's page/ folder, as packaging/CMakeLists.txt
+// installs them there (recording.jsonl, which it renames, aside).
+const SHIPPED = [...read("packaging/CMakeLists.txt").matchAll(/install\(FILES\s([^)]*?)\sDESTINATION page\)/g)]
+  .flatMap((m) => m[1].trim().split(/\s+/))
+  .map((file) => file.replace("${page}/", "page/").replace("${CMAKE_CURRENT_SOURCE_DIR}/", "packaging/"));
 const REPO = fileURLToPath(new URL("../../", import.meta.url));
 
 // The examples that name their file in their first line ("  // game.ts"):
