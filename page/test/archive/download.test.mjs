@@ -7,7 +7,7 @@
 import { after, afterEach, before, describe, it } from "../helpers/test.mjs";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,6 +20,7 @@ const ARCHIVE = process.env.ARCHIVE;
 if (!ARCHIVE) throw new Error("ARCHIVE names no unpacked release archive (run.sh --archive DIR sets it)");
 const PAGE = join(ARCHIVE, "page");
 const TSC = fileURLToPath(new URL("../../node_modules/.bin/tsc", import.meta.url));
+const STRICTEST = JSON.parse(readFileSync(new URL("../types/tsconfig.json", import.meta.url), "utf8")).compilerOptions;
 const lines = readRecording(join(PAGE, "recording.jsonl"));
 
 let project;
@@ -74,13 +75,13 @@ describe("the release archive alone", () => {
     ]);
   });
 
-  // The strictest settings a game may have, against the installed package.
+  // The strictest settings a game may have, those of the declarations' own
+  // type test (test/types/), against the installed package.
   const compile = (name, source) => {
     const folder = join(project, name);
     mkdirSync(folder, { recursive: true });
     writeFileSync(join(folder, "game.ts"), source);
-    const options = { strict: true, noUncheckedIndexedAccess: true, exactOptionalPropertyTypes: true, noEmit: true, target: "es2022", module: "nodenext", moduleResolution: "nodenext", lib: ["es2022", "dom"], types: [] };
-    writeFileSync(join(folder, "tsconfig.json"), JSON.stringify({ compilerOptions: options, files: ["game.ts"] }));
+    writeFileSync(join(folder, "tsconfig.json"), JSON.stringify({ compilerOptions: STRICTEST, files: ["game.ts"] }));
     run(TSC, ["-p", folder], project);
   };
   const IMPORTS = `import { connectGamepads } from "zarvel-gameinput-page";
