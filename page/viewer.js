@@ -11,8 +11,9 @@
 //
 // Each card also shows its pad's latest presses and releases at the times
 // of their input frames, so a tap shorter than a poll shows its press and
-// its release, and a pad with motion sensors its turn and its tilt. What was drawn last is mirrored in window.viewerState, so
-// tests and developers can read it without looking at pixels.
+// its release, and a pad with motion sensors its turn and its tilt. What
+// was drawn last is mirrored in window.viewerState, so tests and
+// developers can read it without looking at pixels.
 
 import { connectGamepads } from "./gamepads.js";
 import { createReplay, parseRecording } from "./replay.js";
@@ -302,9 +303,9 @@ function drawMotion(view, pad) {
 
 // Each kind's axes ([name, how it moves]) and buttons, in report order, as
 // docs/reference.md names them: the page's own copy of the module's layouts
-// (gameinput/report_layouts.h), on purpose, as the page is JavaScript. A "controller" has its own: its axes and
-// buttons are numbered, and an axis is drawn as a hat once it has read
-// centred (9/7), which only a hat reads.
+// (gameinput/report_layouts.h), on purpose, as the page is JavaScript. A
+// "controller" has its own: its axes and buttons are numbered, and an axis
+// is drawn as a hat once it has read centred (9/7), which only a hat reads.
 const CENTRED = "centred"; // -1..1 from the middle
 const PEDAL = "pedal"; // 0..1 from the left
 const LEVER = "lever"; // -1..1 from the left

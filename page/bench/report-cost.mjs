@@ -5,9 +5,9 @@
 // changes every report, and for a frame report of 4 gamepads with 4 input
 // frames each, whose handling includes dispatching its
 // gamepadrawinputchanged events, alone and with 2 of the gamepads turning
-// (their pose and zarvelRotation new every report), in headless Chromium. Prints the table,
-// writes it to bench/results/page-results.md and exits 1 when a target is
-// missed.
+// (their pose and zarvelRotation new every report), in headless Chromium.
+// Prints the table, writes it to bench/results/page-results.md and exits 1
+// when a target is missed.
 //   node page/bench/report-cost.mjs
 import { writeFileSync, mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";

@@ -82,10 +82,9 @@ export { rawEventData };
 // Starts the companion. Resolves once "init" has been answered either way;
 // `readyError` holds the rejection's message, if any, and `readyCause`
 // whether its cause is the transport's own error ("own"), what it is
-// otherwise, or null. With `inputFrames`
-// it asks for frame reports, and `rawEvents` holds every
-// gamepadrawinputchanged as data (rawEventData), `order` the type and index
-// of every event in the order they came.
+// otherwise, or null. With `inputFrames` it asks for frame reports, and
+// `rawEvents` holds every gamepadrawinputchanged as data (rawEventData),
+// `order` the type and index of every event in the order they came.
 export async function start(script, { install = false, inputFrames } = {}) {
   const stand = scriptedTransport(script);
   const frames = [];
