@@ -19,7 +19,7 @@ import { fileURLToPath } from "node:url";
 import { launchBrowser } from "./helpers/browser.mjs";
 import { startServer } from "./helpers/server.mjs";
 import { RECORDING, presentAfterEachPoll, pressesOf, readRecording, toScript } from "./helpers/recording.mjs";
-import { exampleGame, openOnClock, quickStart } from "./helpers/downloaded-pages.mjs";
+import { exampleGame, openOnClock, playToEnd, quickStart } from "./helpers/downloaded-pages.mjs";
 import ts from "typescript";
 import { LABELS, entry, reportOf } from "./helpers/controllers.mjs";
 
@@ -435,7 +435,7 @@ describe("every example of README.txt and page/README.md on the recording", () =
 
     it(`runs ${label(example)} without an error`, async () => {
       const page = await open();
-      await page.clock.runFor(lines.at(-1).t + 500);
+      await playToEnd(page, lines);
       await page.close();
     });
 

@@ -26,7 +26,7 @@ export async function openOnClock(browser, url) {
 }
 
 // Runs a page's clock past the end of the recording (`lines`).
-async function playToEnd(page, lines) {
+export async function playToEnd(page, lines) {
   await page.clock.runFor(lines.at(-1).t + 500);
 }
 
