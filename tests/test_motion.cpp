@@ -38,10 +38,6 @@ protected:
         fake->SetSensorsApart(device, apart);
         return device;
     }
-    void InitFrames(double asyncId = 1.0) {
-        const MessageParam both[] = {BooleanParam(true), BooleanParam(true)};
-        extension->HandlePageMessage("init", 2, both, asyncId);
-    }
     // The pad's angular velocity from now on, at `ms`; the rest of its sensor state as it was.
     void Turn(FakeDevice device, double ms, float x, float y, float z) {
         At(ms);
@@ -50,17 +46,7 @@ protected:
         sensors.angularVelocityInRadPerSecZ = z;
         fake->SetSensorsState(device, sensors);
     }
-    std::string LastReport() const {
-        const Lines reports = Reports();
-        return reports.empty() ? "(none)" : reports.back();
-    }
     nlohmann::json LastPads() const { return nlohmann::json::parse(LastReport())["gamepads"]; }
-    bool Called(const std::string& part) const {
-        for (const std::string& call : FakeCalls(*fake)) {
-            if (call.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
 
     GameInputSensorsState sensors{};
 };
