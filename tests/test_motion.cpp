@@ -443,24 +443,21 @@ TEST_F(RotationTest, TheLastSensorsReadingGoesAfterTheLastReadingWhenThePadLeave
 struct DroppedCase {
     const char* name;
     void (*drop)(IExtension& extension);
-    bool held;  // a sensors' reading held after
 };
 void PrintTo(const DroppedCase& c, std::ostream* out) { *out << c.name; }
 
 const DroppedCase kDroppedCases[] = {
-    {"Shutdown", [](IExtension& extension) { extension.Shutdown(); }, false},
+    {"Shutdown", [](IExtension& extension) { extension.Shutdown(); }},
     {"an init of extended reports",
      [](IExtension& extension) {
          const MessageParam askExtended = BooleanParam(true);
          extension.HandlePageMessage("init", 1, &askExtended, 2.0);
-     },
-     false},
+     }},
     {"an init of frame reports: every start begins without history",
      [](IExtension& extension) {
          const MessageParam both[] = {BooleanParam(true), BooleanParam(true)};
          extension.HandlePageMessage("init", 2, both, 2.0);
-     },
-     false},
+     }},
 };
 
 class DroppedMotionReading : public RotationTest, public ::testing::WithParamInterface<DroppedCase> {};
