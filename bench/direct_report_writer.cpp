@@ -180,9 +180,10 @@ char* PutMotion(char* out, const PadInput& pad) {
     return out;
 }
 
-// "id" and "index", in extended reports kind, mapping and the USB ids (and
-// in frame reports the reading's time between them), then the effects. Its
-// key comes after the controls' ']', and a frame report's frames.
+// "id" and "index", in extended reports kind, a gamepad's labels, mapping,
+// a motion pad's motion and the USB ids (and in frame reports the reading's
+// time between them), then the effects. Its key comes after the controls'
+// ']', and a frame report's frames.
 char* PutDescription(char* out, const PadInput& pad) {
     out = PutString(out, pad.name);
     out = Put(out, kIndexMember);

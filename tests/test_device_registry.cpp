@@ -20,13 +20,6 @@ protected:
         }
         return text;
     }
-
-    std::string Connected(int index, const char* name, std::uint8_t fill) {
-        return ConnectedLine(index, name, fill);
-    }
-    std::string Disconnected(int index, const char* name, std::uint8_t fill) {
-        return DisconnectedLine(index, name, fill);
-    }
 };
 
 TEST_F(RegistryTest, EachGamepadTakesTheLowestFreeIndexAndJoinsAtTheEnd) {
@@ -59,8 +52,8 @@ TEST_F(RegistryTest, EachGamepadTakesTheLowestFreeIndexAndJoinsAtTheEnd) {
         const std::uint8_t fill = static_cast<std::uint8_t>(0xa0 + step.pad);
         EXPECT_EQ(RegistryInReport(), step.registry);
         ASSERT_FALSE(host->LogLines().empty()) << step.registry;
-        EXPECT_EQ(host->LogLines()[0], step.connect ? Connected(step.index, names[step.pad], fill)
-                                                    : Disconnected(step.index, names[step.pad], fill));
+        EXPECT_EQ(host->LogLines()[0], step.connect ? ConnectedLine(step.index, names[step.pad], fill)
+                                                    : DisconnectedLine(step.index, names[step.pad], fill));
     }
 }
 
@@ -73,7 +66,7 @@ TEST_F(RegistryTest, ADisconnectionIsLoggedThenAnnouncedWhenReportedThenReleased
     fake->Disconnect(a, 0);
     Poll();
     EXPECT_EQ(host->Described(), (Lines{
-                                     "HostLog(0, \"" + Disconnected(0, "Pad A", 0x0a) + "\")",
+                                     "HostLog(0, \"" + DisconnectedLine(0, "Pad A", 0x0a) + "\")",
                                      "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=0], -1)",
                                      R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))",
                                  }));
@@ -91,7 +84,7 @@ TEST_F(RegistryTest, AGamepadThatNeverReportedLeavesWithoutAnnouncement) {
     fake->Disconnect(a, 0);
     Poll();
     EXPECT_EQ(host->Messages(), (Lines{R"(SendPageMessage("input-update", 1, [data:String="{"gamepads":[]}"], -1))"}));
-    EXPECT_EQ(host->LogLines(), (Lines{Disconnected(0, "Pad A", 0x0a)}));
+    EXPECT_EQ(host->LogLines(), (Lines{DisconnectedLine(0, "Pad A", 0x0a)}));
     EXPECT_EQ(Held(), "gameInput1=1 dispatcher1=1");
 }
 
@@ -105,7 +98,7 @@ TEST_F(RegistryTest, TheConnectedBitAloneDecides) {
     fake->Disconnect(a, GameInputDeviceConnected | 0x6);  // still connected: ignored, already registered
     fake->Disconnect(b, 0xFFFFFFFE);                        // every bit but connected: a disconnection
     EXPECT_EQ(RegistryInReport(), "A:0");
-    EXPECT_EQ(host->LogLines(), (Lines{Disconnected(1, "B", 0x0b)}));
+    EXPECT_EQ(host->LogLines(), (Lines{DisconnectedLine(1, "B", 0x0b)}));
 }
 
 TEST_F(RegistryTest, RepeatedConnectionsAndUnknownDisconnectionsChangeNothing) {
@@ -168,10 +161,10 @@ TEST_F(RegistryTest, PadsUnpluggedWhileInputWasStoppedLeaveAtTheNextInit) {
                              "B.GetDeviceInfo",
                              "HostLog(2, \"[GameInput] Device callback: failed to obtain device info, ignoring device "
                              "(-2147467259)\")",
-                             "HostLog(0, \"" + Disconnected(0, "Pad A", 0x0a) + "\")",
+                             "HostLog(0, \"" + DisconnectedLine(0, "Pad A", 0x0a) + "\")",
                              "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=0], -1)",
                              "A.Release",
-                             "HostLog(0, \"" + Disconnected(2, "Pad C", 0x0c) + "\")",
+                             "HostLog(0, \"" + DisconnectedLine(2, "Pad C", 0x0c) + "\")",
                              "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=2], -1)",
                              "C.Release",
                              "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
@@ -208,12 +201,12 @@ TEST_F(RegistryTest, APadPluggedInAgainAsANewObjectWhileInputWasStoppedComesBack
                              "callback(A2, 0x00000001)",
                              "A2.GetDeviceInfo",
                              "A2.AddRef",
-                             "HostLog(0, \"" + Disconnected(0, "Pad A", 0x0a) + "\")",
+                             "HostLog(0, \"" + DisconnectedLine(0, "Pad A", 0x0a) + "\")",
                              "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=0], -1)",
                              "A.Release",
                              "A2.GetDeviceInfo",
                              "A2.AddRef",
-                             "HostLog(0, \"" + Connected(0, "Pad A", 0x0a) + "\")",
+                             "HostLog(0, \"" + ConnectedLine(0, "Pad A", 0x0a) + "\")",
                              "A2.Release",
                              "HostLog(0, \"[GameInput] Successfully initialized GameInput\")",
                              "SendPageMessage(\"\", 1, [isOk:Boolean=1], 2)",
@@ -274,7 +267,7 @@ TEST_F(RegistryTest, AWheelThatLeftUnderAPlainInitLeavesAtTheExtendedInitAfterIt
                              "gameInput4.RegisterDeviceCallback(null, 0x0004000e, 0x00000001, 2, context, callback)",
                              "callback(P, 0x00000001)",
                              "P.GetDeviceInfo",
-                             "HostLog(0, \"" + Disconnected(1, "Wheel", 0x0b) + "\")",
+                             "HostLog(0, \"" + DisconnectedLine(1, "Wheel", 0x0b) + "\")",
                              "SendPageMessage(\"gamepad-disconnected\", 1, [index:Number=1], -1)",
                              "W.Release",
                              "gameInput4.RegisterSystemButtonCallback(null, 0x00000001, context, callback)",
@@ -288,7 +281,7 @@ TEST_F(RegistryTest, AWheelThatLeftUnderAPlainInitLeavesAtTheExtendedInitAfterIt
 TEST_F(RegistryTest, ADeviceWithoutADisplayNameGetsTheEmptyName) {
     fake->Connect(AddPad("A", 0x0a, nullptr));
     Init();
-    EXPECT_EQ(host->LogLines().at(1), Connected(0, "", 0x0a));
+    EXPECT_EQ(host->LogLines().at(1), ConnectedLine(0, "", 0x0a));
     EXPECT_EQ(RegistryInReport(), ":0");
 }
 
@@ -301,7 +294,7 @@ TEST_F(RegistryTest, ADisconnectionIsMatchedByTheIdTheDeviceGivesNow) {
     Clear();
     fake->Disconnect(again, 0);
     EXPECT_EQ(RegistryInReport(), "");
-    EXPECT_EQ(host->LogLines(), (Lines{Disconnected(0, "first", 0x0a)}));
+    EXPECT_EQ(host->LogLines(), (Lines{DisconnectedLine(0, "first", 0x0a)}));
     EXPECT_EQ(Held(), "gameInput1=1 dispatcher1=1") << "the reference taken on entry is the one released";
 }
 

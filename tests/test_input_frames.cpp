@@ -56,10 +56,6 @@ GameInputGamepadState PressingA(bool pressed) {
 
 class FramesTest : public ModuleTest {
 protected:
-    void InitFrames(double asyncId = 1.0) {
-        const MessageParam both[] = {BooleanParam(true), BooleanParam(true)};
-        extension->HandlePageMessage("init", 2, both, asyncId);
-    }
     // Pad A connected at 0, frame reports started and the first poll at 1000 ms.
     void StartWithPadA() {
         a = AddPad("A", 0x0a, "A");
@@ -76,14 +72,6 @@ protected:
     void ReportAt(double ms) {
         At(ms);
         fake->Report(a);
-    }
-    std::string LastReport() const {
-        const Lines reports = Reports();
-        return reports.empty() ? "(none)" : reports.back();
-    }
-    bool Called(const std::string& part) const {
-        const Lines calls = FakeCalls(*fake);
-        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.find(part) != std::string::npos; });
     }
 
     FakeDevice a = 0;

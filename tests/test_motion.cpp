@@ -38,10 +38,6 @@ protected:
         fake->SetSensorsApart(device, apart);
         return device;
     }
-    void InitFrames(double asyncId = 1.0) {
-        const MessageParam both[] = {BooleanParam(true), BooleanParam(true)};
-        extension->HandlePageMessage("init", 2, both, asyncId);
-    }
     // The pad's angular velocity from now on, at `ms`; the rest of its sensor state as it was.
     void Turn(FakeDevice device, double ms, float x, float y, float z) {
         At(ms);
@@ -50,17 +46,7 @@ protected:
         sensors.angularVelocityInRadPerSecZ = z;
         fake->SetSensorsState(device, sensors);
     }
-    std::string LastReport() const {
-        const Lines reports = Reports();
-        return reports.empty() ? "(none)" : reports.back();
-    }
     nlohmann::json LastPads() const { return nlohmann::json::parse(LastReport())["gamepads"]; }
-    bool Called(const std::string& part) const {
-        for (const std::string& call : FakeCalls(*fake)) {
-            if (call.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
 
     GameInputSensorsState sensors{};
 };
@@ -457,24 +443,21 @@ TEST_F(RotationTest, TheLastSensorsReadingGoesAfterTheLastReadingWhenThePadLeave
 struct DroppedCase {
     const char* name;
     void (*drop)(IExtension& extension);
-    bool held;  // a sensors' reading held after
 };
 void PrintTo(const DroppedCase& c, std::ostream* out) { *out << c.name; }
 
 const DroppedCase kDroppedCases[] = {
-    {"Shutdown", [](IExtension& extension) { extension.Shutdown(); }, false},
+    {"Shutdown", [](IExtension& extension) { extension.Shutdown(); }},
     {"an init of extended reports",
      [](IExtension& extension) {
          const MessageParam askExtended = BooleanParam(true);
          extension.HandlePageMessage("init", 1, &askExtended, 2.0);
-     },
-     false},
+     }},
     {"an init of frame reports: every start begins without history",
      [](IExtension& extension) {
          const MessageParam both[] = {BooleanParam(true), BooleanParam(true)};
          extension.HandlePageMessage("init", 2, both, 2.0);
-     },
-     false},
+     }},
 };
 
 class DroppedMotionReading : public RotationTest, public ::testing::WithParamInterface<DroppedCase> {};

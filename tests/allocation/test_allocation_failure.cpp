@@ -21,7 +21,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -686,26 +685,47 @@ std::string MixedKindsReport() {
                   "," + pad("[]", everyThird, "Pad H", 7, "controller"));
 }
 
+// What the heap gives a poll once four before it have grown the arena: the
+// world's pads made by `prepare` before the module loads, all connected and
+// started by `start`, and `between(world, poll)` done before each poll, the
+// measured one (poll 4) too. With the report it sent and the world's faults.
+struct SteadyPoll {
+    std::size_t allocations;
+    std::string report;
+    ::testing::AssertionResult faults;
+};
+template <typename Prepare, typename Start, typename Between>
+SteadyPoll MeasureSteadyPoll(Prepare prepare, Start start, Between between) {
+    World world;
+    world.fake->SetRecording(false);
+    prepare(world);
+    world.Load();
+    world.ConnectAll();
+    start(world);
+    for (std::uint32_t poll = 0; poll < 4; ++poll) {
+        between(world, poll);
+        world.Poll();
+    }
+    between(world, 4);
+    allocation::Arm(0, Failure::None);
+    world.Poll();
+    const std::size_t allocations = allocation::Disarm();
+    return {allocations, world.host->recorded.calls.back().params.at(0).text, NoFaults(world)};
+}
+
+const auto kNothing = [](World&) {};
+const auto kStartExtended = [](World& world) { world.InitExtended(); };
+const auto kStartFrames = [](World& world) { world.InitFrames(); };
+const auto kNoChange = [](World&, std::uint32_t) {};
+const auto kTap = [](World& world, std::uint32_t step) { world.Tap(step); };
+
 // Other kinds are read into fixed room and written as a gamepad is, in the
 // poll's arena: a poll of mixed kinds asks the heap for no more than one of
 // gamepads alone.
 TEST(SteadyPollOfKindsTest, APollOfMixedKindsAsksTheHeapForNoMoreThanOneOfGamepadsAlone) {
-    const auto steadyPoll = [](bool mixed) {
-        World world;
-        world.fake->SetRecording(false);
-        if (mixed) world.MakeMixedKinds();
-        world.Load();
-        world.ConnectAll();
-        world.InitExtended();
-        for (int poll = 0; poll < 4; ++poll) world.Poll();  // the arena has grown
-        allocation::Arm(0, Failure::None);
-        world.Poll();
-        const std::size_t allocations = allocation::Disarm();
-        const std::string report = world.host->recorded.calls.back().params.at(0).text;
-        return std::make_tuple(allocations, report, NoFaults(world));
-    };
-    const auto [mixed, mixedReport, mixedFaults] = steadyPoll(true);
-    const auto [gamepads, gamepadsReport, gamepadsFaults] = steadyPoll(false);
+    const auto [mixed, mixedReport, mixedFaults] =
+        MeasureSteadyPoll([](World& world) { world.MakeMixedKinds(); }, kStartExtended, kNoChange);
+    const auto [gamepads, gamepadsReport, gamepadsFaults] = MeasureSteadyPoll(kNothing, kStartExtended, kNoChange);
     EXPECT_LE(mixed, gamepads);
     EXPECT_EQ(mixedReport, MixedKindsReport()) << "the poll measured is one of mixed kinds";
     EXPECT_TRUE(mixedFaults);
@@ -716,27 +736,13 @@ TEST(SteadyPollOfKindsTest, APollOfMixedKindsAsksTheHeapForNoMoreThanOneOfGamepa
 // of frame reports of pads with motion sensors that turn asks the heap for
 // no more than one of the same pads without.
 TEST(SteadyPollOfKindsTest, APollOfMotionPadsAsksTheHeapForNoMoreThanOneWithoutMotion) {
-    const auto steadyPoll = [](bool motion) {
-        World world;
-        world.fake->SetRecording(false);
-        if (motion) world.MakeMotionPads();
-        world.Load();
-        world.ConnectAll();
-        world.InitFrames();
-        for (std::uint32_t poll = 0; poll < 4; ++poll) {  // the arena has grown
-            world.Tap(poll);
-            world.Turn(poll);
-            world.Poll();
-        }
-        world.Tap(4);
-        world.Turn(4);
-        allocation::Arm(0, Failure::None);
-        world.Poll();
-        const std::size_t allocations = allocation::Disarm();
-        return std::make_pair(allocations, world.host->recorded.calls.back().params.at(0).text);
+    const auto tapAndTurn = [](World& world, std::uint32_t step) {
+        world.Tap(step);
+        world.Turn(step);
     };
-    const auto [motion, motionReport] = steadyPoll(true);
-    const auto [still, stillReport] = steadyPoll(false);
+    const auto [motion, motionReport, motionFaults] =
+        MeasureSteadyPoll([](World& world) { world.MakeMotionPads(); }, kStartFrames, tapAndTurn);
+    const auto [still, stillReport, stillFaults] = MeasureSteadyPoll(kNothing, kStartFrames, tapAndTurn);
     EXPECT_LE(motion, still);
     EXPECT_NE(motionReport.find(R"("rotation":[0.0,)"), std::string::npos) << "the poll measured has turns: " << motionReport;
     EXPECT_EQ(motionReport.find(R"("rotation":[0.0,0.0,0.0])"), std::string::npos)
@@ -746,24 +752,8 @@ TEST(SteadyPollOfKindsTest, APollOfMotionPadsAsksTheHeapForNoMoreThanOneWithoutM
 // Frames are walked in room made once and written into the poll's arena: a
 // poll of frame reports asks the heap for no more than an extended one.
 TEST(SteadyPollOfKindsTest, APollOfFrameReportsAsksTheHeapForNoMoreThanAnExtendedOne) {
-    const auto steadyPoll = [](bool frames) {
-        World world;
-        world.fake->SetRecording(false);
-        world.Load();
-        world.ConnectAll();
-        frames ? world.InitFrames() : world.InitExtended();
-        for (std::uint32_t poll = 0; poll < 4; ++poll) {  // the arena has grown
-            world.Tap(poll);
-            world.Poll();
-        }
-        world.Tap(4);
-        allocation::Arm(0, Failure::None);
-        world.Poll();
-        const std::size_t allocations = allocation::Disarm();
-        return std::make_pair(allocations, world.host->recorded.calls.back().params.at(0).text);
-    };
-    const auto [frames, framesReport] = steadyPoll(true);
-    const auto [extended, extendedReport] = steadyPoll(false);
+    const auto [frames, framesReport, framesFaults] = MeasureSteadyPoll(kNothing, kStartFrames, kTap);
+    const auto [extended, extendedReport, extendedFaults] = MeasureSteadyPoll(kNothing, kStartExtended, kTap);
     EXPECT_LE(frames, extended);
     EXPECT_NE(framesReport.find(R"("frames":[{"axes")"), std::string::npos) << framesReport;
 }

@@ -498,6 +498,17 @@ void ControllerStep(Input& input, FakeGameInputControl& fake, Pick pick, int whi
         if (device) fake.SetArcadeStickState(*device, state);
         break;
     }
+    case 4: {
+        FakeControllerState state;
+        state.axisCount = input.Byte() % (kFakeControllerCapacity + 1);
+        state.buttonCount = input.Byte() % (kFakeControllerCapacity + 1);
+        state.switchCount = input.Byte() % (kFakeControllerCapacity + 1);
+        for (std::uint32_t at = 0; at < state.axisCount; ++at) state.axes[at] = input.Raw<float>();
+        for (std::uint32_t at = 0; at < state.buttonCount; ++at) state.buttons[at] = input.Byte();
+        for (std::uint32_t at = 0; at < state.switchCount; ++at) state.switches[at] = input.Raw<GameInputSwitchPosition>();
+        if (device) fake.SetControllerState(*device, state);
+        break;
+    }
     case 5: {
         const auto buttons = input.Raw<GameInputSystemButtons>();
         if (device) {
@@ -534,17 +545,6 @@ void ControllerStep(Input& input, FakeGameInputControl& fake, Pick pick, int whi
     case 11: {
         const bool apart = (input.Byte() & 1) != 0;
         if (device) fake.SetSensorsApart(*device, apart);
-        break;
-    }
-    case 4: {
-        FakeControllerState state;
-        state.axisCount = input.Byte() % (kFakeControllerCapacity + 1);
-        state.buttonCount = input.Byte() % (kFakeControllerCapacity + 1);
-        state.switchCount = input.Byte() % (kFakeControllerCapacity + 1);
-        for (std::uint32_t at = 0; at < state.axisCount; ++at) state.axes[at] = input.Raw<float>();
-        for (std::uint32_t at = 0; at < state.buttonCount; ++at) state.buttons[at] = input.Byte();
-        for (std::uint32_t at = 0; at < state.switchCount; ++at) state.switches[at] = input.Raw<GameInputSwitchPosition>();
-        if (device) fake.SetControllerState(*device, state);
         break;
     }
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -93,6 +94,11 @@ protected:
         const MessageParam askExtended{MessageParamType::Boolean, 0, 1.0, nullptr};
         extension->HandlePageMessage("init", 1, &askExtended, asyncId);
     }
+    // "init" with the two parameters that ask for frame reports.
+    void InitFrames(double asyncId = 1.0) {
+        const MessageParam both[] = {BooleanParam(true), BooleanParam(true)};
+        extension->HandlePageMessage("init", 2, both, asyncId);
+    }
     void Poll() { Send("poll-gamepad-state"); }
     void Clear() {
         host->Clear();
@@ -144,6 +150,17 @@ protected:
             }
         }
         return reports;
+    }
+    // The last of them; "(none)" when there is none.
+    std::string LastReport() const {
+        const std::vector<std::string> reports = Reports();
+        return reports.empty() ? "(none)" : reports.back();
+    }
+
+    // Whether the stand-in's record has a call with `part` in it.
+    bool Called(const std::string& part) const {
+        const std::vector<std::string> calls = FakeCalls(*fake);
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.find(part) != std::string::npos; });
     }
 
     FakeGameInputControl* fake = nullptr;
